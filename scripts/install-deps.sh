@@ -3,11 +3,25 @@
 set -euo pipefail
 
 packages=(
-    build-essential cmake ninja-build pkg-config git
-    qt6-base-dev qt6-base-dev-tools libgl-dev qt6-qpa-plugins qt6-translations-l10n
-    clang libclang-rt-14-dev
-    openssl ca-certificates tzdata iproute2 procps
-    xvfb xauth
+    build-essential
+    cmake
+    ninja-build
+    pkg-config
+    git
+    qt6-base-dev
+    qt6-base-dev-tools
+    libgl-dev
+    qt6-qpa-plugins
+    qt6-translations-l10n
+    clang
+    libclang-rt-14-dev
+    openssl
+    ca-certificates
+    tzdata
+    iproute2
+    procps
+    xvfb
+    xauth
 )
 
 missing=()
