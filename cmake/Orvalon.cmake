@@ -32,11 +32,15 @@ function(orvalon_setup_target target)
         QT_DISABLE_DEPRECATED_BEFORE=0x060400 _GNU_SOURCE)
 endfunction()
 
-# orvalon_add_library(<name> <dir>): a static library of every .c and .cpp file in <dir>.
+# orvalon_add_library(<name>): a static library of every .c and .cpp file in this folder
+# (none is defined while the folder has no source yet).
 function(orvalon_add_library name)
     file(GLOB sources CONFIGURE_DEPENDS
         "${CMAKE_CURRENT_SOURCE_DIR}/*.c" "${CMAKE_CURRENT_SOURCE_DIR}/*.cpp"
         "${CMAKE_CURRENT_SOURCE_DIR}/*.h")
+    if(NOT sources)
+        return()   # the folder has no code yet
+    endif()
     add_library(${name} STATIC ${sources})
     target_include_directories(${name} PUBLIC "${CMAKE_CURRENT_SOURCE_DIR}")
     orvalon_setup_target(${name})
@@ -94,6 +98,9 @@ endfunction()
 function(orvalon_add_support_library name)
     cmake_parse_arguments(S "" "" "LIBS" ${ARGN})
     orvalon_add_library(${name})
+    if(NOT TARGET ${name})
+        return()
+    endif()
     target_link_libraries(${name} PUBLIC ${S_LIBS})
     set_property(GLOBAL APPEND PROPERTY ORVALON_SUPPORT_LIBS ${name})
 endfunction()
