@@ -9,14 +9,15 @@ command -v clang >/dev/null || { echo "fuzz smoke: clang not installed"; exit 1;
 CC=clang CXX=clang++ cmake -S . -B build-fuzz -G Ninja -DORVALON_FUZZ=ON -DORVALON_WERROR=ON \
     -DCMAKE_BUILD_TYPE=RelWithDebInfo
 cmake --build build-fuzz -j "$(nproc)"
-ctest --test-dir build-fuzz --output-on-failure -L fuzz
+ctest --test-dir build-fuzz --output-on-failure -L fuzz --no-tests=ignore
 
 scratch=$(mktemp -d)
 trap 'rm -rf "$scratch"' EXIT
-for bin in build-fuzz/tests/fuzz/fuzz_*; do
-    [ -x "$bin" ] || continue
-    name=$(basename "$bin")
+for src in tests/fuzz/fuzz_*.c tests/fuzz/fuzz_*.cpp; do
+    [ -e "$src" ] || continue
+    name=$(basename "${src%.*}")
     what=${name#fuzz_}
+    bin=build-fuzz/tests/fuzz/$name
     mkdir -p "$scratch/$what"
     echo "fuzz smoke: $name, $runs runs"
     "$bin" -runs="$runs" -max_len=4096 -print_final_stats=1 "$scratch/$what" "tests/fuzz/$what" \

@@ -7,12 +7,27 @@ cd "$(dirname "$0")/.."
 scripts/install-deps.sh
 
 jobs=$(nproc)
+passed=0
+failed=0
+# count_results <ctest log>: adds the log's summary line to the totals.
+count_results() {
+    local line total bad
+    line=$(grep -E 'tests passed, [0-9]+ tests failed out of [0-9]+' "$1" | tail -n 1) || return 0
+    bad=$(sed -E 's/.* ([0-9]+) tests failed out of ([0-9]+).*/\1/' <<<"$line")
+    total=$(sed -E 's/.* tests failed out of ([0-9]+).*/\1/' <<<"$line")
+    passed=$((passed + total - bad))
+    failed=$((failed + bad))
+}
 run_suite() {
     local dir=$1
     shift
     cmake -S . -B "$dir" -G Ninja -DORVALON_WERROR=ON "$@"
     cmake --build "$dir" -j "$jobs"
-    ctest --test-dir "$dir" --output-on-failure -j "$jobs" --timeout 600
+    local log="$dir/ctest-summary.log"
+    local rc=0
+    ctest --test-dir "$dir" --output-on-failure -j "$jobs" --timeout 600 2>&1 | tee "$log" || rc=$?
+    count_results "$log"
+    return $rc
 }
 
 echo "== normal build"
@@ -28,3 +43,5 @@ if [ -x scripts/fuzz-smoke.sh ]; then
     echo "== fuzz smoke"
     scripts/fuzz-smoke.sh
 fi
+
+echo "total: $passed passed, $failed failed"
