@@ -9,7 +9,7 @@ const char *const messageTable[MessageCount * LanguageCount] = {
     // 1: Manage access rights
     /* de    */ "<a href=\"#\">Zugriffsrechte verwalten</a>",
     /* en    */ "<a href=\"#\">Manage access rights</a>",
-    /* es    */ "",
+    /* es    */ "<a href=\"#\">Gestionar derechos de acceso</a>",
     /* fr    */ "<a href=\"#\">Gérer les droits d'accès</a>",
     /* it    */ "",
     /* ja    */ "",
@@ -23,7 +23,8 @@ const char *const messageTable[MessageCount * LanguageCount] = {
                 "nicht über Firmen-Wi-Fi-Netzwerke, die Ports filtern, auf das Internet zugreifen.",
     /* en    */ "The Weather Station cannot access the Internet through public Wi-Fi networks "
                 "(HotSpot) and through enterprise Wi-Fi networks that filter ports.",
-    /* es    */ "",
+    /* es    */ "La estación meteorológica no puede acceder a Internet a través de redes Wi-Fi "
+                "públicas (hotspots) ni de redes Wi-Fi empresariales que filtran puertos.",
     /* fr    */ "La station météo ne peut pas accéder à Internet via les réseaux Wi-Fi publics "
                 "(hotspots) ni via les réseaux Wi-Fi d'entreprise qui filtrent les ports.",
     /* it    */ "",
@@ -37,7 +38,8 @@ const char *const messageTable[MessageCount * LanguageCount] = {
     /* de    */ "Wenn das Problem weiterhin besteht, wenden Sie sich an den "
                 SUPPORT_LINK("Orvalon-Support") ".",
     /* en    */ "If the problem persists, contact the " SUPPORT_LINK("Orvalon Support") ".",
-    /* es    */ "",
+    /* es    */ "Si el problema persiste, póngase en contacto con el "
+                SUPPORT_LINK("soporte técnico de Orvalon") ".",
     /* fr    */ "Si le problème persiste, contactez le " SUPPORT_LINK("support Orvalon") ".",
     /* it    */ "",
     /* ja    */ "",
@@ -50,7 +52,7 @@ const char *const messageTable[MessageCount * LanguageCount] = {
     /* de    */ "Bitte trennen Sie die Wetterstation, schließen Sie sie wieder an und starten Sie "
                 "die Installation erneut.",
     /* en    */ "Please unplug and replug the Weather Station and retry the Installation.",
-    /* es    */ "",
+    /* es    */ "Desconecte y vuelva a conectar la estación meteorológica y repita la instalación.",
     /* fr    */ "Veuillez débrancher puis rebrancher la station météo et relancer l'installation.",
     /* it    */ "",
     /* ja    */ "",
@@ -62,7 +64,7 @@ const char *const messageTable[MessageCount * LanguageCount] = {
     // 5: Please contact the [support link].
     /* de    */ "Bitte wenden Sie sich an den " SUPPORT_LINK("Orvalon-Support") ".",
     /* en    */ "Please contact the " SUPPORT_LINK("Orvalon Support") ".",
-    /* es    */ "",
+    /* es    */ "Póngase en contacto con el " SUPPORT_LINK("soporte técnico de Orvalon") ".",
     /* fr    */ "Veuillez contacter le " SUPPORT_LINK("support Orvalon") ".",
     /* it    */ "",
     /* ja    */ "",
@@ -74,7 +76,7 @@ const char *const messageTable[MessageCount * LanguageCount] = {
     // 6: The Smartphone is searching for the Weather Station. Please wait.
     /* de    */ "Das Smartphone sucht nach der Wetterstation. Bitte warten.",
     /* en    */ "The Smartphone is searching for the Weather Station. Please wait.",
-    /* es    */ "",
+    /* es    */ "El smartphone está buscando la estación meteorológica. Espere, por favor.",
     /* fr    */ "Le smartphone recherche la station météo. Veuillez patienter.",
     /* it    */ "",
     /* ja    */ "",
@@ -89,7 +91,9 @@ const char *const messageTable[MessageCount * LanguageCount] = {
                 SUPPORT_LINK("Orvalon-Support") ".",
     /* en    */ "Sorry, a network error occurred. Please check your Internet connection. If the "
                 "problem persists, contact the " SUPPORT_LINK("Orvalon Support") ".",
-    /* es    */ "",
+    /* es    */ "Lo sentimos, se ha producido un error de red. Compruebe su conexión a Internet. "
+                "Si el problema persiste, póngase en contacto con el "
+                SUPPORT_LINK("soporte técnico de Orvalon") ".",
     /* fr    */ "Désolé, une erreur réseau s'est produite. Veuillez vérifier votre connexion "
                 "Internet. Si le problème persiste, contactez le " SUPPORT_LINK("support Orvalon")
                 ".",
@@ -105,7 +109,8 @@ const char *const messageTable[MessageCount * LanguageCount] = {
                 " mit Ihrem Orvalon-Konto ",
     /* en    */ "You can access your Weather Station parameters menu on " WEBAPP_LINK
                 ", using your Orvalon account ",
-    /* es    */ "",
+    /* es    */ "Puede acceder al menú de parámetros de su estación meteorológica en " WEBAPP_LINK
+                " con su cuenta de Orvalon ",
     /* fr    */ "Vous pouvez accéder au menu des paramètres de votre station météo sur "
                 WEBAPP_LINK " avec votre compte Orvalon ",
     /* it    */ "",
@@ -118,7 +123,7 @@ const char *const messageTable[MessageCount * LanguageCount] = {
     // 9: .
     /* de    */ ".",
     /* en    */ ".",
-    /* es    */ "",
+    /* es    */ ".",
     /* fr    */ ".",
     /* it    */ "",
     /* ja    */ "",
@@ -130,7 +135,7 @@ const char *const messageTable[MessageCount * LanguageCount] = {
     // 10: &Associate
     /* de    */ "&Verknüpfen",
     /* en    */ "&Associate",
-    /* es    */ "",
+    /* es    */ "&Asociar",
     /* fr    */ "&Associer",
     /* it    */ "",
     /* ja    */ "",
@@ -142,7 +147,7 @@ const char *const messageTable[MessageCount * LanguageCount] = {
     // 11: Wrong login or password
     /* de    */ "E-Mail-Adresse oder Passwort falsch",
     /* en    */ "Wrong login or password",
-    /* es    */ "",
+    /* es    */ "Usuario o contraseña incorrectos",
     /* fr    */ "Identifiant ou mot de passe incorrect",
     /* it    */ "",
     /* ja    */ "",
@@ -154,7 +159,7 @@ const char *const messageTable[MessageCount * LanguageCount] = {
     // 12: Checking network connection...
     /* de    */ "Netzwerkverbindung wird überprüft...",
     /* en    */ "Checking network connection...",
-    /* es    */ "",
+    /* es    */ "Comprobando la conexión de red...",
     /* fr    */ "Vérification de la connexion réseau...",
     /* it    */ "",
     /* ja    */ "",
@@ -166,7 +171,7 @@ const char *const messageTable[MessageCount * LanguageCount] = {
     // 13: Please click
     /* de    */ "Bitte klicken Sie auf ",
     /* en    */ "Please click ",
-    /* es    */ "",
+    /* es    */ "Haga clic en ",
     /* fr    */ "Veuillez cliquer sur ",
     /* it    */ "",
     /* ja    */ "",
@@ -178,7 +183,7 @@ const char *const messageTable[MessageCount * LanguageCount] = {
     // 14: .
     /* de    */ ".",
     /* en    */ ".",
-    /* es    */ "",
+    /* es    */ ".",
     /* fr    */ ".",
     /* it    */ "",
     /* ja    */ "",
@@ -190,7 +195,7 @@ const char *const messageTable[MessageCount * LanguageCount] = {
     // 15: Please check your Internet connection
     /* de    */ "Bitte überprüfen Sie Ihre Internetverbindung",
     /* en    */ "Please check your Internet connection",
-    /* es    */ "",
+    /* es    */ "Compruebe su conexión a Internet",
     /* fr    */ "Veuillez vérifier votre connexion Internet",
     /* it    */ "",
     /* ja    */ "",
@@ -202,7 +207,7 @@ const char *const messageTable[MessageCount * LanguageCount] = {
     // 16: Congratulations!
     /* de    */ "Herzlichen Glückwunsch!",
     /* en    */ "Congratulations!",
-    /* es    */ "",
+    /* es    */ "¡Enhorabuena!",
     /* fr    */ "Félicitations\u00A0!",
     /* it    */ "",
     /* ja    */ "",
@@ -214,7 +219,7 @@ const char *const messageTable[MessageCount * LanguageCount] = {
     // 17: Create a desktop shortcut to the Orvalon web application.
     /* de    */ "Eine Desktop-Verknüpfung zur Orvalon-Web-App erstellen.",
     /* en    */ "Create a desktop shortcut to the Orvalon web application.",
-    /* es    */ "",
+    /* es    */ "Crear en el escritorio un acceso directo a la aplicación web de Orvalon.",
     /* fr    */ "Créer sur le bureau un raccourci vers l'application web Orvalon.",
     /* it    */ "",
     /* ja    */ "",
@@ -226,7 +231,7 @@ const char *const messageTable[MessageCount * LanguageCount] = {
     // 18: Linking Weather Station to your Orvalon account
     /* de    */ "Wetterstation mit Ihrem Orvalon-Konto verknüpfen",
     /* en    */ "Linking Weather Station to your Orvalon account",
-    /* es    */ "",
+    /* es    */ "Vincular la estación meteorológica a su cuenta de Orvalon",
     /* fr    */ "Association de la station météo à votre compte Orvalon",
     /* it    */ "",
     /* ja    */ "",
@@ -241,7 +246,8 @@ const char *const messageTable[MessageCount * LanguageCount] = {
                 SIGNUP_LINK("jetzt eines erstellen") ".",
     /* en    */ "Please enter the email and the password of your Orvalon account. If you do not "
                 "have a Orvalon account yet, you can " SIGNUP_LINK("create one") ".",
-    /* es    */ "",
+    /* es    */ "Introduzca el correo electrónico y la contraseña de su cuenta de Orvalon. Si "
+                "todavía no tiene una cuenta de Orvalon, puede " SIGNUP_LINK("crear una") ".",
     /* fr    */ "Veuillez saisir l'adresse e-mail et le mot de passe de votre compte Orvalon. Si "
                 "vous n'avez pas encore de compte Orvalon, vous pouvez " SIGNUP_LINK("en créer un")
                 ".",
@@ -255,7 +261,7 @@ const char *const messageTable[MessageCount * LanguageCount] = {
     // 20: Checking existing network configuration...
     /* de    */ "Bestehende Netzwerkkonfiguration wird überprüft...",
     /* en    */ "Checking existing network configuration...",
-    /* es    */ "",
+    /* es    */ "Comprobando la configuración de red existente...",
     /* fr    */ "Vérification de la configuration réseau existante...",
     /* it    */ "",
     /* ja    */ "",
@@ -267,7 +273,7 @@ const char *const messageTable[MessageCount * LanguageCount] = {
     // 21: Your Weather Station has now access to the Internet!
     /* de    */ "Ihre Wetterstation ist jetzt mit dem Internet verbunden!",
     /* en    */ "Your Weather Station has now access to the Internet!",
-    /* es    */ "",
+    /* es    */ "¡Su estación meteorológica ya tiene acceso a Internet!",
     /* fr    */ "Votre station météo a maintenant accès à Internet\u00A0!",
     /* it    */ "",
     /* ja    */ "",
@@ -279,7 +285,7 @@ const char *const messageTable[MessageCount * LanguageCount] = {
     // 22: Finalizing configuration...
     /* de    */ "Konfiguration wird abgeschlossen...",
     /* en    */ "Finalizing configuration...",
-    /* es    */ "",
+    /* es    */ "Finalizando la configuración...",
     /* fr    */ "Finalisation de la configuration...",
     /* it    */ "",
     /* ja    */ "",
@@ -291,7 +297,7 @@ const char *const messageTable[MessageCount * LanguageCount] = {
     // 23: Station connected, please wait...
     /* de    */ "Station verbunden, bitte warten...<br />",
     /* en    */ "Station connected, please wait...<br />",
-    /* es    */ "",
+    /* es    */ "Estación conectada, espere, por favor...<br />",
     /* fr    */ "Station connectée, veuillez patienter...<br />",
     /* it    */ "",
     /* ja    */ "",
@@ -303,7 +309,7 @@ const char *const messageTable[MessageCount * LanguageCount] = {
     // 24: Please connect the Weather Station's USB port
     /* de    */ "Bitte schließen Sie die Wetterstation über USB an",
     /* en    */ "Please connect the Weather Station's USB port",
-    /* es    */ "",
+    /* es    */ "Conecte el puerto USB de la estación meteorológica",
     /* fr    */ "Veuillez connecter le port USB de la station météo",
     /* it    */ "",
     /* ja    */ "",
@@ -317,7 +323,8 @@ const char *const messageTable[MessageCount * LanguageCount] = {
                 "wird neu gestartet.",
     /* en    */ "Sorry, we lost the connection to the Weather Station. This installation will "
                 "restart.",
-    /* es    */ "",
+    /* es    */ "Lo sentimos, se ha perdido la conexión con la estación meteorológica. La "
+                "instalación se reiniciará.",
     /* fr    */ "Désolé, la connexion avec la station météo a été perdue. L'installation va "
                 "redémarrer.",
     /* it    */ "",
@@ -333,7 +340,8 @@ const char *const messageTable[MessageCount * LanguageCount] = {
                 ".",
     /* en    */ "The wizard was unable to authentify your station with Orvalon servers. Please "
                 "contact the " SUPPORT_LINK("Orvalon Support") ".",
-    /* es    */ "",
+    /* es    */ "El asistente no ha podido autenticar su estación en los servidores de Orvalon. "
+                "Póngase en contacto con el " SUPPORT_LINK("soporte técnico de Orvalon") ".",
     /* fr    */ "L'assistant n'a pas pu authentifier votre station auprès des serveurs Orvalon. "
                 "Veuillez contacter le " SUPPORT_LINK("support Orvalon") ".",
     /* it    */ "",
@@ -346,7 +354,7 @@ const char *const messageTable[MessageCount * LanguageCount] = {
     // 27: Indoor
     /* de    */ "Innen",
     /* en    */ "Indoor",
-    /* es    */ "",
+    /* es    */ "Interior",
     /* fr    */ "Intérieur",
     /* it    */ "",
     /* ja    */ "",
@@ -358,7 +366,7 @@ const char *const messageTable[MessageCount * LanguageCount] = {
     // 28: Outdoor
     /* de    */ "Außen",
     /* en    */ "Outdoor",
-    /* es    */ "",
+    /* es    */ "Exterior",
     /* fr    */ "Extérieur",
     /* it    */ "",
     /* ja    */ "",
@@ -370,7 +378,7 @@ const char *const messageTable[MessageCount * LanguageCount] = {
     // 29: Rain Gauge
     /* de    */ "Regenmesser",
     /* en    */ "Rain Gauge",
-    /* es    */ "",
+    /* es    */ "Pluviómetro",
     /* fr    */ "Pluviomètre",
     /* it    */ "",
     /* ja    */ "",
@@ -382,7 +390,7 @@ const char *const messageTable[MessageCount * LanguageCount] = {
     // 30: Wind Gauge
     /* de    */ "Windmesser",
     /* en    */ "Wind Gauge",
-    /* es    */ "",
+    /* es    */ "Anemómetro",
     /* fr    */ "Anémomètre",
     /* it    */ "",
     /* ja    */ "",
@@ -396,7 +404,8 @@ const char *const messageTable[MessageCount * LanguageCount] = {
                 "Sie sich an den " SUPPORT_LINK("Orvalon-Support") ".",
     /* en    */ "We could not register your weather station outdoor module. Please contact the "
                 SUPPORT_LINK("Orvalon Support") ".",
-    /* es    */ "",
+    /* es    */ "No hemos podido registrar el módulo exterior de su estación meteorológica. "
+                "Póngase en contacto con el " SUPPORT_LINK("soporte técnico de Orvalon") ".",
     /* fr    */ "Nous n'avons pas pu enregistrer le module extérieur de votre station météo. "
                 "Veuillez contacter le " SUPPORT_LINK("support Orvalon") ".",
     /* it    */ "",
@@ -411,7 +420,8 @@ const char *const messageTable[MessageCount * LanguageCount] = {
                 "nutzen Sie die App „orvalon“.",
     /* en    */ "To use your Weather Station you should plug it to its USB wall-adapter and use "
                 "the \"orvalon\" application.",
-    /* es    */ "",
+    /* es    */ "Para usar su estación meteorológica, conéctela a su adaptador de corriente USB y "
+                "utilice la aplicación «orvalon».",
     /* fr    */ "Pour utiliser votre station météo, branchez-la sur son adaptateur secteur USB et "
                 "utilisez l'application «\u00A0orvalon\u00A0».",
     /* it    */ "",
@@ -424,7 +434,7 @@ const char *const messageTable[MessageCount * LanguageCount] = {
     // 33: Enter a name to identify your station:
     /* de    */ "Geben Sie einen Namen für Ihre Station ein:",
     /* en    */ "Enter a name to identify your station:",
-    /* es    */ "",
+    /* es    */ "Introduzca un nombre para identificar su estación:",
     /* fr    */ "Saisissez un nom pour identifier votre station\u00A0:",
     /* it    */ "",
     /* ja    */ "",
@@ -436,7 +446,7 @@ const char *const messageTable[MessageCount * LanguageCount] = {
     // 34: Please enter a name between 3 and 15 characters.
     /* de    */ "Bitte geben Sie einen Namen mit 3 bis 15 Zeichen ein.",
     /* en    */ "Please enter a name between 3 and 15 characters.",
-    /* es    */ "",
+    /* es    */ "Introduzca un nombre de entre 3 y 15 caracteres.",
     /* fr    */ "Veuillez saisir un nom de 3 à 15 caractères.",
     /* it    */ "",
     /* ja    */ "",
@@ -448,7 +458,7 @@ const char *const messageTable[MessageCount * LanguageCount] = {
     // 35: A new version of this software is available. Please download it from
     /* de    */ "Eine neue Version dieser Software ist verfügbar.<br />Bitte laden Sie sie von ",
     /* en    */ "A new version of this software is available.<br />Please download it from ",
-    /* es    */ "",
+    /* es    */ "Hay una nueva versión de este software disponible.<br />Descárguela desde ",
     /* fr    */ "Une nouvelle version de ce logiciel est disponible.<br />Veuillez la télécharger "
                 "depuis ",
     /* it    */ "",
@@ -461,7 +471,7 @@ const char *const messageTable[MessageCount * LanguageCount] = {
     // 36: .
     /* de    */ " herunter.",
     /* en    */ ".",
-    /* es    */ "",
+    /* es    */ ".",
     /* fr    */ ".",
     /* it    */ "",
     /* ja    */ "",
@@ -473,7 +483,7 @@ const char *const messageTable[MessageCount * LanguageCount] = {
     // 37: Send support statistics to help improve Orvalon's services
     /* de    */ "Supportstatistiken senden, um die Orvalon-Dienste zu verbessern",
     /* en    */ "Send support statistics to help improve Orvalon's services",
-    /* es    */ "",
+    /* es    */ "Enviar estadísticas de soporte para ayudar a mejorar los servicios de Orvalon",
     /* fr    */ "Envoyer des statistiques d'assistance pour aider à améliorer les services Orvalon",
     /* it    */ "",
     /* ja    */ "",
@@ -485,7 +495,7 @@ const char *const messageTable[MessageCount * LanguageCount] = {
     // 38: Downloading Firmware
     /* de    */ "Firmware wird heruntergeladen",
     /* en    */ "Downloading Firmware",
-    /* es    */ "",
+    /* es    */ "Descargando el firmware",
     /* fr    */ "Téléchargement du firmware",
     /* it    */ "",
     /* ja    */ "",
@@ -497,7 +507,7 @@ const char *const messageTable[MessageCount * LanguageCount] = {
     // 39: Firmware update
     /* de    */ "Firmware-Update",
     /* en    */ "Firmware update",
-    /* es    */ "",
+    /* es    */ "Actualización del firmware",
     /* fr    */ "Mise à jour du firmware",
     /* it    */ "",
     /* ja    */ "",
@@ -509,7 +519,7 @@ const char *const messageTable[MessageCount * LanguageCount] = {
     // 40: Upgrading firmware, please wait.
     /* de    */ "Firmware wird aktualisiert, bitte warten.",
     /* en    */ "Upgrading firmware, please wait.",
-    /* es    */ "",
+    /* es    */ "Actualizando el firmware, espere, por favor.",
     /* fr    */ "Mise à jour du firmware en cours, veuillez patienter.",
     /* it    */ "",
     /* ja    */ "",
@@ -521,7 +531,7 @@ const char *const messageTable[MessageCount * LanguageCount] = {
     // 41: Weather Station firmware upgrading
     /* de    */ "Firmware der Wetterstation wird aktualisiert",
     /* en    */ "Weather Station firmware upgrading",
-    /* es    */ "",
+    /* es    */ "Actualizando el firmware de la estación meteorológica",
     /* fr    */ "Mise à jour du firmware de la station météo",
     /* it    */ "",
     /* ja    */ "",
@@ -533,7 +543,7 @@ const char *const messageTable[MessageCount * LanguageCount] = {
     // 42: the Orvalon website
     /* de    */ "der Orvalon-Website",
     /* en    */ "the Orvalon website",
-    /* es    */ "",
+    /* es    */ "el sitio web de Orvalon",
     /* fr    */ "le site web Orvalon",
     /* it    */ "",
     /* ja    */ "",
@@ -545,7 +555,7 @@ const char *const messageTable[MessageCount * LanguageCount] = {
     // 43: The setup wizard is already running!
     /* de    */ "Der Einrichtungsassistent wird bereits ausgeführt!",
     /* en    */ "The setup wizard is already running!",
-    /* es    */ "",
+    /* es    */ "¡El asistente de configuración ya se está ejecutando!",
     /* fr    */ "L'assistant d'installation est déjà en cours d'exécution\u00A0!",
     /* it    */ "",
     /* ja    */ "",
@@ -557,7 +567,7 @@ const char *const messageTable[MessageCount * LanguageCount] = {
     // 44: Orvalon Setup Wizard
     /* de    */ "Orvalon-Einrichtungsassistent",
     /* en    */ "Orvalon Setup Wizard",
-    /* es    */ "",
+    /* es    */ "Asistente de configuración de Orvalon",
     /* fr    */ "Assistant d'installation Orvalon",
     /* it    */ "",
     /* ja    */ "",
@@ -569,7 +579,7 @@ const char *const messageTable[MessageCount * LanguageCount] = {
     // 45: This program must be run as superuser (root).
     /* de    */ "Dieses Programm muss als Superuser (root) ausgeführt werden.",
     /* en    */ "This program must be run as superuser (root).",
-    /* es    */ "",
+    /* es    */ "Este programa debe ejecutarse como superusuario (root).",
     /* fr    */ "Ce programme doit être exécuté en tant que superutilisateur (root).",
     /* it    */ "",
     /* ja    */ "",
@@ -583,7 +593,8 @@ const char *const messageTable[MessageCount * LanguageCount] = {
                 "64-Bit-Architektur. Bitte laden Sie die 64-Bit-Version herunter.",
     /* en    */ "It seems that you are running the 32 bits version of the wizard on a 64 bits "
                 "architecture. Please download the 64 bits version.",
-    /* es    */ "",
+    /* es    */ "Parece que está ejecutando la versión de 32 bits del asistente en una "
+                "arquitectura de 64 bits. Descargue la versión de 64 bits.",
     /* fr    */ "Il semble que vous utilisiez la version 32\u00A0bits de l'assistant sur une "
                 "architecture 64\u00A0bits. Veuillez télécharger la version 64\u00A0bits.",
     /* it    */ "",
@@ -596,7 +607,7 @@ const char *const messageTable[MessageCount * LanguageCount] = {
     // 47: Configuration
     /* de    */ "Konfiguration",
     /* en    */ "Configuration",
-    /* es    */ "",
+    /* es    */ "Configuración",
     /* fr    */ "Configuration",
     /* it    */ "",
     /* ja    */ "",
@@ -608,7 +619,7 @@ const char *const messageTable[MessageCount * LanguageCount] = {
     // 48: Connection
     /* de    */ "Verbindung",
     /* en    */ "Connection",
-    /* es    */ "",
+    /* es    */ "Conexión",
     /* fr    */ "Connexion",
     /* it    */ "",
     /* ja    */ "",
@@ -620,7 +631,7 @@ const char *const messageTable[MessageCount * LanguageCount] = {
     // 49: Final step
     /* de    */ "Letzter Schritt",
     /* en    */ "Final step",
-    /* es    */ "",
+    /* es    */ "Último paso",
     /* fr    */ "Dernière étape",
     /* it    */ "",
     /* ja    */ "",
@@ -632,7 +643,7 @@ const char *const messageTable[MessageCount * LanguageCount] = {
     // 50: Orvalon Weather Station setup wizard
     /* de    */ "Einrichtungsassistent für die Orvalon-Wetterstation",
     /* en    */ "Orvalon Weather Station setup wizard",
-    /* es    */ "",
+    /* es    */ "Asistente de configuración de la estación meteorológica Orvalon",
     /* fr    */ "Assistant d'installation de la station météo Orvalon",
     /* it    */ "",
     /* ja    */ "",
@@ -644,7 +655,7 @@ const char *const messageTable[MessageCount * LanguageCount] = {
     // 51: Whoops! An internal error number
     /* de    */ "Hoppla! Der interne Fehler Nummer ",
     /* en    */ "Whoops! An internal error number ",
-    /* es    */ "",
+    /* es    */ "¡Vaya! Se ha producido el error interno número ",
     /* fr    */ "Oups\u00A0! Une erreur interne (n°\u00A0",
     /* it    */ "",
     /* ja    */ "",
@@ -661,7 +672,9 @@ const char *const messageTable[MessageCount * LanguageCount] = {
     /* en    */ " occurred.<ul><li>Please unplug and replug the Weather Station and retry the "
                 "Installation.</li><li>If the problem persists, contact the "
                 SUPPORT_LINK("Orvalon Support") ".</li></ul>",
-    /* es    */ "",
+    /* es    */ ".<ul><li>Desconecte y vuelva a conectar la estación meteorológica y repita la "
+                "instalación.</li><li>Si el problema persiste, póngase en contacto con el "
+                SUPPORT_LINK("soporte técnico de Orvalon") ".</li></ul>",
     /* fr    */ ") s'est produite.<ul><li>Veuillez débrancher puis rebrancher la station météo et "
                 "relancer l'installation.</li><li>Si le problème persiste, contactez le "
                 SUPPORT_LINK("support Orvalon") ".</li></ul>",
@@ -675,7 +688,7 @@ const char *const messageTable[MessageCount * LanguageCount] = {
     // 53: The provided name contains invalid characters. Please change it.
     /* de    */ "Der eingegebene Name enthält ungültige Zeichen. Bitte ändern Sie ihn.",
     /* en    */ "The provided name contains invalid characters. Please change it.",
-    /* es    */ "",
+    /* es    */ "El nombre indicado contiene caracteres no válidos. Cámbielo, por favor.",
     /* fr    */ "Le nom saisi contient des caractères non valides. Veuillez le modifier.",
     /* it    */ "",
     /* ja    */ "",
@@ -687,7 +700,7 @@ const char *const messageTable[MessageCount * LanguageCount] = {
     // 54: Invalid IP address. An IP address should look like 192.168.0.1.
     /* de    */ "Ungültige IP-Adresse. Eine IP-Adresse sieht zum Beispiel so aus: 192.168.0.1.",
     /* en    */ "Invalid IP address. An IP address should look like 192.168.0.1.",
-    /* es    */ "",
+    /* es    */ "Dirección IP no válida. Una dirección IP debe tener un formato como 192.168.0.1.",
     /* fr    */ "Adresse IP non valide. Une adresse IP doit ressembler à 192.168.0.1.",
     /* it    */ "",
     /* ja    */ "",
@@ -699,7 +712,7 @@ const char *const messageTable[MessageCount * LanguageCount] = {
     // 55: Email:
     /* de    */ "E-Mail:",
     /* en    */ "Email:",
-    /* es    */ "",
+    /* es    */ "Correo electrónico:",
     /* fr    */ "Adresse e-mail\u00A0:",
     /* it    */ "",
     /* ja    */ "",
@@ -713,7 +726,8 @@ const char *const messageTable[MessageCount * LanguageCount] = {
                 "neu gestartet.",
     /* en    */ "A change in your network configuration has been detected. This installation will "
                 "restart.",
-    /* es    */ "",
+    /* es    */ "Se ha detectado un cambio en su configuración de red. La instalación se "
+                "reiniciará.",
     /* fr    */ "Une modification de votre configuration réseau a été détectée. L'installation va "
                 "redémarrer.",
     /* it    */ "",
@@ -726,7 +740,7 @@ const char *const messageTable[MessageCount * LanguageCount] = {
     // 57: Password:
     /* de    */ "Passwort:",
     /* en    */ "Password:",
-    /* es    */ "",
+    /* es    */ "Contraseña:",
     /* fr    */ "Mot de passe\u00A0:",
     /* it    */ "",
     /* ja    */ "",
@@ -738,7 +752,7 @@ const char *const messageTable[MessageCount * LanguageCount] = {
     // 58: Please wait...
     /* de    */ "Bitte warten...",
     /* en    */ "Please wait...",
-    /* es    */ "",
+    /* es    */ "Espere, por favor...",
     /* fr    */ "Veuillez patienter...",
     /* it    */ "",
     /* ja    */ "",
@@ -750,7 +764,7 @@ const char *const messageTable[MessageCount * LanguageCount] = {
     // 59: Rebooting Weather Station
     /* de    */ "Wetterstation wird neu gestartet",
     /* en    */ "Rebooting Weather Station",
-    /* es    */ "",
+    /* es    */ "Reiniciando la estación meteorológica",
     /* fr    */ "Redémarrage de la station météo",
     /* it    */ "",
     /* ja    */ "",
@@ -762,7 +776,7 @@ const char *const messageTable[MessageCount * LanguageCount] = {
     // 60: Orvalon Weather Station
     /* de    */ "Orvalon-Wetterstation",
     /* en    */ "Orvalon Weather Station",
-    /* es    */ "",
+    /* es    */ "Estación meteorológica Orvalon",
     /* fr    */ "Station météo Orvalon",
     /* it    */ "",
     /* ja    */ "",
@@ -774,7 +788,7 @@ const char *const messageTable[MessageCount * LanguageCount] = {
     // 61: Whoops! An unknown error number
     /* de    */ "Hoppla! Der unbekannte Fehler Nummer ",
     /* en    */ "Whoops! An unknown error number ",
-    /* es    */ "",
+    /* es    */ "¡Vaya! Se ha producido el error desconocido número ",
     /* fr    */ "Oups\u00A0! Une erreur inconnue (n°\u00A0",
     /* it    */ "",
     /* ja    */ "",
@@ -791,7 +805,9 @@ const char *const messageTable[MessageCount * LanguageCount] = {
     /* en    */ " occurred.<ul><li>Please unplug and replug the Weather Station and retry the "
                 "Installation.</li><li>If the problem persists, contact the "
                 SUPPORT_LINK("Orvalon Support") ".</li></ul>",
-    /* es    */ "",
+    /* es    */ ".<ul><li>Desconecte y vuelva a conectar la estación meteorológica y repita la "
+                "instalación.</li><li>Si el problema persiste, póngase en contacto con el "
+                SUPPORT_LINK("soporte técnico de Orvalon") ".</li></ul>",
     /* fr    */ ") s'est produite.<ul><li>Veuillez débrancher puis rebrancher la station météo et "
                 "relancer l'installation.</li><li>Si le problème persiste, contactez le "
                 SUPPORT_LINK("support Orvalon") ".</li></ul>",
@@ -807,7 +823,8 @@ const char *const messageTable[MessageCount * LanguageCount] = {
                 "Ladekabel eines Smartphones).",
     /* en    */ "This setup requires a micro-USB cable (for example, the one used to charge some "
                 "smartphone).",
-    /* es    */ "",
+    /* es    */ "Para esta instalación se necesita un cable micro-USB (por ejemplo, el que se usa "
+                "para cargar algunos smartphones).",
     /* fr    */ "Cette installation nécessite un câble micro-USB (par exemple celui qui sert à "
                 "recharger certains smartphones).",
     /* it    */ "",
@@ -820,7 +837,7 @@ const char *const messageTable[MessageCount * LanguageCount] = {
     // 64: Valid IP address.
     /* de    */ "Gültige IP-Adresse.",
     /* en    */ "Valid IP address.",
-    /* es    */ "",
+    /* es    */ "Dirección IP válida.",
     /* fr    */ "Adresse IP valide.",
     /* it    */ "",
     /* ja    */ "",
@@ -832,7 +849,7 @@ const char *const messageTable[MessageCount * LanguageCount] = {
     // 65: Welcome!
     /* de    */ "Willkommen!",
     /* en    */ "Welcome!",
-    /* es    */ "",
+    /* es    */ "¡Bienvenido!",
     /* fr    */ "Bienvenue\u00A0!",
     /* it    */ "",
     /* ja    */ "",
@@ -844,7 +861,7 @@ const char *const messageTable[MessageCount * LanguageCount] = {
     // 66: Thank you for buying a Orvalon Weather Station!
     /* de    */ "Vielen Dank, dass Sie sich für eine Orvalon-Wetterstation entschieden haben!",
     /* en    */ "Thank you for buying a Orvalon Weather Station!",
-    /* es    */ "",
+    /* es    */ "¡Gracias por comprar una estación meteorológica Orvalon!",
     /* fr    */ "Merci d'avoir acheté une station météo Orvalon\u00A0!",
     /* it    */ "",
     /* ja    */ "",
@@ -858,7 +875,8 @@ const char *const messageTable[MessageCount * LanguageCount] = {
                 "offenbar nicht funktioniert. Der Einrichtungsassistent wird sie überschreiben.",
     /* en    */ "A Wi-Fi configuration has been detected on your Weather Station. However, it "
                 "seems not to be working. This setup wizard is going to overwrite it.",
-    /* es    */ "",
+    /* es    */ "Se ha detectado una configuración Wi-Fi en su estación meteorológica, pero "
+                "parece que no funciona. El asistente de configuración la sobrescribirá.",
     /* fr    */ "Une configuration Wi-Fi a été détectée sur votre station météo. Cependant, elle "
                 "ne semble pas fonctionner. L'assistant d'installation va la remplacer.",
     /* it    */ "",
@@ -874,7 +892,9 @@ const char *const messageTable[MessageCount * LanguageCount] = {
                 "überschreiben.",
     /* en    */ "Update done ! A Wi-Fi configuration has been detected on your Weather Station. "
                 "However, it seems not to be working. This wizard is going to overwrite it.",
-    /* es    */ "",
+    /* es    */ "¡Actualización completada! Se ha detectado una configuración Wi-Fi en su "
+                "estación meteorológica, pero parece que no funciona. El asistente la "
+                "sobrescribirá.",
     /* fr    */ "Mise à jour terminée\u00A0! Une configuration Wi-Fi a été détectée sur votre "
                 "station météo. Cependant, elle ne semble pas fonctionner. L'assistant va la "
                 "remplacer.",
@@ -901,7 +921,14 @@ const char *const messageTable[MessageCount * LanguageCount] = {
                 "cannot access the Internet through public Wi-Fi networks (HotSpot) and through "
                 "enterprise Wi-Fi networks that filter ports.</li><li> If the problem persists, "
                 "contact the " SUPPORT_LINK("Orvalon Support") ".</li></ul>",
-    /* es    */ "",
+    /* es    */ "La estación meteorológica no ha podido acceder a los servicios de Internet de "
+                "Orvalon. Puede deberse a uno de los siguientes motivos:<ul><li>Su acceso a "
+                "Internet no funciona. Compruebe su conexión a Internet.</li><li>Los servicios en "
+                "línea de Orvalon no están disponibles en este momento. Vuelva a intentarlo más "
+                "tarde.</li><li>La estación meteorológica no puede acceder a Internet a través de "
+                "redes Wi-Fi públicas (hotspots) ni de redes Wi-Fi empresariales que filtran "
+                "puertos.</li><li>Si el problema persiste, póngase en contacto con el "
+                SUPPORT_LINK("soporte técnico de Orvalon") ".</li></ul>",
     /* fr    */ "La station météo n'a pas pu accéder aux services Internet d'Orvalon. Causes "
                 "possibles\u00A0:<ul><li>Votre accès à Internet ne fonctionne pas. Veuillez "
                 "vérifier votre connexion Internet.</li><li>Les services en ligne Orvalon sont "
@@ -919,7 +946,7 @@ const char *const messageTable[MessageCount * LanguageCount] = {
     // 70: Wi-Fi configuration
     /* de    */ "Wi-Fi-Konfiguration",
     /* en    */ "Wi-Fi configuration",
-    /* es    */ "",
+    /* es    */ "Configuración Wi-Fi",
     /* fr    */ "Configuration Wi-Fi",
     /* it    */ "",
     /* ja    */ "",
@@ -933,7 +960,8 @@ const char *const messageTable[MessageCount * LanguageCount] = {
                 "überschreiben?",
     /* en    */ "Your Weather Station already has a valid Wi-Fi configuration. Do you want to "
                 "overwrite it?",
-    /* es    */ "",
+    /* es    */ "Su estación meteorológica ya tiene una configuración Wi-Fi válida. ¿Desea "
+                "sobrescribirla?",
     /* fr    */ "Votre station météo dispose déjà d'une configuration Wi-Fi valide. Voulez-vous "
                 "la remplacer\u00A0?",
     /* it    */ "",
@@ -948,7 +976,8 @@ const char *const messageTable[MessageCount * LanguageCount] = {
                 "Wi-Fi-Konfiguration. Möchten Sie sie überschreiben?",
     /* en    */ "Update done! Your Weather Station already has a valid Wi-Fi configuration. Do "
                 "you want to overwrite it?",
-    /* es    */ "",
+    /* es    */ "¡Actualización completada! Su estación meteorológica ya tiene una configuración "
+                "Wi-Fi válida. ¿Desea sobrescribirla?",
     /* fr    */ "Mise à jour terminée\u00A0! Votre station météo dispose déjà d'une configuration "
                 "Wi-Fi valide. Voulez-vous la remplacer\u00A0?",
     /* it    */ "",
@@ -961,7 +990,7 @@ const char *const messageTable[MessageCount * LanguageCount] = {
     // 73: &Connect
     /* de    */ "&Verbinden",
     /* en    */ "&Connect",
-    /* es    */ "",
+    /* es    */ "&Conectar",
     /* fr    */ "&Connecter",
     /* it    */ "",
     /* ja    */ "",
@@ -973,7 +1002,7 @@ const char *const messageTable[MessageCount * LanguageCount] = {
     // 74: My Wi-Fi network is hidden
     /* de    */ "Mein Wi-Fi-Netzwerk ist verborgen",
     /* en    */ "My Wi-Fi network is hidden",
-    /* es    */ "",
+    /* es    */ "Mi red Wi-Fi está oculta",
     /* fr    */ "Mon réseau Wi-Fi est masqué",
     /* it    */ "",
     /* ja    */ "",
@@ -985,7 +1014,7 @@ const char *const messageTable[MessageCount * LanguageCount] = {
     // 75: No encryption
     /* de    */ "Keine Verschlüsselung",
     /* en    */ "No encryption",
-    /* es    */ "",
+    /* es    */ "Sin cifrado",
     /* fr    */ "Aucun chiffrement",
     /* it    */ "",
     /* ja    */ "",
@@ -997,7 +1026,7 @@ const char *const messageTable[MessageCount * LanguageCount] = {
     // 76: Unsupported Encryption
     /* de    */ "Nicht unterstützte Verschlüsselung",
     /* en    */ "Unsupported Encryption",
-    /* es    */ "",
+    /* es    */ "Cifrado no compatible",
     /* fr    */ "Chiffrement non pris en charge",
     /* it    */ "",
     /* ja    */ "",
@@ -1009,7 +1038,7 @@ const char *const messageTable[MessageCount * LanguageCount] = {
     // 77: WEP Encryption
     /* de    */ "WEP-Verschlüsselung",
     /* en    */ "WEP Encryption",
-    /* es    */ "",
+    /* es    */ "Cifrado WEP",
     /* fr    */ "Chiffrement WEP",
     /* it    */ "",
     /* ja    */ "",
@@ -1021,7 +1050,7 @@ const char *const messageTable[MessageCount * LanguageCount] = {
     // 78: WEP Encryption (Open)
     /* de    */ "WEP-Verschlüsselung (offen)",
     /* en    */ "WEP Encryption (Open)",
-    /* es    */ "",
+    /* es    */ "Cifrado WEP (abierto)",
     /* fr    */ "Chiffrement WEP (ouvert)",
     /* it    */ "",
     /* ja    */ "",
@@ -1033,7 +1062,7 @@ const char *const messageTable[MessageCount * LanguageCount] = {
     // 79: WEP Encryption (Shared)
     /* de    */ "WEP-Verschlüsselung (gemeinsamer Schlüssel)",
     /* en    */ "WEP Encryption (Shared)",
-    /* es    */ "",
+    /* es    */ "Cifrado WEP (compartido)",
     /* fr    */ "Chiffrement WEP (partagé)",
     /* it    */ "",
     /* ja    */ "",
@@ -1045,7 +1074,7 @@ const char *const messageTable[MessageCount * LanguageCount] = {
     // 80: WPA2 Encryption (AES)
     /* de    */ "WPA2-Verschlüsselung (AES)",
     /* en    */ "WPA2 Encryption (AES)",
-    /* es    */ "",
+    /* es    */ "Cifrado WPA2 (AES)",
     /* fr    */ "Chiffrement WPA2 (AES)",
     /* it    */ "",
     /* ja    */ "",
@@ -1057,7 +1086,7 @@ const char *const messageTable[MessageCount * LanguageCount] = {
     // 81: WPA2 Encryption (AES/TKIP)
     /* de    */ "WPA2-Verschlüsselung (AES/TKIP)",
     /* en    */ "WPA2 Encryption (AES/TKIP)",
-    /* es    */ "",
+    /* es    */ "Cifrado WPA2 (AES/TKIP)",
     /* fr    */ "Chiffrement WPA2 (AES/TKIP)",
     /* it    */ "",
     /* ja    */ "",
@@ -1069,7 +1098,7 @@ const char *const messageTable[MessageCount * LanguageCount] = {
     // 82: WPA2 Encryption
     /* de    */ "WPA2-Verschlüsselung",
     /* en    */ "WPA2 Encryption",
-    /* es    */ "",
+    /* es    */ "Cifrado WPA2",
     /* fr    */ "Chiffrement WPA2",
     /* it    */ "",
     /* ja    */ "",
@@ -1081,7 +1110,7 @@ const char *const messageTable[MessageCount * LanguageCount] = {
     // 83: WPA2 Encryption (TKIP)
     /* de    */ "WPA2-Verschlüsselung (TKIP)",
     /* en    */ "WPA2 Encryption (TKIP)",
-    /* es    */ "",
+    /* es    */ "Cifrado WPA2 (TKIP)",
     /* fr    */ "Chiffrement WPA2 (TKIP)",
     /* it    */ "",
     /* ja    */ "",
@@ -1093,7 +1122,7 @@ const char *const messageTable[MessageCount * LanguageCount] = {
     // 84: WPA Encryption (AES)
     /* de    */ "WPA-Verschlüsselung (AES)",
     /* en    */ "WPA Encryption (AES)",
-    /* es    */ "",
+    /* es    */ "Cifrado WPA (AES)",
     /* fr    */ "Chiffrement WPA (AES)",
     /* it    */ "",
     /* ja    */ "",
@@ -1105,7 +1134,7 @@ const char *const messageTable[MessageCount * LanguageCount] = {
     // 85: WPA Encryption (AES/TKIP)
     /* de    */ "WPA-Verschlüsselung (AES/TKIP)",
     /* en    */ "WPA Encryption (AES/TKIP)",
-    /* es    */ "",
+    /* es    */ "Cifrado WPA (AES/TKIP)",
     /* fr    */ "Chiffrement WPA (AES/TKIP)",
     /* it    */ "",
     /* ja    */ "",
@@ -1117,7 +1146,7 @@ const char *const messageTable[MessageCount * LanguageCount] = {
     // 86: WPA Encryption
     /* de    */ "WPA-Verschlüsselung",
     /* en    */ "WPA Encryption",
-    /* es    */ "",
+    /* es    */ "Cifrado WPA",
     /* fr    */ "Chiffrement WPA",
     /* it    */ "",
     /* ja    */ "",
@@ -1129,7 +1158,7 @@ const char *const messageTable[MessageCount * LanguageCount] = {
     // 87: WPA Encryption (TKIP)
     /* de    */ "WPA-Verschlüsselung (TKIP)",
     /* en    */ "WPA Encryption (TKIP)",
-    /* es    */ "",
+    /* es    */ "Cifrado WPA (TKIP)",
     /* fr    */ "Chiffrement WPA (TKIP)",
     /* it    */ "",
     /* ja    */ "",
@@ -1141,7 +1170,7 @@ const char *const messageTable[MessageCount * LanguageCount] = {
     // 88: WPA / WPA2 Encryption
     /* de    */ "WPA-/WPA2-Verschlüsselung",
     /* en    */ "WPA / WPA2 Encryption",
-    /* es    */ "",
+    /* es    */ "Cifrado WPA / WPA2",
     /* fr    */ "Chiffrement WPA / WPA2",
     /* it    */ "",
     /* ja    */ "",
@@ -1153,7 +1182,7 @@ const char *const messageTable[MessageCount * LanguageCount] = {
     // 89: Enter hidden network name
     /* de    */ "Namen des verborgenen Netzwerks eingeben",
     /* en    */ "Enter hidden network name",
-    /* es    */ "",
+    /* es    */ "Introduzca el nombre de la red oculta",
     /* fr    */ "Saisissez le nom du réseau masqué",
     /* it    */ "",
     /* ja    */ "",
@@ -1165,7 +1194,7 @@ const char *const messageTable[MessageCount * LanguageCount] = {
     // 90: Hidden Wi-Fi network security:
     /* de    */ "Sicherheit des verborgenen Wi-Fi-Netzwerks:",
     /* en    */ "Hidden Wi-Fi network security:",
-    /* es    */ "",
+    /* es    */ "Seguridad de la red Wi-Fi oculta:",
     /* fr    */ "Sécurité du réseau Wi-Fi masqué\u00A0:",
     /* it    */ "",
     /* ja    */ "",
@@ -1177,7 +1206,7 @@ const char *const messageTable[MessageCount * LanguageCount] = {
     // 91: Hidden Wi-Fi network name (SSID):
     /* de    */ "Name des verborgenen Wi-Fi-Netzwerks (SSID):",
     /* en    */ "Hidden Wi-Fi network name (SSID):",
-    /* es    */ "",
+    /* es    */ "Nombre de la red Wi-Fi oculta (SSID):",
     /* fr    */ "Nom du réseau Wi-Fi masqué (SSID)\u00A0:",
     /* it    */ "",
     /* ja    */ "",
@@ -1189,7 +1218,7 @@ const char *const messageTable[MessageCount * LanguageCount] = {
     // 92: Wrong password
     /* de    */ "Falsches Passwort",
     /* en    */ "Wrong password",
-    /* es    */ "",
+    /* es    */ "Contraseña incorrecta",
     /* fr    */ "Mot de passe incorrect",
     /* it    */ "",
     /* ja    */ "",
@@ -1203,7 +1232,8 @@ const char *const messageTable[MessageCount * LanguageCount] = {
                 "den Wi-Fi-Zugangspunkt und versuchen Sie es erneut.",
     /* en    */ "Your Wi-Fi signal is too weak. Please bring the Weather Station closer to the "
                 "Wi-Fi access point and retry.",
-    /* es    */ "",
+    /* es    */ "La señal Wi-Fi es demasiado débil. Acerque la estación meteorológica al punto de "
+                "acceso Wi-Fi y vuelva a intentarlo.",
     /* fr    */ "Votre signal Wi-Fi est trop faible. Veuillez rapprocher la station météo du "
                 "point d'accès Wi-Fi et réessayer.",
     /* it    */ "",
@@ -1229,7 +1259,14 @@ const char *const messageTable[MessageCount * LanguageCount] = {
                 "a pairing button you must push before trying to connect your Weather "
                 "Station.</li><li> If the problem persists, contact the "
                 SUPPORT_LINK("Orvalon Support") ".</li></ul>",
-    /* es    */ "",
+    /* es    */ "El punto de acceso Wi-Fi ha rechazado la solicitud de conexión. Los motivos "
+                "pueden ser los siguientes:<ul><li>La estación meteorológica no puede acceder a "
+                "Internet a través de redes Wi-Fi públicas (hotspots) ni de redes Wi-Fi "
+                "empresariales que filtran puertos.</li><li>Su router tiene un filtro de "
+                "direcciones MAC.</li><li>Su router Wi-Fi tiene un botón de emparejamiento que "
+                "debe pulsar antes de intentar conectar la estación meteorológica.</li><li>Si el "
+                "problema persiste, póngase en contacto con el "
+                SUPPORT_LINK("soporte técnico de Orvalon") ".</li></ul>",
     /* fr    */ "Le point d'accès Wi-Fi a refusé la demande de connexion. Causes "
                 "possibles\u00A0:<ul><li>La station météo ne peut pas accéder à Internet via les "
                 "réseaux Wi-Fi publics (hotspots) ni via les réseaux Wi-Fi d'entreprise qui "
@@ -1256,7 +1293,11 @@ const char *const messageTable[MessageCount * LanguageCount] = {
                 "router and retry.</li><li>Restart your Wi-Fi router and the Weather Station and "
                 "retry.</li><li> If the problem persists, contact the "
                 SUPPORT_LINK("Orvalon Support") ".</li></ul>",
-    /* es    */ "",
+    /* es    */ "Se ha perdido la señal Wi-Fi de su router durante la conexión. Pruebe una de las "
+                "siguientes soluciones:<ul><li>Acerque la estación meteorológica al router Wi-Fi "
+                "y vuelva a intentarlo.</li><li>Reinicie su router Wi-Fi y la estación "
+                "meteorológica y vuelva a intentarlo.</li><li>Si el problema persiste, póngase en "
+                "contacto con el " SUPPORT_LINK("soporte técnico de Orvalon") ".</li></ul>",
     /* fr    */ "Le signal Wi-Fi de votre routeur a été perdu pendant la connexion. Essayez l'une "
                 "des solutions suivantes\u00A0:<ul><li>Rapprochez la station météo du routeur "
                 "Wi-Fi et réessayez.</li><li>Redémarrez votre routeur Wi-Fi et la station météo, "
@@ -1274,7 +1315,8 @@ const char *const messageTable[MessageCount * LanguageCount] = {
                 "eine Verbindung mit Ihrem Wi-Fi-Zugangspunkt herzustellen.",
     /* en    */ "The connection delay has timed out. Please retry to connect to your Wi-Fi access "
                 "point.",
-    /* es    */ "",
+    /* es    */ "Se ha agotado el tiempo de espera de la conexión. Vuelva a intentar conectarse a "
+                "su punto de acceso Wi-Fi.",
     /* fr    */ "Le délai de connexion a expiré. Veuillez réessayer de vous connecter à votre "
                 "point d'accès Wi-Fi.",
     /* it    */ "",
@@ -1290,7 +1332,8 @@ const char *const messageTable[MessageCount * LanguageCount] = {
                 "Wi-Fi-Zugangspunkt herzustellen.",
     /* en    */ "The connection delay has timed out. It could be due to an incorrect password. "
                 "Please retry to connect to your Wi-Fi access point.",
-    /* es    */ "",
+    /* es    */ "Se ha agotado el tiempo de espera de la conexión. Puede deberse a una contraseña "
+                "incorrecta. Vuelva a intentar conectarse a su punto de acceso Wi-Fi.",
     /* fr    */ "Le délai de connexion a expiré. Le mot de passe est peut-être incorrect. "
                 "Veuillez réessayer de vous connecter à votre point d'accès Wi-Fi.",
     /* it    */ "",
@@ -1303,7 +1346,7 @@ const char *const messageTable[MessageCount * LanguageCount] = {
     // 98: Wi-Fi Password:
     /* de    */ "Wi-Fi-Passwort:",
     /* en    */ "Wi-Fi Password:",
-    /* es    */ "",
+    /* es    */ "Contraseña Wi-Fi:",
     /* fr    */ "Mot de passe Wi-Fi\u00A0:",
     /* it    */ "",
     /* ja    */ "",
@@ -1317,7 +1360,8 @@ const char *const messageTable[MessageCount * LanguageCount] = {
                 "Wi-Fi-Zugangspunkts.",
     /* en    */ "Wi-Fi network not found. Please check the name of the Wi-Fi access point you are "
                 "looking for.",
-    /* es    */ "",
+    /* es    */ "No se ha encontrado la red Wi-Fi. Compruebe el nombre del punto de acceso Wi-Fi "
+                "que busca.",
     /* fr    */ "Réseau Wi-Fi introuvable. Veuillez vérifier le nom du point d'accès Wi-Fi que "
                 "vous recherchez.",
     /* it    */ "",
@@ -1332,7 +1376,8 @@ const char *const messageTable[MessageCount * LanguageCount] = {
                 "ihre Wi-Fi-Konfiguration.",
     /* en    */ "Congratulations, your Weather Station has been detected! We will now proceed to "
                 "its Wi-Fi configuration.",
-    /* es    */ "",
+    /* es    */ "¡Enhorabuena, se ha detectado su estación meteorológica! Ahora pasaremos a su "
+                "configuración Wi-Fi.",
     /* fr    */ "Félicitations, votre station météo a été détectée\u00A0! Nous allons maintenant "
                 "procéder à sa configuration Wi-Fi.",
     /* it    */ "",
@@ -1346,7 +1391,8 @@ const char *const messageTable[MessageCount * LanguageCount] = {
     /* de    */ "Update abgeschlossen! Als Nächstes folgt die Wi-Fi-Konfiguration Ihrer "
                 "Wetterstation.",
     /* en    */ "Update done! We will now proceed to your Weather Station's Wi-Fi configuration.",
-    /* es    */ "",
+    /* es    */ "¡Actualización completada! Ahora pasaremos a la configuración Wi-Fi de su "
+                "estación meteorológica.",
     /* fr    */ "Mise à jour terminée\u00A0! Nous allons maintenant procéder à la configuration "
                 "Wi-Fi de votre station météo.",
     /* it    */ "",
@@ -1359,7 +1405,7 @@ const char *const messageTable[MessageCount * LanguageCount] = {
     // 102: There are no Wi-Fi networks available
     /* de    */ "Keine Wi-Fi-Netzwerke verfügbar",
     /* en    */ "There are no Wi-Fi networks available",
-    /* es    */ "",
+    /* es    */ "No hay redes Wi-Fi disponibles",
     /* fr    */ "Aucun réseau Wi-Fi disponible",
     /* it    */ "",
     /* ja    */ "",
@@ -1371,7 +1417,7 @@ const char *const messageTable[MessageCount * LanguageCount] = {
     // 103: &Search for Wi-Fi networks
     /* de    */ "Nach Wi-Fi-Netzwerken &suchen",
     /* en    */ "&Search for Wi-Fi networks",
-    /* es    */ "",
+    /* es    */ "&Buscar redes Wi-Fi",
     /* fr    */ "&Rechercher des réseaux Wi-Fi",
     /* it    */ "",
     /* ja    */ "",
@@ -1384,7 +1430,8 @@ const char *const messageTable[MessageCount * LanguageCount] = {
     /* de    */ "Ihre Wi-Fi-Konfiguration konnte leider nicht auf der Wetterstation gespeichert "
                 "werden.",
     /* en    */ "Sorry, we were unable to save your Wi-Fi configuration to the weather station.",
-    /* es    */ "",
+    /* es    */ "Lo sentimos, no hemos podido guardar su configuración Wi-Fi en la estación "
+                "meteorológica.",
     /* fr    */ "Désolé, nous n'avons pas pu enregistrer votre configuration Wi-Fi sur la station "
                 "météo.",
     /* it    */ "",
@@ -1397,7 +1444,7 @@ const char *const messageTable[MessageCount * LanguageCount] = {
     // 105: Looking for Wi-Fi networks...
     /* de    */ "Suche nach Wi-Fi-Netzwerken...",
     /* en    */ "Looking for Wi-Fi networks...",
-    /* es    */ "",
+    /* es    */ "Buscando redes Wi-Fi...",
     /* fr    */ "Recherche de réseaux Wi-Fi...",
     /* it    */ "",
     /* ja    */ "",
@@ -1409,7 +1456,7 @@ const char *const messageTable[MessageCount * LanguageCount] = {
     // 106: S&earch
     /* de    */ "Such&en",
     /* en    */ "S&earch",
-    /* es    */ "",
+    /* es    */ "B&uscar",
     /* fr    */ "R&echercher",
     /* it    */ "",
     /* ja    */ "",
@@ -1421,7 +1468,7 @@ const char *const messageTable[MessageCount * LanguageCount] = {
     // 107: Please select a Wi-Fi network
     /* de    */ "Bitte wählen Sie ein Wi-Fi-Netzwerk aus",
     /* en    */ "Please select a Wi-Fi network",
-    /* es    */ "",
+    /* es    */ "Seleccione una red Wi-Fi",
     /* fr    */ "Veuillez sélectionner un réseau Wi-Fi",
     /* it    */ "",
     /* ja    */ "",
@@ -1435,7 +1482,8 @@ const char *const messageTable[MessageCount * LanguageCount] = {
                 "geben Sie unten statische IP-Einstellungen ein.",
     /* en    */ "The Weather Station could not connect to your gateway. Please enter IP static "
                 "parameters below.",
-    /* es    */ "",
+    /* es    */ "La estación meteorológica no ha podido conectarse a su puerta de enlace. "
+                "Introduzca a continuación los parámetros de IP estática.",
     /* fr    */ "La station météo n'a pas pu se connecter à votre passerelle. Veuillez saisir "
                 "ci-dessous des paramètres IP statiques.",
     /* it    */ "",
@@ -1448,7 +1496,7 @@ const char *const messageTable[MessageCount * LanguageCount] = {
     // 109: Reset password
     /* de    */ "Passwort erneut eingeben",
     /* en    */ "Reset password",
-    /* es    */ "",
+    /* es    */ "Volver a introducir la contraseña",
     /* fr    */ "Ressaisir le mot de passe",
     /* it    */ "",
     /* ja    */ "",
@@ -1460,7 +1508,7 @@ const char *const messageTable[MessageCount * LanguageCount] = {
     // 110: Set IP static parameters
     /* de    */ "Statische IP-Einstellungen festlegen",
     /* en    */ "Set IP static parameters",
-    /* es    */ "",
+    /* es    */ "Establecer parámetros de IP estática",
     /* fr    */ "Définir des paramètres IP statiques",
     /* it    */ "",
     /* ja    */ "",
@@ -1474,7 +1522,8 @@ const char *const messageTable[MessageCount * LanguageCount] = {
                 "zugewiesen. Bitte geben Sie statische IP-Einstellungen ein.",
     /* en    */ "Your Wi-Fi network did not automatically provide an IP address for your Weather "
                 "Station. Please enter IP static parameters.",
-    /* es    */ "",
+    /* es    */ "Su red Wi-Fi no ha proporcionado automáticamente una dirección IP a su estación "
+                "meteorológica. Introduzca los parámetros de IP estática.",
     /* fr    */ "Votre réseau Wi-Fi n'a pas attribué automatiquement d'adresse IP à votre station "
                 "météo. Veuillez saisir des paramètres IP statiques.",
     /* it    */ "",
@@ -1492,7 +1541,10 @@ const char *const messageTable[MessageCount * LanguageCount] = {
     /* en    */ "Your router did not automatically provide an IP address for your Weather "
                 "Station. Reasons could be that:<ul><li>You entered a wrong password.</li><li>You "
                 "have to set IP static parameters.</li></ul>Please choose one action below:",
-    /* es    */ "",
+    /* es    */ "Su router no ha proporcionado automáticamente una dirección IP a su estación "
+                "meteorológica. Los motivos pueden ser los siguientes:<ul><li>Ha introducido una "
+                "contraseña incorrecta.</li><li>Debe establecer parámetros de IP "
+                "estática.</li></ul>Elija una de las siguientes acciones:",
     /* fr    */ "Votre routeur n'a pas attribué automatiquement d'adresse IP à votre station "
                 "météo. Causes possibles\u00A0:<ul><li>Vous avez saisi un mot de passe "
                 "incorrect.</li><li>Vous devez définir des paramètres IP "
@@ -1509,7 +1561,8 @@ const char *const messageTable[MessageCount * LanguageCount] = {
                 "herstellen. Bitte geben Sie unten statische IP-Einstellungen ein.",
     /* en    */ "The Weather Station could not connect to the Domain Name Server (DNS). Please "
                 "enter IP static parameters below.",
-    /* es    */ "",
+    /* es    */ "La estación meteorológica no ha podido conectarse al servidor de nombres de "
+                "dominio (DNS). Introduzca a continuación los parámetros de IP estática.",
     /* fr    */ "La station météo n'a pas pu se connecter au serveur de noms de domaine (DNS). "
                 "Veuillez saisir ci-dessous des paramètres IP statiques.",
     /* it    */ "",
@@ -1522,7 +1575,7 @@ const char *const messageTable[MessageCount * LanguageCount] = {
     // 114: Static IP settings:
     /* de    */ "Statische IP-Einstellungen:",
     /* en    */ "Static IP settings:",
-    /* es    */ "",
+    /* es    */ "Parámetros de IP estática:",
     /* fr    */ "Paramètres IP statiques\u00A0:",
     /* it    */ "",
     /* ja    */ "",
@@ -1534,7 +1587,7 @@ const char *const messageTable[MessageCount * LanguageCount] = {
     // 115: Default gateway:
     /* de    */ "Standard-Gateway:",
     /* en    */ "Default gateway:",
-    /* es    */ "",
+    /* es    */ "Puerta de enlace predeterminada:",
     /* fr    */ "Passerelle par défaut\u00A0:",
     /* it    */ "",
     /* ja    */ "",
@@ -1546,7 +1599,7 @@ const char *const messageTable[MessageCount * LanguageCount] = {
     // 116: Primary DNS server:
     /* de    */ "Primärer DNS-Server:",
     /* en    */ "Primary DNS server:",
-    /* es    */ "",
+    /* es    */ "Servidor DNS principal:",
     /* fr    */ "Serveur DNS principal\u00A0:",
     /* it    */ "",
     /* ja    */ "",
@@ -1558,7 +1611,7 @@ const char *const messageTable[MessageCount * LanguageCount] = {
     // 117: Secondary DNS server:
     /* de    */ "Sekundärer DNS-Server:",
     /* en    */ "Secondary DNS server:",
-    /* es    */ "",
+    /* es    */ "Servidor DNS secundario:",
     /* fr    */ "Serveur DNS secondaire\u00A0:",
     /* it    */ "",
     /* ja    */ "",
@@ -1571,7 +1624,7 @@ const char *const messageTable[MessageCount * LanguageCount] = {
     /* de    */ "Die IP-Konfiguration ist fehlgeschlagen. Bitte überprüfen Sie die eingegebenen "
                 "Einstellungen.",
     /* en    */ "The IP configuration has failed. Please check the entered parameters.",
-    /* es    */ "",
+    /* es    */ "La configuración IP ha fallado. Compruebe los parámetros introducidos.",
     /* fr    */ "La configuration IP a échoué. Veuillez vérifier les paramètres saisis.",
     /* it    */ "",
     /* ja    */ "",
@@ -1583,7 +1636,7 @@ const char *const messageTable[MessageCount * LanguageCount] = {
     // 119: IP Address:
     /* de    */ "IP-Adresse:",
     /* en    */ "IP Address:",
-    /* es    */ "",
+    /* es    */ "Dirección IP:",
     /* fr    */ "Adresse IP\u00A0:",
     /* it    */ "",
     /* ja    */ "",
@@ -1595,7 +1648,7 @@ const char *const messageTable[MessageCount * LanguageCount] = {
     // 120: Netmask:
     /* de    */ "Netzmaske:",
     /* en    */ "Netmask:",
-    /* es    */ "",
+    /* es    */ "Máscara de red:",
     /* fr    */ "Masque de sous-réseau\u00A0:",
     /* it    */ "",
     /* ja    */ "",
@@ -1607,7 +1660,7 @@ const char *const messageTable[MessageCount * LanguageCount] = {
     // 121: Weather Station MAC address:
     /* de    */ "MAC-Adresse der Wetterstation:",
     /* en    */ "Weather Station MAC address:",
-    /* es    */ "",
+    /* es    */ "Dirección MAC de la estación meteorológica:",
     /* fr    */ "Adresse MAC de la station météo\u00A0:",
     /* it    */ "",
     /* ja    */ "",
@@ -1619,7 +1672,7 @@ const char *const messageTable[MessageCount * LanguageCount] = {
     // 122: Checking connectivity...
     /* de    */ "Verbindung wird überprüft...",
     /* en    */ "Checking connectivity...",
-    /* es    */ "",
+    /* es    */ "Comprobando la conectividad...",
     /* fr    */ "Vérification de la connectivité...",
     /* it    */ "",
     /* ja    */ "",
@@ -1631,7 +1684,7 @@ const char *const messageTable[MessageCount * LanguageCount] = {
     // 123: Connecting...
     /* de    */ "Verbindung wird hergestellt...",
     /* en    */ "Connecting...",
-    /* es    */ "",
+    /* es    */ "Conectando...",
     /* fr    */ "Connexion en cours...",
     /* it    */ "",
     /* ja    */ "",
@@ -1643,7 +1696,7 @@ const char *const messageTable[MessageCount * LanguageCount] = {
     // 124: Saving configuration...
     /* de    */ "Konfiguration wird gespeichert...",
     /* en    */ "Saving configuration...",
-    /* es    */ "",
+    /* es    */ "Guardando la configuración...",
     /* fr    */ "Enregistrement de la configuration...",
     /* it    */ "",
     /* ja    */ "",
@@ -1655,7 +1708,7 @@ const char *const messageTable[MessageCount * LanguageCount] = {
     // 125: Connected. Try DHCP...
     /* de    */ "Verbunden. DHCP wird versucht...",
     /* en    */ "Connected. Try DHCP...",
-    /* es    */ "",
+    /* es    */ "Conectada. Probando DHCP...",
     /* fr    */ "Connectée. Essai en DHCP...",
     /* it    */ "",
     /* ja    */ "",
