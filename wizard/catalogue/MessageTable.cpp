@@ -14,7 +14,7 @@ const char *const messageTable[MessageCount * LanguageCount] = {
     /* it    */ "<a href=\"#\">Gestisci i diritti di accesso</a>",
     /* ja    */ "",
     /* nl    */ "<a href=\"#\">Toegangsrechten beheren</a>",
-    /* ru    */ "",
+    /* ru    */ "<a href=\"#\">Управление правами доступа</a>",
     /* zh_CN */ "",
     /* zh_TW */ "",
 
@@ -32,7 +32,8 @@ const char *const messageTable[MessageCount * LanguageCount] = {
     /* ja    */ "",
     /* nl    */ "Het weerstation kan geen verbinding maken met internet via openbare "
                 "Wi-Fi-netwerken (hotspots) en via bedrijfs-Wi-Fi-netwerken die poorten filteren.",
-    /* ru    */ "",
+    /* ru    */ "Метеостанция не может выходить в Интернет через общедоступные сети Wi-Fi "
+                "(хот-споты) и через корпоративные сети Wi-Fi, в которых фильтруются порты.",
     /* zh_CN */ "",
     /* zh_TW */ "",
 
@@ -47,7 +48,8 @@ const char *const messageTable[MessageCount * LanguageCount] = {
     /* ja    */ "",
     /* nl    */ "Als het probleem blijft bestaan, neem dan contact op met de "
                 SUPPORT_LINK("Orvalon-klantenservice") ".",
-    /* ru    */ "",
+    /* ru    */ "Если проблема не исчезнет, обратитесь в " SUPPORT_LINK("службу поддержки Orvalon")
+                ".",
     /* zh_CN */ "",
     /* zh_TW */ "",
 
@@ -61,7 +63,7 @@ const char *const messageTable[MessageCount * LanguageCount] = {
     /* ja    */ "",
     /* nl    */ "Koppel het weerstation los, sluit het opnieuw aan en voer de installatie opnieuw "
                 "uit.",
-    /* ru    */ "",
+    /* ru    */ "Отключите метеостанцию, снова подключите её и повторите установку.",
     /* zh_CN */ "",
     /* zh_TW */ "",
 
@@ -73,7 +75,7 @@ const char *const messageTable[MessageCount * LanguageCount] = {
     /* it    */ "Contatta l'" SUPPORT_LINK("assistenza Orvalon") ".",
     /* ja    */ "",
     /* nl    */ "Neem contact op met de " SUPPORT_LINK("Orvalon-klantenservice") ".",
-    /* ru    */ "",
+    /* ru    */ "Обратитесь в " SUPPORT_LINK("службу поддержки Orvalon") ".",
     /* zh_CN */ "",
     /* zh_TW */ "",
 
@@ -85,7 +87,7 @@ const char *const messageTable[MessageCount * LanguageCount] = {
     /* it    */ "Lo smartphone sta cercando la stazione meteo. Attendi.",
     /* ja    */ "",
     /* nl    */ "De smartphone zoekt naar het weerstation. Een ogenblik geduld.",
-    /* ru    */ "",
+    /* ru    */ "Смартфон ищет метеостанцию. Подождите.",
     /* zh_CN */ "",
     /* zh_TW */ "",
 
@@ -108,7 +110,8 @@ const char *const messageTable[MessageCount * LanguageCount] = {
     /* nl    */ "Er is helaas een netwerkfout opgetreden. Controleer uw internetverbinding. Als "
                 "het probleem blijft bestaan, neem dan contact op met de "
                 SUPPORT_LINK("Orvalon-klantenservice") ".",
-    /* ru    */ "",
+    /* ru    */ "К сожалению, произошла ошибка сети. Проверьте подключение к Интернету. Если "
+                "проблема не исчезнет, обратитесь в " SUPPORT_LINK("службу поддержки Orvalon") ".",
     /* zh_CN */ "",
     /* zh_TW */ "",
 
@@ -126,7 +129,8 @@ const char *const messageTable[MessageCount * LanguageCount] = {
     /* ja    */ "",
     /* nl    */ "U kunt het instellingenmenu van uw weerstation openen op " WEBAPP_LINK
                 " met uw Orvalon-account ",
-    /* ru    */ "",
+    /* ru    */ "Меню настроек метеостанции доступно на " WEBAPP_LINK
+                "; для входа используйте учётную запись Orvalon ",
     /* zh_CN */ "",
     /* zh_TW */ "",
 
@@ -138,7 +142,7 @@ const char *const messageTable[MessageCount * LanguageCount] = {
     /* it    */ ".",
     /* ja    */ "",
     /* nl    */ ".",
-    /* ru    */ "",
+    /* ru    */ ".",
     /* zh_CN */ "",
     /* zh_TW */ "",
 
@@ -150,7 +154,7 @@ const char *const messageTable[MessageCount * LanguageCount] = {
     /* it    */ "&Associa",
     /* ja    */ "",
     /* nl    */ "&Koppelen",
-    /* ru    */ "",
+    /* ru    */ "&Привязать",
     /* zh_CN */ "",
     /* zh_TW */ "",
 
@@ -162,7 +166,7 @@ const char *const messageTable[MessageCount * LanguageCount] = {
     /* it    */ "Nome utente o password errati",
     /* ja    */ "",
     /* nl    */ "Onjuiste gebruikersnaam of onjuist wachtwoord",
-    /* ru    */ "",
+    /* ru    */ "Неверный логин или пароль",
     /* zh_CN */ "",
     /* zh_TW */ "",
 
@@ -174,7 +178,7 @@ const char *const messageTable[MessageCount * LanguageCount] = {
     /* it    */ "Verifica della connessione di rete in corso...",
     /* ja    */ "",
     /* nl    */ "Netwerkverbinding controleren...",
-    /* ru    */ "",
+    /* ru    */ "Проверка сетевого подключения...",
     /* zh_CN */ "",
     /* zh_TW */ "",
 
@@ -186,7 +190,7 @@ const char *const messageTable[MessageCount * LanguageCount] = {
     /* it    */ "Fai clic su ",
     /* ja    */ "",
     /* nl    */ "Klik op ",
-    /* ru    */ "",
+    /* ru    */ "Нажмите «",
     /* zh_CN */ "",
     /* zh_TW */ "",
 
@@ -198,7 +202,7 @@ const char *const messageTable[MessageCount * LanguageCount] = {
     /* it    */ ".",
     /* ja    */ "",
     /* nl    */ ".",
-    /* ru    */ "",
+    /* ru    */ "».",
     /* zh_CN */ "",
     /* zh_TW */ "",
 
@@ -210,7 +214,7 @@ const char *const messageTable[MessageCount * LanguageCount] = {
     /* it    */ "Controlla la connessione a Internet",
     /* ja    */ "",
     /* nl    */ "Controleer uw internetverbinding",
-    /* ru    */ "",
+    /* ru    */ "Проверьте подключение к Интернету",
     /* zh_CN */ "",
     /* zh_TW */ "",
 
@@ -222,7 +226,7 @@ const char *const messageTable[MessageCount * LanguageCount] = {
     /* it    */ "Congratulazioni!",
     /* ja    */ "",
     /* nl    */ "Gefeliciteerd!",
-    /* ru    */ "",
+    /* ru    */ "Поздравляем!",
     /* zh_CN */ "",
     /* zh_TW */ "",
 
@@ -234,7 +238,7 @@ const char *const messageTable[MessageCount * LanguageCount] = {
     /* it    */ "Crea sul desktop un collegamento all'applicazione web Orvalon.",
     /* ja    */ "",
     /* nl    */ "Een snelkoppeling naar de Orvalon-webapp op het bureaublad maken.",
-    /* ru    */ "",
+    /* ru    */ "Создать на рабочем столе ярлык веб-приложения Orvalon.",
     /* zh_CN */ "",
     /* zh_TW */ "",
 
@@ -246,7 +250,7 @@ const char *const messageTable[MessageCount * LanguageCount] = {
     /* it    */ "Collega la stazione meteo al tuo account Orvalon",
     /* ja    */ "",
     /* nl    */ "Weerstation koppelen aan uw Orvalon-account",
-    /* ru    */ "",
+    /* ru    */ "Привязка метеостанции к учётной записи Orvalon",
     /* zh_CN */ "",
     /* zh_TW */ "",
 
@@ -266,7 +270,8 @@ const char *const messageTable[MessageCount * LanguageCount] = {
     /* ja    */ "",
     /* nl    */ "Voer het e-mailadres en het wachtwoord van uw Orvalon-account in. Hebt u nog "
                 "geen Orvalon-account, dan kunt u er " SIGNUP_LINK("een aanmaken") ".",
-    /* ru    */ "",
+    /* ru    */ "Введите адрес электронной почты и пароль учётной записи Orvalon. Если у вас ещё "
+                "нет учётной записи Orvalon, вы можете " SIGNUP_LINK("создать её") ".",
     /* zh_CN */ "",
     /* zh_TW */ "",
 
@@ -278,7 +283,7 @@ const char *const messageTable[MessageCount * LanguageCount] = {
     /* it    */ "Verifica della configurazione di rete esistente...",
     /* ja    */ "",
     /* nl    */ "Bestaande netwerkconfiguratie controleren...",
-    /* ru    */ "",
+    /* ru    */ "Проверка текущих сетевых настроек...",
     /* zh_CN */ "",
     /* zh_TW */ "",
 
@@ -290,7 +295,7 @@ const char *const messageTable[MessageCount * LanguageCount] = {
     /* it    */ "La tua stazione meteo ora è connessa a Internet!",
     /* ja    */ "",
     /* nl    */ "Uw weerstation heeft nu toegang tot internet!",
-    /* ru    */ "",
+    /* ru    */ "Теперь ваша метеостанция подключена к Интернету!",
     /* zh_CN */ "",
     /* zh_TW */ "",
 
@@ -302,7 +307,7 @@ const char *const messageTable[MessageCount * LanguageCount] = {
     /* it    */ "Completamento della configurazione...",
     /* ja    */ "",
     /* nl    */ "Configuratie voltooien...",
-    /* ru    */ "",
+    /* ru    */ "Завершение настройки...",
     /* zh_CN */ "",
     /* zh_TW */ "",
 
@@ -314,7 +319,7 @@ const char *const messageTable[MessageCount * LanguageCount] = {
     /* it    */ "Stazione connessa, attendi...<br />",
     /* ja    */ "",
     /* nl    */ "Station verbonden, een ogenblik geduld...<br />",
-    /* ru    */ "",
+    /* ru    */ "Станция подключена, подождите...<br />",
     /* zh_CN */ "",
     /* zh_TW */ "",
 
@@ -326,7 +331,7 @@ const char *const messageTable[MessageCount * LanguageCount] = {
     /* it    */ "Collega la porta USB della stazione meteo",
     /* ja    */ "",
     /* nl    */ "Sluit het weerstation aan via USB",
-    /* ru    */ "",
+    /* ru    */ "Подключите метеостанцию через порт USB",
     /* zh_CN */ "",
     /* zh_TW */ "",
 
@@ -344,7 +349,7 @@ const char *const messageTable[MessageCount * LanguageCount] = {
     /* ja    */ "",
     /* nl    */ "De verbinding met het weerstation is helaas verbroken. De installatie wordt "
                 "opnieuw gestart.",
-    /* ru    */ "",
+    /* ru    */ "К сожалению, соединение с метеостанцией потеряно. Установка будет начата заново.",
     /* zh_CN */ "",
     /* zh_TW */ "",
 
@@ -363,7 +368,8 @@ const char *const messageTable[MessageCount * LanguageCount] = {
     /* ja    */ "",
     /* nl    */ "De wizard kon uw station niet verifiëren bij de Orvalon-servers. Neem contact op "
                 "met de " SUPPORT_LINK("Orvalon-klantenservice") ".",
-    /* ru    */ "",
+    /* ru    */ "Мастеру не удалось подтвердить подлинность вашей станции на серверах Orvalon. "
+                "Обратитесь в " SUPPORT_LINK("службу поддержки Orvalon") ".",
     /* zh_CN */ "",
     /* zh_TW */ "",
 
@@ -375,7 +381,7 @@ const char *const messageTable[MessageCount * LanguageCount] = {
     /* it    */ "Interno",
     /* ja    */ "",
     /* nl    */ "Binnen",
-    /* ru    */ "",
+    /* ru    */ "В помещении",
     /* zh_CN */ "",
     /* zh_TW */ "",
 
@@ -387,7 +393,7 @@ const char *const messageTable[MessageCount * LanguageCount] = {
     /* it    */ "Esterno",
     /* ja    */ "",
     /* nl    */ "Buiten",
-    /* ru    */ "",
+    /* ru    */ "На улице",
     /* zh_CN */ "",
     /* zh_TW */ "",
 
@@ -399,7 +405,7 @@ const char *const messageTable[MessageCount * LanguageCount] = {
     /* it    */ "Pluviometro",
     /* ja    */ "",
     /* nl    */ "Regenmeter",
-    /* ru    */ "",
+    /* ru    */ "Дождемер",
     /* zh_CN */ "",
     /* zh_TW */ "",
 
@@ -411,7 +417,7 @@ const char *const messageTable[MessageCount * LanguageCount] = {
     /* it    */ "Anemometro",
     /* ja    */ "",
     /* nl    */ "Windmeter",
-    /* ru    */ "",
+    /* ru    */ "Анемометр",
     /* zh_CN */ "",
     /* zh_TW */ "",
 
@@ -429,7 +435,8 @@ const char *const messageTable[MessageCount * LanguageCount] = {
     /* ja    */ "",
     /* nl    */ "We konden de buitenmodule van uw weerstation niet registreren. Neem contact op "
                 "met de " SUPPORT_LINK("Orvalon-klantenservice") ".",
-    /* ru    */ "",
+    /* ru    */ "Не удалось зарегистрировать внешний модуль вашей метеостанции. Обратитесь в "
+                SUPPORT_LINK("службу поддержки Orvalon") ".",
     /* zh_CN */ "",
     /* zh_TW */ "",
 
@@ -447,7 +454,8 @@ const char *const messageTable[MessageCount * LanguageCount] = {
     /* ja    */ "",
     /* nl    */ "Om uw weerstation te gebruiken, sluit u het aan op de bijbehorende "
                 "USB-netadapter en gebruikt u de app ‘orvalon’.",
-    /* ru    */ "",
+    /* ru    */ "Чтобы пользоваться метеостанцией, подключите её к сетевому USB-адаптеру и "
+                "используйте приложение «orvalon».",
     /* zh_CN */ "",
     /* zh_TW */ "",
 
@@ -459,7 +467,7 @@ const char *const messageTable[MessageCount * LanguageCount] = {
     /* it    */ "Inserisci un nome per identificare la stazione:",
     /* ja    */ "",
     /* nl    */ "Voer een naam in om uw station te herkennen:",
-    /* ru    */ "",
+    /* ru    */ "Введите название вашей станции:",
     /* zh_CN */ "",
     /* zh_TW */ "",
 
@@ -471,7 +479,7 @@ const char *const messageTable[MessageCount * LanguageCount] = {
     /* it    */ "Inserisci un nome compreso tra 3 e 15 caratteri.",
     /* ja    */ "",
     /* nl    */ "Voer een naam in van 3 tot 15 tekens.",
-    /* ru    */ "",
+    /* ru    */ "Введите название длиной от 3 до 15 символов.",
     /* zh_CN */ "",
     /* zh_TW */ "",
 
@@ -484,7 +492,7 @@ const char *const messageTable[MessageCount * LanguageCount] = {
     /* it    */ "È disponibile una nuova versione di questo software.<br />Scaricala dal ",
     /* ja    */ "",
     /* nl    */ "Er is een nieuwe versie van deze software beschikbaar.<br />Download deze via ",
-    /* ru    */ "",
+    /* ru    */ "Доступна новая версия этой программы.<br />Загрузите её с ",
     /* zh_CN */ "",
     /* zh_TW */ "",
 
@@ -496,7 +504,7 @@ const char *const messageTable[MessageCount * LanguageCount] = {
     /* it    */ ".",
     /* ja    */ "",
     /* nl    */ ".",
-    /* ru    */ "",
+    /* ru    */ ".",
     /* zh_CN */ "",
     /* zh_TW */ "",
 
@@ -509,7 +517,7 @@ const char *const messageTable[MessageCount * LanguageCount] = {
     /* ja    */ "",
     /* nl    */ "Ondersteuningsstatistieken verzenden om de diensten van Orvalon te helpen "
                 "verbeteren",
-    /* ru    */ "",
+    /* ru    */ "Отправлять статистику в службу поддержки, чтобы помочь улучшить сервисы Orvalon",
     /* zh_CN */ "",
     /* zh_TW */ "",
 
@@ -521,7 +529,7 @@ const char *const messageTable[MessageCount * LanguageCount] = {
     /* it    */ "Download del firmware",
     /* ja    */ "",
     /* nl    */ "Firmware downloaden",
-    /* ru    */ "",
+    /* ru    */ "Загрузка микропрограммы",
     /* zh_CN */ "",
     /* zh_TW */ "",
 
@@ -533,7 +541,7 @@ const char *const messageTable[MessageCount * LanguageCount] = {
     /* it    */ "Aggiornamento del firmware",
     /* ja    */ "",
     /* nl    */ "Firmware-update",
-    /* ru    */ "",
+    /* ru    */ "Обновление микропрограммы",
     /* zh_CN */ "",
     /* zh_TW */ "",
 
@@ -545,7 +553,7 @@ const char *const messageTable[MessageCount * LanguageCount] = {
     /* it    */ "Aggiornamento del firmware in corso, attendi.",
     /* ja    */ "",
     /* nl    */ "Firmware bijwerken, een ogenblik geduld.",
-    /* ru    */ "",
+    /* ru    */ "Идёт обновление микропрограммы, подождите.",
     /* zh_CN */ "",
     /* zh_TW */ "",
 
@@ -557,7 +565,7 @@ const char *const messageTable[MessageCount * LanguageCount] = {
     /* it    */ "Aggiornamento del firmware della stazione meteo",
     /* ja    */ "",
     /* nl    */ "Firmware van weerstation bijwerken",
-    /* ru    */ "",
+    /* ru    */ "Обновление микропрограммы метеостанции",
     /* zh_CN */ "",
     /* zh_TW */ "",
 
@@ -569,7 +577,7 @@ const char *const messageTable[MessageCount * LanguageCount] = {
     /* it    */ "sito web Orvalon",
     /* ja    */ "",
     /* nl    */ "de Orvalon-website",
-    /* ru    */ "",
+    /* ru    */ "сайта Orvalon",
     /* zh_CN */ "",
     /* zh_TW */ "",
 
@@ -581,7 +589,7 @@ const char *const messageTable[MessageCount * LanguageCount] = {
     /* it    */ "La procedura guidata di configurazione è già in esecuzione!",
     /* ja    */ "",
     /* nl    */ "De installatiewizard is al actief!",
-    /* ru    */ "",
+    /* ru    */ "Мастер установки уже запущен!",
     /* zh_CN */ "",
     /* zh_TW */ "",
 
@@ -593,7 +601,7 @@ const char *const messageTable[MessageCount * LanguageCount] = {
     /* it    */ "Configurazione guidata Orvalon",
     /* ja    */ "",
     /* nl    */ "Orvalon-installatiewizard",
-    /* ru    */ "",
+    /* ru    */ "Мастер установки Orvalon",
     /* zh_CN */ "",
     /* zh_TW */ "",
 
@@ -605,7 +613,7 @@ const char *const messageTable[MessageCount * LanguageCount] = {
     /* it    */ "Questo programma deve essere eseguito come superutente (root).",
     /* ja    */ "",
     /* nl    */ "Dit programma moet worden uitgevoerd als superuser (root).",
-    /* ru    */ "",
+    /* ru    */ "Эту программу необходимо запускать от имени суперпользователя (root).",
     /* zh_CN */ "",
     /* zh_TW */ "",
 
@@ -623,7 +631,8 @@ const char *const messageTable[MessageCount * LanguageCount] = {
     /* ja    */ "",
     /* nl    */ "U gebruikt blijkbaar de 32-bits versie van de wizard op een 64-bits "
                 "architectuur. Download de 64-bits versie.",
-    /* ru    */ "",
+    /* ru    */ "Похоже, вы запускаете 32-разрядную версию мастера в 64-разрядной системе. "
+                "Загрузите 64-разрядную версию.",
     /* zh_CN */ "",
     /* zh_TW */ "",
 
@@ -635,7 +644,7 @@ const char *const messageTable[MessageCount * LanguageCount] = {
     /* it    */ "Configurazione",
     /* ja    */ "",
     /* nl    */ "Configuratie",
-    /* ru    */ "",
+    /* ru    */ "Настройка",
     /* zh_CN */ "",
     /* zh_TW */ "",
 
@@ -647,7 +656,7 @@ const char *const messageTable[MessageCount * LanguageCount] = {
     /* it    */ "Connessione",
     /* ja    */ "",
     /* nl    */ "Verbinding",
-    /* ru    */ "",
+    /* ru    */ "Подключение",
     /* zh_CN */ "",
     /* zh_TW */ "",
 
@@ -659,7 +668,7 @@ const char *const messageTable[MessageCount * LanguageCount] = {
     /* it    */ "Ultimo passaggio",
     /* ja    */ "",
     /* nl    */ "Laatste stap",
-    /* ru    */ "",
+    /* ru    */ "Последний шаг",
     /* zh_CN */ "",
     /* zh_TW */ "",
 
@@ -671,7 +680,7 @@ const char *const messageTable[MessageCount * LanguageCount] = {
     /* it    */ "Configurazione guidata della stazione meteo Orvalon",
     /* ja    */ "",
     /* nl    */ "Installatiewizard voor het Orvalon-weerstation",
-    /* ru    */ "",
+    /* ru    */ "Мастер установки метеостанции Orvalon",
     /* zh_CN */ "",
     /* zh_TW */ "",
 
@@ -683,7 +692,7 @@ const char *const messageTable[MessageCount * LanguageCount] = {
     /* it    */ "Ops! Si è verificato l'errore interno numero ",
     /* ja    */ "",
     /* nl    */ "Oeps! Er is een interne fout opgetreden met nummer ",
-    /* ru    */ "",
+    /* ru    */ "Ой! Произошла внутренняя ошибка № ",
     /* zh_CN */ "",
     /* zh_TW */ "",
 
@@ -708,7 +717,9 @@ const char *const messageTable[MessageCount * LanguageCount] = {
     /* nl    */ ".<ul><li>Koppel het weerstation los, sluit het opnieuw aan en voer de "
                 "installatie opnieuw uit.</li><li>Als het probleem blijft bestaan, neem dan "
                 "contact op met de " SUPPORT_LINK("Orvalon-klantenservice") ".</li></ul>",
-    /* ru    */ "",
+    /* ru    */ ".<ul><li>Отключите метеостанцию, снова подключите её и повторите "
+                "установку.</li><li>Если проблема не исчезнет, обратитесь в "
+                SUPPORT_LINK("службу поддержки Orvalon") ".</li></ul>",
     /* zh_CN */ "",
     /* zh_TW */ "",
 
@@ -720,7 +731,7 @@ const char *const messageTable[MessageCount * LanguageCount] = {
     /* it    */ "Il nome inserito contiene caratteri non validi. Modificalo.",
     /* ja    */ "",
     /* nl    */ "De opgegeven naam bevat ongeldige tekens. Wijzig de naam.",
-    /* ru    */ "",
+    /* ru    */ "Введённое название содержит недопустимые символы. Измените его.",
     /* zh_CN */ "",
     /* zh_TW */ "",
 
@@ -733,7 +744,7 @@ const char *const messageTable[MessageCount * LanguageCount] = {
                 "192.168.0.1.",
     /* ja    */ "",
     /* nl    */ "Ongeldig IP-adres. Een IP-adres ziet er bijvoorbeeld zo uit: 192.168.0.1.",
-    /* ru    */ "",
+    /* ru    */ "Недопустимый IP-адрес. IP-адрес должен иметь вид 192.168.0.1.",
     /* zh_CN */ "",
     /* zh_TW */ "",
 
@@ -745,7 +756,7 @@ const char *const messageTable[MessageCount * LanguageCount] = {
     /* it    */ "Indirizzo email:",
     /* ja    */ "",
     /* nl    */ "E-mailadres:",
-    /* ru    */ "",
+    /* ru    */ "Эл. почта:",
     /* zh_CN */ "",
     /* zh_TW */ "",
 
@@ -763,7 +774,7 @@ const char *const messageTable[MessageCount * LanguageCount] = {
     /* ja    */ "",
     /* nl    */ "Er is een wijziging in uw netwerkconfiguratie gedetecteerd. De installatie wordt "
                 "opnieuw gestart.",
-    /* ru    */ "",
+    /* ru    */ "Обнаружено изменение сетевых настроек. Установка будет начата заново.",
     /* zh_CN */ "",
     /* zh_TW */ "",
 
@@ -775,7 +786,7 @@ const char *const messageTable[MessageCount * LanguageCount] = {
     /* it    */ "Password:",
     /* ja    */ "",
     /* nl    */ "Wachtwoord:",
-    /* ru    */ "",
+    /* ru    */ "Пароль:",
     /* zh_CN */ "",
     /* zh_TW */ "",
 
@@ -787,7 +798,7 @@ const char *const messageTable[MessageCount * LanguageCount] = {
     /* it    */ "Attendi...",
     /* ja    */ "",
     /* nl    */ "Een ogenblik geduld...",
-    /* ru    */ "",
+    /* ru    */ "Подождите...",
     /* zh_CN */ "",
     /* zh_TW */ "",
 
@@ -799,7 +810,7 @@ const char *const messageTable[MessageCount * LanguageCount] = {
     /* it    */ "Riavvio della stazione meteo",
     /* ja    */ "",
     /* nl    */ "Weerstation wordt opnieuw opgestart",
-    /* ru    */ "",
+    /* ru    */ "Перезагрузка метеостанции",
     /* zh_CN */ "",
     /* zh_TW */ "",
 
@@ -811,7 +822,7 @@ const char *const messageTable[MessageCount * LanguageCount] = {
     /* it    */ "Stazione meteo Orvalon",
     /* ja    */ "",
     /* nl    */ "Orvalon-weerstation",
-    /* ru    */ "",
+    /* ru    */ "Метеостанция Orvalon",
     /* zh_CN */ "",
     /* zh_TW */ "",
 
@@ -823,7 +834,7 @@ const char *const messageTable[MessageCount * LanguageCount] = {
     /* it    */ "Ops! Si è verificato l'errore sconosciuto numero ",
     /* ja    */ "",
     /* nl    */ "Oeps! Er is een onbekende fout opgetreden met nummer ",
-    /* ru    */ "",
+    /* ru    */ "Ой! Произошла неизвестная ошибка № ",
     /* zh_CN */ "",
     /* zh_TW */ "",
 
@@ -848,7 +859,9 @@ const char *const messageTable[MessageCount * LanguageCount] = {
     /* nl    */ ".<ul><li>Koppel het weerstation los, sluit het opnieuw aan en voer de "
                 "installatie opnieuw uit.</li><li>Als het probleem blijft bestaan, neem dan "
                 "contact op met de " SUPPORT_LINK("Orvalon-klantenservice") ".</li></ul>",
-    /* ru    */ "",
+    /* ru    */ ".<ul><li>Отключите метеостанцию, снова подключите её и повторите "
+                "установку.</li><li>Если проблема не исчезнет, обратитесь в "
+                SUPPORT_LINK("службу поддержки Orvalon") ".</li></ul>",
     /* zh_CN */ "",
     /* zh_TW */ "",
 
@@ -866,7 +879,8 @@ const char *const messageTable[MessageCount * LanguageCount] = {
     /* ja    */ "",
     /* nl    */ "Voor deze installatie hebt u een micro-USB-kabel nodig (bijvoorbeeld de kabel "
                 "waarmee u sommige smartphones oplaadt).",
-    /* ru    */ "",
+    /* ru    */ "Для установки нужен кабель micro-USB (например, такой, которым заряжают "
+                "некоторые смартфоны).",
     /* zh_CN */ "",
     /* zh_TW */ "",
 
@@ -878,7 +892,7 @@ const char *const messageTable[MessageCount * LanguageCount] = {
     /* it    */ "Indirizzo IP valido.",
     /* ja    */ "",
     /* nl    */ "Geldig IP-adres.",
-    /* ru    */ "",
+    /* ru    */ "Допустимый IP-адрес.",
     /* zh_CN */ "",
     /* zh_TW */ "",
 
@@ -890,7 +904,7 @@ const char *const messageTable[MessageCount * LanguageCount] = {
     /* it    */ "Benvenuto!",
     /* ja    */ "",
     /* nl    */ "Welkom!",
-    /* ru    */ "",
+    /* ru    */ "Добро пожаловать!",
     /* zh_CN */ "",
     /* zh_TW */ "",
 
@@ -902,7 +916,7 @@ const char *const messageTable[MessageCount * LanguageCount] = {
     /* it    */ "Grazie per aver acquistato una stazione meteo Orvalon!",
     /* ja    */ "",
     /* nl    */ "Bedankt voor de aankoop van een Orvalon-weerstation!",
-    /* ru    */ "",
+    /* ru    */ "Спасибо за покупку метеостанции Orvalon!",
     /* zh_CN */ "",
     /* zh_TW */ "",
 
@@ -920,7 +934,8 @@ const char *const messageTable[MessageCount * LanguageCount] = {
     /* ja    */ "",
     /* nl    */ "Er is een Wi-Fi-configuratie gevonden op uw weerstation, maar die lijkt niet te "
                 "werken. De installatiewizard gaat deze overschrijven.",
-    /* ru    */ "",
+    /* ru    */ "На метеостанции обнаружены настройки Wi-Fi, но, похоже, они не работают. Мастер "
+                "установки перезапишет их.",
     /* zh_CN */ "",
     /* zh_TW */ "",
 
@@ -942,7 +957,8 @@ const char *const messageTable[MessageCount * LanguageCount] = {
     /* ja    */ "",
     /* nl    */ "Update voltooid! Er is een Wi-Fi-configuratie gevonden op uw weerstation, maar "
                 "die lijkt niet te werken. De wizard gaat deze overschrijven.",
-    /* ru    */ "",
+    /* ru    */ "Обновление завершено! На метеостанции обнаружены настройки Wi-Fi, но, похоже, "
+                "они не работают. Мастер перезапишет их.",
     /* zh_CN */ "",
     /* zh_TW */ "",
 
@@ -993,7 +1009,13 @@ const char *const messageTable[MessageCount * LanguageCount] = {
                 "bedrijfs-Wi-Fi-netwerken die poorten filteren.</li><li>Als het probleem blijft "
                 "bestaan, neem dan contact op met de " SUPPORT_LINK("Orvalon-klantenservice")
                 ".</li></ul>",
-    /* ru    */ "",
+    /* ru    */ "Метеостанции не удалось подключиться к интернет-сервисам Orvalon. Возможные "
+                "причины:<ul><li>Не работает доступ к Интернету. Проверьте подключение к "
+                "Интернету.</li><li>Онлайн-сервисы Orvalon временно недоступны. Повторите попытку "
+                "позже.</li><li>Метеостанция не может выходить в Интернет через общедоступные "
+                "сети Wi-Fi (хот-споты) и через корпоративные сети Wi-Fi, в которых фильтруются "
+                "порты.</li><li>Если проблема не исчезнет, обратитесь в "
+                SUPPORT_LINK("службу поддержки Orvalon") ".</li></ul>",
     /* zh_CN */ "",
     /* zh_TW */ "",
 
@@ -1005,7 +1027,7 @@ const char *const messageTable[MessageCount * LanguageCount] = {
     /* it    */ "Configurazione Wi-Fi",
     /* ja    */ "",
     /* nl    */ "Wi-Fi-configuratie",
-    /* ru    */ "",
+    /* ru    */ "Настройка Wi-Fi",
     /* zh_CN */ "",
     /* zh_TW */ "",
 
@@ -1022,7 +1044,7 @@ const char *const messageTable[MessageCount * LanguageCount] = {
     /* ja    */ "",
     /* nl    */ "Uw weerstation heeft al een geldige Wi-Fi-configuratie. Wilt u deze "
                 "overschrijven?",
-    /* ru    */ "",
+    /* ru    */ "На вашей метеостанции уже есть рабочие настройки Wi-Fi. Перезаписать их?",
     /* zh_CN */ "",
     /* zh_TW */ "",
 
@@ -1040,7 +1062,8 @@ const char *const messageTable[MessageCount * LanguageCount] = {
     /* ja    */ "",
     /* nl    */ "Update voltooid! Uw weerstation heeft al een geldige Wi-Fi-configuratie. Wilt u "
                 "deze overschrijven?",
-    /* ru    */ "",
+    /* ru    */ "Обновление завершено! На вашей метеостанции уже есть рабочие настройки Wi-Fi. "
+                "Перезаписать их?",
     /* zh_CN */ "",
     /* zh_TW */ "",
 
@@ -1052,7 +1075,7 @@ const char *const messageTable[MessageCount * LanguageCount] = {
     /* it    */ "&Connetti",
     /* ja    */ "",
     /* nl    */ "&Verbinden",
-    /* ru    */ "",
+    /* ru    */ "&Подключить",
     /* zh_CN */ "",
     /* zh_TW */ "",
 
@@ -1064,7 +1087,7 @@ const char *const messageTable[MessageCount * LanguageCount] = {
     /* it    */ "La mia rete Wi-Fi è nascosta",
     /* ja    */ "",
     /* nl    */ "Mijn Wi-Fi-netwerk is verborgen",
-    /* ru    */ "",
+    /* ru    */ "Моя сеть Wi-Fi скрыта",
     /* zh_CN */ "",
     /* zh_TW */ "",
 
@@ -1076,7 +1099,7 @@ const char *const messageTable[MessageCount * LanguageCount] = {
     /* it    */ "Nessuna crittografia",
     /* ja    */ "",
     /* nl    */ "Geen versleuteling",
-    /* ru    */ "",
+    /* ru    */ "Без шифрования",
     /* zh_CN */ "",
     /* zh_TW */ "",
 
@@ -1088,7 +1111,7 @@ const char *const messageTable[MessageCount * LanguageCount] = {
     /* it    */ "Crittografia non supportata",
     /* ja    */ "",
     /* nl    */ "Niet-ondersteunde versleuteling",
-    /* ru    */ "",
+    /* ru    */ "Неподдерживаемое шифрование",
     /* zh_CN */ "",
     /* zh_TW */ "",
 
@@ -1100,7 +1123,7 @@ const char *const messageTable[MessageCount * LanguageCount] = {
     /* it    */ "Crittografia WEP",
     /* ja    */ "",
     /* nl    */ "WEP-versleuteling",
-    /* ru    */ "",
+    /* ru    */ "Шифрование WEP",
     /* zh_CN */ "",
     /* zh_TW */ "",
 
@@ -1112,7 +1135,7 @@ const char *const messageTable[MessageCount * LanguageCount] = {
     /* it    */ "Crittografia WEP (aperta)",
     /* ja    */ "",
     /* nl    */ "WEP-versleuteling (open)",
-    /* ru    */ "",
+    /* ru    */ "Шифрование WEP (открытое)",
     /* zh_CN */ "",
     /* zh_TW */ "",
 
@@ -1124,7 +1147,7 @@ const char *const messageTable[MessageCount * LanguageCount] = {
     /* it    */ "Crittografia WEP (condivisa)",
     /* ja    */ "",
     /* nl    */ "WEP-versleuteling (gedeeld)",
-    /* ru    */ "",
+    /* ru    */ "Шифрование WEP (общий ключ)",
     /* zh_CN */ "",
     /* zh_TW */ "",
 
@@ -1136,7 +1159,7 @@ const char *const messageTable[MessageCount * LanguageCount] = {
     /* it    */ "Crittografia WPA2 (AES)",
     /* ja    */ "",
     /* nl    */ "WPA2-versleuteling (AES)",
-    /* ru    */ "",
+    /* ru    */ "Шифрование WPA2 (AES)",
     /* zh_CN */ "",
     /* zh_TW */ "",
 
@@ -1148,7 +1171,7 @@ const char *const messageTable[MessageCount * LanguageCount] = {
     /* it    */ "Crittografia WPA2 (AES/TKIP)",
     /* ja    */ "",
     /* nl    */ "WPA2-versleuteling (AES/TKIP)",
-    /* ru    */ "",
+    /* ru    */ "Шифрование WPA2 (AES/TKIP)",
     /* zh_CN */ "",
     /* zh_TW */ "",
 
@@ -1160,7 +1183,7 @@ const char *const messageTable[MessageCount * LanguageCount] = {
     /* it    */ "Crittografia WPA2",
     /* ja    */ "",
     /* nl    */ "WPA2-versleuteling",
-    /* ru    */ "",
+    /* ru    */ "Шифрование WPA2",
     /* zh_CN */ "",
     /* zh_TW */ "",
 
@@ -1172,7 +1195,7 @@ const char *const messageTable[MessageCount * LanguageCount] = {
     /* it    */ "Crittografia WPA2 (TKIP)",
     /* ja    */ "",
     /* nl    */ "WPA2-versleuteling (TKIP)",
-    /* ru    */ "",
+    /* ru    */ "Шифрование WPA2 (TKIP)",
     /* zh_CN */ "",
     /* zh_TW */ "",
 
@@ -1184,7 +1207,7 @@ const char *const messageTable[MessageCount * LanguageCount] = {
     /* it    */ "Crittografia WPA (AES)",
     /* ja    */ "",
     /* nl    */ "WPA-versleuteling (AES)",
-    /* ru    */ "",
+    /* ru    */ "Шифрование WPA (AES)",
     /* zh_CN */ "",
     /* zh_TW */ "",
 
@@ -1196,7 +1219,7 @@ const char *const messageTable[MessageCount * LanguageCount] = {
     /* it    */ "Crittografia WPA (AES/TKIP)",
     /* ja    */ "",
     /* nl    */ "WPA-versleuteling (AES/TKIP)",
-    /* ru    */ "",
+    /* ru    */ "Шифрование WPA (AES/TKIP)",
     /* zh_CN */ "",
     /* zh_TW */ "",
 
@@ -1208,7 +1231,7 @@ const char *const messageTable[MessageCount * LanguageCount] = {
     /* it    */ "Crittografia WPA",
     /* ja    */ "",
     /* nl    */ "WPA-versleuteling",
-    /* ru    */ "",
+    /* ru    */ "Шифрование WPA",
     /* zh_CN */ "",
     /* zh_TW */ "",
 
@@ -1220,7 +1243,7 @@ const char *const messageTable[MessageCount * LanguageCount] = {
     /* it    */ "Crittografia WPA (TKIP)",
     /* ja    */ "",
     /* nl    */ "WPA-versleuteling (TKIP)",
-    /* ru    */ "",
+    /* ru    */ "Шифрование WPA (TKIP)",
     /* zh_CN */ "",
     /* zh_TW */ "",
 
@@ -1232,7 +1255,7 @@ const char *const messageTable[MessageCount * LanguageCount] = {
     /* it    */ "Crittografia WPA / WPA2",
     /* ja    */ "",
     /* nl    */ "WPA-/WPA2-versleuteling",
-    /* ru    */ "",
+    /* ru    */ "Шифрование WPA / WPA2",
     /* zh_CN */ "",
     /* zh_TW */ "",
 
@@ -1244,7 +1267,7 @@ const char *const messageTable[MessageCount * LanguageCount] = {
     /* it    */ "Inserisci il nome della rete nascosta",
     /* ja    */ "",
     /* nl    */ "Naam van verborgen netwerk invoeren",
-    /* ru    */ "",
+    /* ru    */ "Введите имя скрытой сети",
     /* zh_CN */ "",
     /* zh_TW */ "",
 
@@ -1256,7 +1279,7 @@ const char *const messageTable[MessageCount * LanguageCount] = {
     /* it    */ "Sicurezza della rete Wi-Fi nascosta:",
     /* ja    */ "",
     /* nl    */ "Beveiliging van verborgen Wi-Fi-netwerk:",
-    /* ru    */ "",
+    /* ru    */ "Защита скрытой сети Wi-Fi:",
     /* zh_CN */ "",
     /* zh_TW */ "",
 
@@ -1268,7 +1291,7 @@ const char *const messageTable[MessageCount * LanguageCount] = {
     /* it    */ "Nome della rete Wi-Fi nascosta (SSID):",
     /* ja    */ "",
     /* nl    */ "Naam van verborgen Wi-Fi-netwerk (SSID):",
-    /* ru    */ "",
+    /* ru    */ "Имя скрытой сети Wi-Fi (SSID):",
     /* zh_CN */ "",
     /* zh_TW */ "",
 
@@ -1280,7 +1303,7 @@ const char *const messageTable[MessageCount * LanguageCount] = {
     /* it    */ "Password errata",
     /* ja    */ "",
     /* nl    */ "Onjuist wachtwoord",
-    /* ru    */ "",
+    /* ru    */ "Неверный пароль",
     /* zh_CN */ "",
     /* zh_TW */ "",
 
@@ -1298,7 +1321,8 @@ const char *const messageTable[MessageCount * LanguageCount] = {
     /* ja    */ "",
     /* nl    */ "Uw Wi-Fi-signaal is te zwak. Plaats het weerstation dichter bij het "
                 "Wi-Fi-toegangspunt en probeer het opnieuw.",
-    /* ru    */ "",
+    /* ru    */ "Сигнал Wi-Fi слишком слабый. Поднесите метеостанцию ближе к точке доступа Wi-Fi "
+                "и повторите попытку.",
     /* zh_CN */ "",
     /* zh_TW */ "",
 
@@ -1348,7 +1372,13 @@ const char *const messageTable[MessageCount * LanguageCount] = {
                 "Wi-Fi-router heeft een koppelknop die u moet indrukken voordat u uw weerstation "
                 "verbindt.</li><li>Als het probleem blijft bestaan, neem dan contact op met de "
                 SUPPORT_LINK("Orvalon-klantenservice") ".</li></ul>",
-    /* ru    */ "",
+    /* ru    */ "Точка доступа Wi-Fi отклонила запрос на подключение. Возможные "
+                "причины:<ul><li>Метеостанция не может выходить в Интернет через общедоступные "
+                "сети Wi-Fi (хот-споты) и через корпоративные сети Wi-Fi, в которых фильтруются "
+                "порты.</li><li>На вашем роутере включена фильтрация по MAC-адресам.</li><li>На "
+                "вашем роутере Wi-Fi есть кнопка сопряжения, которую нужно нажать перед "
+                "подключением метеостанции.</li><li>Если проблема не исчезнет, обратитесь в "
+                SUPPORT_LINK("службу поддержки Orvalon") ".</li></ul>",
     /* zh_CN */ "",
     /* zh_TW */ "",
 
@@ -1386,7 +1416,11 @@ const char *const messageTable[MessageCount * LanguageCount] = {
                 "weerstation opnieuw op en probeer het opnieuw.</li><li>Als het probleem blijft "
                 "bestaan, neem dan contact op met de " SUPPORT_LINK("Orvalon-klantenservice")
                 ".</li></ul>",
-    /* ru    */ "",
+    /* ru    */ "Во время подключения пропал сигнал Wi-Fi от вашего роутера. Попробуйте одно из "
+                "следующих решений:<ul><li>Поднесите метеостанцию ближе к роутеру Wi-Fi и "
+                "повторите попытку.</li><li>Перезагрузите роутер Wi-Fi и метеостанцию и повторите "
+                "попытку.</li><li>Если проблема не исчезнет, обратитесь в "
+                SUPPORT_LINK("службу поддержки Orvalon") ".</li></ul>",
     /* zh_CN */ "",
     /* zh_TW */ "",
 
@@ -1403,7 +1437,8 @@ const char *const messageTable[MessageCount * LanguageCount] = {
     /* ja    */ "",
     /* nl    */ "Er is een time-out opgetreden bij het verbinden. Probeer opnieuw verbinding te "
                 "maken met uw Wi-Fi-toegangspunt.",
-    /* ru    */ "",
+    /* ru    */ "Время ожидания подключения истекло. Попробуйте снова подключиться к точке "
+                "доступа Wi-Fi.",
     /* zh_CN */ "",
     /* zh_TW */ "",
 
@@ -1422,7 +1457,8 @@ const char *const messageTable[MessageCount * LanguageCount] = {
     /* ja    */ "",
     /* nl    */ "Er is een time-out opgetreden bij het verbinden. Misschien is het wachtwoord "
                 "onjuist. Probeer opnieuw verbinding te maken met uw Wi-Fi-toegangspunt.",
-    /* ru    */ "",
+    /* ru    */ "Время ожидания подключения истекло. Возможно, введён неверный пароль. Попробуйте "
+                "снова подключиться к точке доступа Wi-Fi.",
     /* zh_CN */ "",
     /* zh_TW */ "",
 
@@ -1434,7 +1470,7 @@ const char *const messageTable[MessageCount * LanguageCount] = {
     /* it    */ "Password Wi-Fi:",
     /* ja    */ "",
     /* nl    */ "Wi-Fi-wachtwoord:",
-    /* ru    */ "",
+    /* ru    */ "Пароль Wi-Fi:",
     /* zh_CN */ "",
     /* zh_TW */ "",
 
@@ -1452,7 +1488,7 @@ const char *const messageTable[MessageCount * LanguageCount] = {
     /* ja    */ "",
     /* nl    */ "Wi-Fi-netwerk niet gevonden. Controleer de naam van het Wi-Fi-toegangspunt dat u "
                 "zoekt.",
-    /* ru    */ "",
+    /* ru    */ "Сеть Wi-Fi не найдена. Проверьте имя точки доступа Wi-Fi, которую вы ищете.",
     /* zh_CN */ "",
     /* zh_TW */ "",
 
@@ -1470,7 +1506,7 @@ const char *const messageTable[MessageCount * LanguageCount] = {
     /* ja    */ "",
     /* nl    */ "Gefeliciteerd, uw weerstation is gevonden! We gaan nu verder met de "
                 "Wi-Fi-configuratie.",
-    /* ru    */ "",
+    /* ru    */ "Поздравляем, ваша метеостанция обнаружена! Теперь перейдём к настройке Wi-Fi.",
     /* zh_CN */ "",
     /* zh_TW */ "",
 
@@ -1486,7 +1522,7 @@ const char *const messageTable[MessageCount * LanguageCount] = {
                 "meteo.",
     /* ja    */ "",
     /* nl    */ "Update voltooid! We gaan nu verder met de Wi-Fi-configuratie van uw weerstation.",
-    /* ru    */ "",
+    /* ru    */ "Обновление завершено! Теперь перейдём к настройке Wi-Fi вашей метеостанции.",
     /* zh_CN */ "",
     /* zh_TW */ "",
 
@@ -1498,7 +1534,7 @@ const char *const messageTable[MessageCount * LanguageCount] = {
     /* it    */ "Nessuna rete Wi-Fi disponibile",
     /* ja    */ "",
     /* nl    */ "Er zijn geen Wi-Fi-netwerken beschikbaar",
-    /* ru    */ "",
+    /* ru    */ "Нет доступных сетей Wi-Fi",
     /* zh_CN */ "",
     /* zh_TW */ "",
 
@@ -1510,7 +1546,7 @@ const char *const messageTable[MessageCount * LanguageCount] = {
     /* it    */ "&Cerca reti Wi-Fi",
     /* ja    */ "",
     /* nl    */ "&Zoeken naar Wi-Fi-netwerken",
-    /* ru    */ "",
+    /* ru    */ "&Найти сети Wi-Fi",
     /* zh_CN */ "",
     /* zh_TW */ "",
 
@@ -1526,7 +1562,7 @@ const char *const messageTable[MessageCount * LanguageCount] = {
                 "meteo.",
     /* ja    */ "",
     /* nl    */ "Uw Wi-Fi-configuratie kon helaas niet op het weerstation worden opgeslagen.",
-    /* ru    */ "",
+    /* ru    */ "К сожалению, не удалось сохранить настройки Wi-Fi на метеостанции.",
     /* zh_CN */ "",
     /* zh_TW */ "",
 
@@ -1538,7 +1574,7 @@ const char *const messageTable[MessageCount * LanguageCount] = {
     /* it    */ "Ricerca di reti Wi-Fi in corso...",
     /* ja    */ "",
     /* nl    */ "Zoeken naar Wi-Fi-netwerken...",
-    /* ru    */ "",
+    /* ru    */ "Поиск сетей Wi-Fi...",
     /* zh_CN */ "",
     /* zh_TW */ "",
 
@@ -1550,7 +1586,7 @@ const char *const messageTable[MessageCount * LanguageCount] = {
     /* it    */ "C&erca",
     /* ja    */ "",
     /* nl    */ "Zo&eken",
-    /* ru    */ "",
+    /* ru    */ "П&оиск",
     /* zh_CN */ "",
     /* zh_TW */ "",
 
@@ -1562,7 +1598,7 @@ const char *const messageTable[MessageCount * LanguageCount] = {
     /* it    */ "Seleziona una rete Wi-Fi",
     /* ja    */ "",
     /* nl    */ "Selecteer een Wi-Fi-netwerk",
-    /* ru    */ "",
+    /* ru    */ "Выберите сеть Wi-Fi",
     /* zh_CN */ "",
     /* zh_TW */ "",
 
@@ -1580,7 +1616,8 @@ const char *const messageTable[MessageCount * LanguageCount] = {
     /* ja    */ "",
     /* nl    */ "Het weerstation kon geen verbinding maken met uw gateway. Voer hieronder "
                 "statische IP-instellingen in.",
-    /* ru    */ "",
+    /* ru    */ "Метеостанции не удалось подключиться к шлюзу. Введите ниже статические параметры "
+                "IP.",
     /* zh_CN */ "",
     /* zh_TW */ "",
 
@@ -1592,7 +1629,7 @@ const char *const messageTable[MessageCount * LanguageCount] = {
     /* it    */ "Reinserisci la password",
     /* ja    */ "",
     /* nl    */ "Wachtwoord opnieuw invoeren",
-    /* ru    */ "",
+    /* ru    */ "Ввести пароль заново",
     /* zh_CN */ "",
     /* zh_TW */ "",
 
@@ -1604,7 +1641,7 @@ const char *const messageTable[MessageCount * LanguageCount] = {
     /* it    */ "Imposta parametri IP statici",
     /* ja    */ "",
     /* nl    */ "Statische IP-instellingen opgeven",
-    /* ru    */ "",
+    /* ru    */ "Задать статические параметры IP",
     /* zh_CN */ "",
     /* zh_TW */ "",
 
@@ -1622,7 +1659,8 @@ const char *const messageTable[MessageCount * LanguageCount] = {
     /* ja    */ "",
     /* nl    */ "Uw Wi-Fi-netwerk heeft uw weerstation niet automatisch een IP-adres gegeven. "
                 "Voer statische IP-instellingen in.",
-    /* ru    */ "",
+    /* ru    */ "Ваша сеть Wi-Fi не выдала метеостанции IP-адрес автоматически. Введите "
+                "статические параметры IP.",
     /* zh_CN */ "",
     /* zh_TW */ "",
 
@@ -1649,7 +1687,9 @@ const char *const messageTable[MessageCount * LanguageCount] = {
     /* nl    */ "Uw router heeft uw weerstation niet automatisch een IP-adres gegeven. Mogelijke "
                 "oorzaken:<ul><li>U hebt een onjuist wachtwoord ingevoerd.</li><li>U moet "
                 "statische IP-instellingen opgeven.</li></ul>Kies hieronder een actie:",
-    /* ru    */ "",
+    /* ru    */ "Ваш роутер не выдал метеостанции IP-адрес автоматически. Возможные "
+                "причины:<ul><li>Вы ввели неверный пароль.</li><li>Нужно задать статические "
+                "параметры IP.</li></ul>Выберите действие ниже:",
     /* zh_CN */ "",
     /* zh_TW */ "",
 
@@ -1667,7 +1707,8 @@ const char *const messageTable[MessageCount * LanguageCount] = {
     /* ja    */ "",
     /* nl    */ "Het weerstation kon geen verbinding maken met de DNS-server (Domain Name "
                 "Server). Voer hieronder statische IP-instellingen in.",
-    /* ru    */ "",
+    /* ru    */ "Метеостанции не удалось подключиться к DNS-серверу (серверу доменных имён). "
+                "Введите ниже статические параметры IP.",
     /* zh_CN */ "",
     /* zh_TW */ "",
 
@@ -1679,7 +1720,7 @@ const char *const messageTable[MessageCount * LanguageCount] = {
     /* it    */ "Parametri IP statici:",
     /* ja    */ "",
     /* nl    */ "Statische IP-instellingen:",
-    /* ru    */ "",
+    /* ru    */ "Статические параметры IP:",
     /* zh_CN */ "",
     /* zh_TW */ "",
 
@@ -1691,7 +1732,7 @@ const char *const messageTable[MessageCount * LanguageCount] = {
     /* it    */ "Gateway predefinito:",
     /* ja    */ "",
     /* nl    */ "Standaardgateway:",
-    /* ru    */ "",
+    /* ru    */ "Основной шлюз:",
     /* zh_CN */ "",
     /* zh_TW */ "",
 
@@ -1703,7 +1744,7 @@ const char *const messageTable[MessageCount * LanguageCount] = {
     /* it    */ "Server DNS primario:",
     /* ja    */ "",
     /* nl    */ "Primaire DNS-server:",
-    /* ru    */ "",
+    /* ru    */ "Основной DNS-сервер:",
     /* zh_CN */ "",
     /* zh_TW */ "",
 
@@ -1715,7 +1756,7 @@ const char *const messageTable[MessageCount * LanguageCount] = {
     /* it    */ "Server DNS secondario:",
     /* ja    */ "",
     /* nl    */ "Secundaire DNS-server:",
-    /* ru    */ "",
+    /* ru    */ "Дополнительный DNS-сервер:",
     /* zh_CN */ "",
     /* zh_TW */ "",
 
@@ -1728,7 +1769,7 @@ const char *const messageTable[MessageCount * LanguageCount] = {
     /* it    */ "La configurazione IP non è riuscita. Controlla i parametri inseriti.",
     /* ja    */ "",
     /* nl    */ "De IP-configuratie is mislukt. Controleer de ingevoerde instellingen.",
-    /* ru    */ "",
+    /* ru    */ "Не удалось настроить IP. Проверьте введённые параметры.",
     /* zh_CN */ "",
     /* zh_TW */ "",
 
@@ -1740,7 +1781,7 @@ const char *const messageTable[MessageCount * LanguageCount] = {
     /* it    */ "Indirizzo IP:",
     /* ja    */ "",
     /* nl    */ "IP-adres:",
-    /* ru    */ "",
+    /* ru    */ "IP-адрес:",
     /* zh_CN */ "",
     /* zh_TW */ "",
 
@@ -1752,7 +1793,7 @@ const char *const messageTable[MessageCount * LanguageCount] = {
     /* it    */ "Maschera di rete:",
     /* ja    */ "",
     /* nl    */ "Netmasker:",
-    /* ru    */ "",
+    /* ru    */ "Маска подсети:",
     /* zh_CN */ "",
     /* zh_TW */ "",
 
@@ -1764,7 +1805,7 @@ const char *const messageTable[MessageCount * LanguageCount] = {
     /* it    */ "Indirizzo MAC della stazione meteo:",
     /* ja    */ "",
     /* nl    */ "MAC-adres van weerstation:",
-    /* ru    */ "",
+    /* ru    */ "MAC-адрес метеостанции:",
     /* zh_CN */ "",
     /* zh_TW */ "",
 
@@ -1776,7 +1817,7 @@ const char *const messageTable[MessageCount * LanguageCount] = {
     /* it    */ "Verifica della connettività in corso...",
     /* ja    */ "",
     /* nl    */ "Connectiviteit controleren...",
-    /* ru    */ "",
+    /* ru    */ "Проверка доступа к сети...",
     /* zh_CN */ "",
     /* zh_TW */ "",
 
@@ -1788,7 +1829,7 @@ const char *const messageTable[MessageCount * LanguageCount] = {
     /* it    */ "Connessione in corso...",
     /* ja    */ "",
     /* nl    */ "Verbinden...",
-    /* ru    */ "",
+    /* ru    */ "Подключение...",
     /* zh_CN */ "",
     /* zh_TW */ "",
 
@@ -1800,7 +1841,7 @@ const char *const messageTable[MessageCount * LanguageCount] = {
     /* it    */ "Salvataggio della configurazione in corso...",
     /* ja    */ "",
     /* nl    */ "Configuratie opslaan...",
-    /* ru    */ "",
+    /* ru    */ "Сохранение настроек...",
     /* zh_CN */ "",
     /* zh_TW */ "",
 
@@ -1812,7 +1853,7 @@ const char *const messageTable[MessageCount * LanguageCount] = {
     /* it    */ "Connessa. Tentativo DHCP in corso...",
     /* ja    */ "",
     /* nl    */ "Verbonden. DHCP proberen...",
-    /* ru    */ "",
+    /* ru    */ "Подключено. Попытка получить адрес по DHCP...",
     /* zh_CN */ "",
     /* zh_TW */ "",
 };
