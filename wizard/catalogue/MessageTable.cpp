@@ -12,7 +12,7 @@ const char *const messageTable[MessageCount * LanguageCount] = {
     /* es    */ "<a href=\"#\">Gestionar derechos de acceso</a>",
     /* fr    */ "<a href=\"#\">Gérer les droits d'accès</a>",
     /* it    */ "<a href=\"#\">Gestisci i diritti di accesso</a>",
-    /* ja    */ "",
+    /* ja    */ "<a href=\"#\">アクセス権の管理</a>",
     /* nl    */ "<a href=\"#\">Toegangsrechten beheren</a>",
     /* ru    */ "<a href=\"#\">Управление правами доступа</a>",
     /* zh_CN */ "",
@@ -29,7 +29,8 @@ const char *const messageTable[MessageCount * LanguageCount] = {
                 "(hotspots) ni via les réseaux Wi-Fi d'entreprise qui filtrent les ports.",
     /* it    */ "La stazione meteo non può accedere a Internet tramite reti Wi-Fi pubbliche "
                 "(hotspot) né tramite reti Wi-Fi aziendali che filtrano le porte.",
-    /* ja    */ "",
+    /* ja    */ "ウェザーステーションは、公衆 Wi-Fi ネットワーク（ホットスポット）や、ポートを制限している企業の Wi-Fi "
+                "ネットワーク経由ではインターネットに接続できません。",
     /* nl    */ "Het weerstation kan geen verbinding maken met internet via openbare "
                 "Wi-Fi-netwerken (hotspots) en via bedrijfs-Wi-Fi-netwerken die poorten filteren.",
     /* ru    */ "Метеостанция не может выходить в Интернет через общедоступные сети Wi-Fi "
@@ -45,7 +46,7 @@ const char *const messageTable[MessageCount * LanguageCount] = {
                 SUPPORT_LINK("soporte técnico de Orvalon") ".",
     /* fr    */ "Si le problème persiste, contactez le " SUPPORT_LINK("support Orvalon") ".",
     /* it    */ "Se il problema persiste, contatta l'" SUPPORT_LINK("assistenza Orvalon") ".",
-    /* ja    */ "",
+    /* ja    */ "問題が解決しない場合は、" SUPPORT_LINK("Orvalon サポート") "にお問い合わせください。",
     /* nl    */ "Als het probleem blijft bestaan, neem dan contact op met de "
                 SUPPORT_LINK("Orvalon-klantenservice") ".",
     /* ru    */ "Если проблема не исчезнет, обратитесь в " SUPPORT_LINK("службу поддержки Orvalon")
@@ -60,7 +61,7 @@ const char *const messageTable[MessageCount * LanguageCount] = {
     /* es    */ "Desconecte y vuelva a conectar la estación meteorológica y repita la instalación.",
     /* fr    */ "Veuillez débrancher puis rebrancher la station météo et relancer l'installation.",
     /* it    */ "Scollega e ricollega la stazione meteo, quindi ripeti l'installazione.",
-    /* ja    */ "",
+    /* ja    */ "ウェザーステーションを取り外してから再度接続し、セットアップをやり直してください。",
     /* nl    */ "Koppel het weerstation los, sluit het opnieuw aan en voer de installatie opnieuw "
                 "uit.",
     /* ru    */ "Отключите метеостанцию, снова подключите её и повторите установку.",
@@ -73,7 +74,7 @@ const char *const messageTable[MessageCount * LanguageCount] = {
     /* es    */ "Póngase en contacto con el " SUPPORT_LINK("soporte técnico de Orvalon") ".",
     /* fr    */ "Veuillez contacter le " SUPPORT_LINK("support Orvalon") ".",
     /* it    */ "Contatta l'" SUPPORT_LINK("assistenza Orvalon") ".",
-    /* ja    */ "",
+    /* ja    */ SUPPORT_LINK("Orvalon サポート") "にお問い合わせください。",
     /* nl    */ "Neem contact op met de " SUPPORT_LINK("Orvalon-klantenservice") ".",
     /* ru    */ "Обратитесь в " SUPPORT_LINK("службу поддержки Orvalon") ".",
     /* zh_CN */ "",
@@ -85,7 +86,7 @@ const char *const messageTable[MessageCount * LanguageCount] = {
     /* es    */ "El smartphone está buscando la estación meteorológica. Espere, por favor.",
     /* fr    */ "Le smartphone recherche la station météo. Veuillez patienter.",
     /* it    */ "Lo smartphone sta cercando la stazione meteo. Attendi.",
-    /* ja    */ "",
+    /* ja    */ "スマートフォンがウェザーステーションを検索しています。しばらくお待ちください。",
     /* nl    */ "De smartphone zoekt naar het weerstation. Een ogenblik geduld.",
     /* ru    */ "Смартфон ищет метеостанцию. Подождите.",
     /* zh_CN */ "",
@@ -106,7 +107,8 @@ const char *const messageTable[MessageCount * LanguageCount] = {
     /* it    */ "Spiacenti, si è verificato un errore di rete. Controlla la connessione a "
                 "Internet. Se il problema persiste, contatta l'" SUPPORT_LINK("assistenza Orvalon")
                 ".",
-    /* ja    */ "",
+    /* ja    */ "ネットワークエラーが発生しました。インターネット接続を確認してください。問題が解決しない場合は、" SUPPORT_LINK("Orvalon サポート")
+                "にお問い合わせください。",
     /* nl    */ "Er is helaas een netwerkfout opgetreden. Controleer uw internetverbinding. Als "
                 "het probleem blijft bestaan, neem dan contact op met de "
                 SUPPORT_LINK("Orvalon-klantenservice") ".",
@@ -126,7 +128,7 @@ const char *const messageTable[MessageCount * LanguageCount] = {
                 WEBAPP_LINK " avec votre compte Orvalon ",
     /* it    */ "Puoi accedere al menu delle impostazioni della tua stazione meteo su " WEBAPP_LINK
                 " con il tuo account Orvalon ",
-    /* ja    */ "",
+    /* ja    */ WEBAPP_LINK " では、Orvalon アカウント（",
     /* nl    */ "U kunt het instellingenmenu van uw weerstation openen op " WEBAPP_LINK
                 " met uw Orvalon-account ",
     /* ru    */ "Меню настроек метеостанции доступно на " WEBAPP_LINK
@@ -140,7 +142,7 @@ const char *const messageTable[MessageCount * LanguageCount] = {
     /* es    */ ".",
     /* fr    */ ".",
     /* it    */ ".",
-    /* ja    */ "",
+    /* ja    */ "）でウェザーステーションの設定メニューにアクセスできます。",
     /* nl    */ ".",
     /* ru    */ ".",
     /* zh_CN */ "",
@@ -152,7 +154,7 @@ const char *const messageTable[MessageCount * LanguageCount] = {
     /* es    */ "&Asociar",
     /* fr    */ "&Associer",
     /* it    */ "&Associa",
-    /* ja    */ "",
+    /* ja    */ "関連付け(&A)",
     /* nl    */ "&Koppelen",
     /* ru    */ "&Привязать",
     /* zh_CN */ "",
@@ -164,7 +166,7 @@ const char *const messageTable[MessageCount * LanguageCount] = {
     /* es    */ "Usuario o contraseña incorrectos",
     /* fr    */ "Identifiant ou mot de passe incorrect",
     /* it    */ "Nome utente o password errati",
-    /* ja    */ "",
+    /* ja    */ "メールアドレスまたはパスワードが正しくありません",
     /* nl    */ "Onjuiste gebruikersnaam of onjuist wachtwoord",
     /* ru    */ "Неверный логин или пароль",
     /* zh_CN */ "",
@@ -176,7 +178,7 @@ const char *const messageTable[MessageCount * LanguageCount] = {
     /* es    */ "Comprobando la conexión de red...",
     /* fr    */ "Vérification de la connexion réseau...",
     /* it    */ "Verifica della connessione di rete in corso...",
-    /* ja    */ "",
+    /* ja    */ "ネットワーク接続を確認しています...",
     /* nl    */ "Netwerkverbinding controleren...",
     /* ru    */ "Проверка сетевого подключения...",
     /* zh_CN */ "",
@@ -188,7 +190,7 @@ const char *const messageTable[MessageCount * LanguageCount] = {
     /* es    */ "Haga clic en ",
     /* fr    */ "Veuillez cliquer sur ",
     /* it    */ "Fai clic su ",
-    /* ja    */ "",
+    /* ja    */ "「",
     /* nl    */ "Klik op ",
     /* ru    */ "Нажмите «",
     /* zh_CN */ "",
@@ -200,7 +202,7 @@ const char *const messageTable[MessageCount * LanguageCount] = {
     /* es    */ ".",
     /* fr    */ ".",
     /* it    */ ".",
-    /* ja    */ "",
+    /* ja    */ "」をクリックしてください。",
     /* nl    */ ".",
     /* ru    */ "».",
     /* zh_CN */ "",
@@ -212,7 +214,7 @@ const char *const messageTable[MessageCount * LanguageCount] = {
     /* es    */ "Compruebe su conexión a Internet",
     /* fr    */ "Veuillez vérifier votre connexion Internet",
     /* it    */ "Controlla la connessione a Internet",
-    /* ja    */ "",
+    /* ja    */ "インターネット接続を確認してください",
     /* nl    */ "Controleer uw internetverbinding",
     /* ru    */ "Проверьте подключение к Интернету",
     /* zh_CN */ "",
@@ -224,7 +226,7 @@ const char *const messageTable[MessageCount * LanguageCount] = {
     /* es    */ "¡Enhorabuena!",
     /* fr    */ "Félicitations\u00A0!",
     /* it    */ "Congratulazioni!",
-    /* ja    */ "",
+    /* ja    */ "おめでとうございます！",
     /* nl    */ "Gefeliciteerd!",
     /* ru    */ "Поздравляем!",
     /* zh_CN */ "",
@@ -236,7 +238,7 @@ const char *const messageTable[MessageCount * LanguageCount] = {
     /* es    */ "Crear en el escritorio un acceso directo a la aplicación web de Orvalon.",
     /* fr    */ "Créer sur le bureau un raccourci vers l'application web Orvalon.",
     /* it    */ "Crea sul desktop un collegamento all'applicazione web Orvalon.",
-    /* ja    */ "",
+    /* ja    */ "デスクトップに Orvalon ウェブアプリケーションのショートカットを作成する",
     /* nl    */ "Een snelkoppeling naar de Orvalon-webapp op het bureaublad maken.",
     /* ru    */ "Создать на рабочем столе ярлык веб-приложения Orvalon.",
     /* zh_CN */ "",
@@ -248,7 +250,7 @@ const char *const messageTable[MessageCount * LanguageCount] = {
     /* es    */ "Vincular la estación meteorológica a su cuenta de Orvalon",
     /* fr    */ "Association de la station météo à votre compte Orvalon",
     /* it    */ "Collega la stazione meteo al tuo account Orvalon",
-    /* ja    */ "",
+    /* ja    */ "ウェザーステーションを Orvalon アカウントにリンク",
     /* nl    */ "Weerstation koppelen aan uw Orvalon-account",
     /* ru    */ "Привязка метеостанции к учётной записи Orvalon",
     /* zh_CN */ "",
@@ -267,7 +269,8 @@ const char *const messageTable[MessageCount * LanguageCount] = {
                 ".",
     /* it    */ "Inserisci l'indirizzo email e la password del tuo account Orvalon. Se non hai "
                 "ancora un account Orvalon, puoi " SIGNUP_LINK("crearne uno") ".",
-    /* ja    */ "",
+    /* ja    */ "Orvalon アカウントのメールアドレスとパスワードを入力してください。Orvalon アカウントをお持ちでない場合は、" SIGNUP_LINK("新規作成")
+                "できます。",
     /* nl    */ "Voer het e-mailadres en het wachtwoord van uw Orvalon-account in. Hebt u nog "
                 "geen Orvalon-account, dan kunt u er " SIGNUP_LINK("een aanmaken") ".",
     /* ru    */ "Введите адрес электронной почты и пароль учётной записи Orvalon. Если у вас ещё "
@@ -281,7 +284,7 @@ const char *const messageTable[MessageCount * LanguageCount] = {
     /* es    */ "Comprobando la configuración de red existente...",
     /* fr    */ "Vérification de la configuration réseau existante...",
     /* it    */ "Verifica della configurazione di rete esistente...",
-    /* ja    */ "",
+    /* ja    */ "既存のネットワーク設定を確認しています...",
     /* nl    */ "Bestaande netwerkconfiguratie controleren...",
     /* ru    */ "Проверка текущих сетевых настроек...",
     /* zh_CN */ "",
@@ -293,7 +296,7 @@ const char *const messageTable[MessageCount * LanguageCount] = {
     /* es    */ "¡Su estación meteorológica ya tiene acceso a Internet!",
     /* fr    */ "Votre station météo a maintenant accès à Internet\u00A0!",
     /* it    */ "La tua stazione meteo ora è connessa a Internet!",
-    /* ja    */ "",
+    /* ja    */ "ウェザーステーションがインターネットに接続されました！",
     /* nl    */ "Uw weerstation heeft nu toegang tot internet!",
     /* ru    */ "Теперь ваша метеостанция подключена к Интернету!",
     /* zh_CN */ "",
@@ -305,7 +308,7 @@ const char *const messageTable[MessageCount * LanguageCount] = {
     /* es    */ "Finalizando la configuración...",
     /* fr    */ "Finalisation de la configuration...",
     /* it    */ "Completamento della configurazione...",
-    /* ja    */ "",
+    /* ja    */ "設定を完了しています...",
     /* nl    */ "Configuratie voltooien...",
     /* ru    */ "Завершение настройки...",
     /* zh_CN */ "",
@@ -317,7 +320,7 @@ const char *const messageTable[MessageCount * LanguageCount] = {
     /* es    */ "Estación conectada, espere, por favor...<br />",
     /* fr    */ "Station connectée, veuillez patienter...<br />",
     /* it    */ "Stazione connessa, attendi...<br />",
-    /* ja    */ "",
+    /* ja    */ "ステーションが接続されました。しばらくお待ちください...<br />",
     /* nl    */ "Station verbonden, een ogenblik geduld...<br />",
     /* ru    */ "Станция подключена, подождите...<br />",
     /* zh_CN */ "",
@@ -329,7 +332,7 @@ const char *const messageTable[MessageCount * LanguageCount] = {
     /* es    */ "Conecte el puerto USB de la estación meteorológica",
     /* fr    */ "Veuillez connecter le port USB de la station météo",
     /* it    */ "Collega la porta USB della stazione meteo",
-    /* ja    */ "",
+    /* ja    */ "ウェザーステーションを USB で接続してください",
     /* nl    */ "Sluit het weerstation aan via USB",
     /* ru    */ "Подключите метеостанцию через порт USB",
     /* zh_CN */ "",
@@ -346,7 +349,7 @@ const char *const messageTable[MessageCount * LanguageCount] = {
                 "redémarrer.",
     /* it    */ "Spiacenti, la connessione con la stazione meteo è stata persa. L'installazione "
                 "verrà riavviata.",
-    /* ja    */ "",
+    /* ja    */ "ウェザーステーションとの接続が失われました。セットアップを最初からやり直します。",
     /* nl    */ "De verbinding met het weerstation is helaas verbroken. De installatie wordt "
                 "opnieuw gestart.",
     /* ru    */ "К сожалению, соединение с метеостанцией потеряно. Установка будет начата заново.",
@@ -365,7 +368,8 @@ const char *const messageTable[MessageCount * LanguageCount] = {
                 "Veuillez contacter le " SUPPORT_LINK("support Orvalon") ".",
     /* it    */ "La procedura guidata non è riuscita ad autenticare la stazione presso i server "
                 "Orvalon. Contatta l'" SUPPORT_LINK("assistenza Orvalon") ".",
-    /* ja    */ "",
+    /* ja    */ "ウィザードは Orvalon サーバーでステーションを認証できませんでした。" SUPPORT_LINK("Orvalon サポート")
+                "にお問い合わせください。",
     /* nl    */ "De wizard kon uw station niet verifiëren bij de Orvalon-servers. Neem contact op "
                 "met de " SUPPORT_LINK("Orvalon-klantenservice") ".",
     /* ru    */ "Мастеру не удалось подтвердить подлинность вашей станции на серверах Orvalon. "
@@ -379,7 +383,7 @@ const char *const messageTable[MessageCount * LanguageCount] = {
     /* es    */ "Interior",
     /* fr    */ "Intérieur",
     /* it    */ "Interno",
-    /* ja    */ "",
+    /* ja    */ "屋内",
     /* nl    */ "Binnen",
     /* ru    */ "В помещении",
     /* zh_CN */ "",
@@ -391,7 +395,7 @@ const char *const messageTable[MessageCount * LanguageCount] = {
     /* es    */ "Exterior",
     /* fr    */ "Extérieur",
     /* it    */ "Esterno",
-    /* ja    */ "",
+    /* ja    */ "屋外",
     /* nl    */ "Buiten",
     /* ru    */ "На улице",
     /* zh_CN */ "",
@@ -403,7 +407,7 @@ const char *const messageTable[MessageCount * LanguageCount] = {
     /* es    */ "Pluviómetro",
     /* fr    */ "Pluviomètre",
     /* it    */ "Pluviometro",
-    /* ja    */ "",
+    /* ja    */ "雨量計",
     /* nl    */ "Regenmeter",
     /* ru    */ "Дождемер",
     /* zh_CN */ "",
@@ -415,7 +419,7 @@ const char *const messageTable[MessageCount * LanguageCount] = {
     /* es    */ "Anemómetro",
     /* fr    */ "Anémomètre",
     /* it    */ "Anemometro",
-    /* ja    */ "",
+    /* ja    */ "風速計",
     /* nl    */ "Windmeter",
     /* ru    */ "Анемометр",
     /* zh_CN */ "",
@@ -432,7 +436,7 @@ const char *const messageTable[MessageCount * LanguageCount] = {
                 "Veuillez contacter le " SUPPORT_LINK("support Orvalon") ".",
     /* it    */ "Non è stato possibile registrare il modulo esterno della stazione meteo. "
                 "Contatta l'" SUPPORT_LINK("assistenza Orvalon") ".",
-    /* ja    */ "",
+    /* ja    */ "ウェザーステーションの屋外モジュールを登録できませんでした。" SUPPORT_LINK("Orvalon サポート") "にお問い合わせください。",
     /* nl    */ "We konden de buitenmodule van uw weerstation niet registreren. Neem contact op "
                 "met de " SUPPORT_LINK("Orvalon-klantenservice") ".",
     /* ru    */ "Не удалось зарегистрировать внешний модуль вашей метеостанции. Обратитесь в "
@@ -451,7 +455,7 @@ const char *const messageTable[MessageCount * LanguageCount] = {
                 "utilisez l'application «\u00A0orvalon\u00A0».",
     /* it    */ "Per usare la stazione meteo, collegala al suo alimentatore USB e usa "
                 "l'applicazione «orvalon».",
-    /* ja    */ "",
+    /* ja    */ "ウェザーステーションを使用するには、USB 電源アダプターに接続し、「orvalon」アプリを使用してください。",
     /* nl    */ "Om uw weerstation te gebruiken, sluit u het aan op de bijbehorende "
                 "USB-netadapter en gebruikt u de app ‘orvalon’.",
     /* ru    */ "Чтобы пользоваться метеостанцией, подключите её к сетевому USB-адаптеру и "
@@ -465,7 +469,7 @@ const char *const messageTable[MessageCount * LanguageCount] = {
     /* es    */ "Introduzca un nombre para identificar su estación:",
     /* fr    */ "Saisissez un nom pour identifier votre station\u00A0:",
     /* it    */ "Inserisci un nome per identificare la stazione:",
-    /* ja    */ "",
+    /* ja    */ "ステーションを識別する名前を入力してください：",
     /* nl    */ "Voer een naam in om uw station te herkennen:",
     /* ru    */ "Введите название вашей станции:",
     /* zh_CN */ "",
@@ -477,7 +481,7 @@ const char *const messageTable[MessageCount * LanguageCount] = {
     /* es    */ "Introduzca un nombre de entre 3 y 15 caracteres.",
     /* fr    */ "Veuillez saisir un nom de 3 à 15 caractères.",
     /* it    */ "Inserisci un nome compreso tra 3 e 15 caratteri.",
-    /* ja    */ "",
+    /* ja    */ "3～15 文字の名前を入力してください。",
     /* nl    */ "Voer een naam in van 3 tot 15 tekens.",
     /* ru    */ "Введите название длиной от 3 до 15 символов.",
     /* zh_CN */ "",
@@ -490,7 +494,7 @@ const char *const messageTable[MessageCount * LanguageCount] = {
     /* fr    */ "Une nouvelle version de ce logiciel est disponible.<br />Veuillez la télécharger "
                 "depuis ",
     /* it    */ "È disponibile una nuova versione di questo software.<br />Scaricala dal ",
-    /* ja    */ "",
+    /* ja    */ "このソフトウェアの新しいバージョンが公開されています。<br />",
     /* nl    */ "Er is een nieuwe versie van deze software beschikbaar.<br />Download deze via ",
     /* ru    */ "Доступна новая версия этой программы.<br />Загрузите её с ",
     /* zh_CN */ "",
@@ -502,7 +506,7 @@ const char *const messageTable[MessageCount * LanguageCount] = {
     /* es    */ ".",
     /* fr    */ ".",
     /* it    */ ".",
-    /* ja    */ "",
+    /* ja    */ "からダウンロードしてください。",
     /* nl    */ ".",
     /* ru    */ ".",
     /* zh_CN */ "",
@@ -514,7 +518,7 @@ const char *const messageTable[MessageCount * LanguageCount] = {
     /* es    */ "Enviar estadísticas de soporte para ayudar a mejorar los servicios de Orvalon",
     /* fr    */ "Envoyer des statistiques d'assistance pour aider à améliorer les services Orvalon",
     /* it    */ "Invia statistiche di supporto per aiutare a migliorare i servizi Orvalon",
-    /* ja    */ "",
+    /* ja    */ "サポート統計情報を送信して Orvalon のサービス向上に協力する",
     /* nl    */ "Ondersteuningsstatistieken verzenden om de diensten van Orvalon te helpen "
                 "verbeteren",
     /* ru    */ "Отправлять статистику в службу поддержки, чтобы помочь улучшить сервисы Orvalon",
@@ -527,7 +531,7 @@ const char *const messageTable[MessageCount * LanguageCount] = {
     /* es    */ "Descargando el firmware",
     /* fr    */ "Téléchargement du firmware",
     /* it    */ "Download del firmware",
-    /* ja    */ "",
+    /* ja    */ "ファームウェアをダウンロードしています",
     /* nl    */ "Firmware downloaden",
     /* ru    */ "Загрузка микропрограммы",
     /* zh_CN */ "",
@@ -539,7 +543,7 @@ const char *const messageTable[MessageCount * LanguageCount] = {
     /* es    */ "Actualización del firmware",
     /* fr    */ "Mise à jour du firmware",
     /* it    */ "Aggiornamento del firmware",
-    /* ja    */ "",
+    /* ja    */ "ファームウェアの更新",
     /* nl    */ "Firmware-update",
     /* ru    */ "Обновление микропрограммы",
     /* zh_CN */ "",
@@ -551,7 +555,7 @@ const char *const messageTable[MessageCount * LanguageCount] = {
     /* es    */ "Actualizando el firmware, espere, por favor.",
     /* fr    */ "Mise à jour du firmware en cours, veuillez patienter.",
     /* it    */ "Aggiornamento del firmware in corso, attendi.",
-    /* ja    */ "",
+    /* ja    */ "ファームウェアを更新しています。しばらくお待ちください。",
     /* nl    */ "Firmware bijwerken, een ogenblik geduld.",
     /* ru    */ "Идёт обновление микропрограммы, подождите.",
     /* zh_CN */ "",
@@ -563,7 +567,7 @@ const char *const messageTable[MessageCount * LanguageCount] = {
     /* es    */ "Actualizando el firmware de la estación meteorológica",
     /* fr    */ "Mise à jour du firmware de la station météo",
     /* it    */ "Aggiornamento del firmware della stazione meteo",
-    /* ja    */ "",
+    /* ja    */ "ウェザーステーションのファームウェアを更新しています",
     /* nl    */ "Firmware van weerstation bijwerken",
     /* ru    */ "Обновление микропрограммы метеостанции",
     /* zh_CN */ "",
@@ -575,7 +579,7 @@ const char *const messageTable[MessageCount * LanguageCount] = {
     /* es    */ "el sitio web de Orvalon",
     /* fr    */ "le site web Orvalon",
     /* it    */ "sito web Orvalon",
-    /* ja    */ "",
+    /* ja    */ "Orvalon ウェブサイト",
     /* nl    */ "de Orvalon-website",
     /* ru    */ "сайта Orvalon",
     /* zh_CN */ "",
@@ -587,7 +591,7 @@ const char *const messageTable[MessageCount * LanguageCount] = {
     /* es    */ "¡El asistente de configuración ya se está ejecutando!",
     /* fr    */ "L'assistant d'installation est déjà en cours d'exécution\u00A0!",
     /* it    */ "La procedura guidata di configurazione è già in esecuzione!",
-    /* ja    */ "",
+    /* ja    */ "セットアップ ウィザードはすでに実行中です！",
     /* nl    */ "De installatiewizard is al actief!",
     /* ru    */ "Мастер установки уже запущен!",
     /* zh_CN */ "",
@@ -599,7 +603,7 @@ const char *const messageTable[MessageCount * LanguageCount] = {
     /* es    */ "Asistente de configuración de Orvalon",
     /* fr    */ "Assistant d'installation Orvalon",
     /* it    */ "Configurazione guidata Orvalon",
-    /* ja    */ "",
+    /* ja    */ "Orvalon セットアップ ウィザード",
     /* nl    */ "Orvalon-installatiewizard",
     /* ru    */ "Мастер установки Orvalon",
     /* zh_CN */ "",
@@ -611,7 +615,7 @@ const char *const messageTable[MessageCount * LanguageCount] = {
     /* es    */ "Este programa debe ejecutarse como superusuario (root).",
     /* fr    */ "Ce programme doit être exécuté en tant que superutilisateur (root).",
     /* it    */ "Questo programma deve essere eseguito come superutente (root).",
-    /* ja    */ "",
+    /* ja    */ "このプログラムはスーパーユーザー（root）として実行する必要があります。",
     /* nl    */ "Dit programma moet worden uitgevoerd als superuser (root).",
     /* ru    */ "Эту программу необходимо запускать от имени суперпользователя (root).",
     /* zh_CN */ "",
@@ -628,7 +632,7 @@ const char *const messageTable[MessageCount * LanguageCount] = {
                 "architecture 64\u00A0bits. Veuillez télécharger la version 64\u00A0bits.",
     /* it    */ "Sembra che tu stia usando la versione a 32 bit della procedura guidata su "
                 "un'architettura a 64 bit. Scarica la versione a 64 bit.",
-    /* ja    */ "",
+    /* ja    */ "64 ビットのアーキテクチャで 32 ビット版のウィザードを実行しているようです。64 ビット版をダウンロードしてください。",
     /* nl    */ "U gebruikt blijkbaar de 32-bits versie van de wizard op een 64-bits "
                 "architectuur. Download de 64-bits versie.",
     /* ru    */ "Похоже, вы запускаете 32-разрядную версию мастера в 64-разрядной системе. "
@@ -642,7 +646,7 @@ const char *const messageTable[MessageCount * LanguageCount] = {
     /* es    */ "Configuración",
     /* fr    */ "Configuration",
     /* it    */ "Configurazione",
-    /* ja    */ "",
+    /* ja    */ "設定",
     /* nl    */ "Configuratie",
     /* ru    */ "Настройка",
     /* zh_CN */ "",
@@ -654,7 +658,7 @@ const char *const messageTable[MessageCount * LanguageCount] = {
     /* es    */ "Conexión",
     /* fr    */ "Connexion",
     /* it    */ "Connessione",
-    /* ja    */ "",
+    /* ja    */ "接続",
     /* nl    */ "Verbinding",
     /* ru    */ "Подключение",
     /* zh_CN */ "",
@@ -666,7 +670,7 @@ const char *const messageTable[MessageCount * LanguageCount] = {
     /* es    */ "Último paso",
     /* fr    */ "Dernière étape",
     /* it    */ "Ultimo passaggio",
-    /* ja    */ "",
+    /* ja    */ "最終ステップ",
     /* nl    */ "Laatste stap",
     /* ru    */ "Последний шаг",
     /* zh_CN */ "",
@@ -678,7 +682,7 @@ const char *const messageTable[MessageCount * LanguageCount] = {
     /* es    */ "Asistente de configuración de la estación meteorológica Orvalon",
     /* fr    */ "Assistant d'installation de la station météo Orvalon",
     /* it    */ "Configurazione guidata della stazione meteo Orvalon",
-    /* ja    */ "",
+    /* ja    */ "Orvalon ウェザーステーション セットアップ ウィザード",
     /* nl    */ "Installatiewizard voor het Orvalon-weerstation",
     /* ru    */ "Мастер установки метеостанции Orvalon",
     /* zh_CN */ "",
@@ -690,7 +694,7 @@ const char *const messageTable[MessageCount * LanguageCount] = {
     /* es    */ "¡Vaya! Se ha producido el error interno número ",
     /* fr    */ "Oups\u00A0! Une erreur interne (n°\u00A0",
     /* it    */ "Ops! Si è verificato l'errore interno numero ",
-    /* ja    */ "",
+    /* ja    */ "内部エラー（番号 ",
     /* nl    */ "Oeps! Er is een interne fout opgetreden met nummer ",
     /* ru    */ "Ой! Произошла внутренняя ошибка № ",
     /* zh_CN */ "",
@@ -713,7 +717,8 @@ const char *const messageTable[MessageCount * LanguageCount] = {
     /* it    */ ".<ul><li>Scollega e ricollega la stazione meteo, quindi ripeti "
                 "l'installazione.</li><li>Se il problema persiste, contatta l'"
                 SUPPORT_LINK("assistenza Orvalon") ".</li></ul>",
-    /* ja    */ "",
+    /* ja    */ "）が発生しました。<ul><li>ウェザーステーションを取り外してから再度接続し、セットアップをやり直してください。</li><li>問題が解決しない場合は、"
+                SUPPORT_LINK("Orvalon サポート") "にお問い合わせください。</li></ul>",
     /* nl    */ ".<ul><li>Koppel het weerstation los, sluit het opnieuw aan en voer de "
                 "installatie opnieuw uit.</li><li>Als het probleem blijft bestaan, neem dan "
                 "contact op met de " SUPPORT_LINK("Orvalon-klantenservice") ".</li></ul>",
@@ -729,7 +734,7 @@ const char *const messageTable[MessageCount * LanguageCount] = {
     /* es    */ "El nombre indicado contiene caracteres no válidos. Cámbielo, por favor.",
     /* fr    */ "Le nom saisi contient des caractères non valides. Veuillez le modifier.",
     /* it    */ "Il nome inserito contiene caratteri non validi. Modificalo.",
-    /* ja    */ "",
+    /* ja    */ "入力された名前に使用できない文字が含まれています。名前を変更してください。",
     /* nl    */ "De opgegeven naam bevat ongeldige tekens. Wijzig de naam.",
     /* ru    */ "Введённое название содержит недопустимые символы. Измените его.",
     /* zh_CN */ "",
@@ -742,7 +747,7 @@ const char *const messageTable[MessageCount * LanguageCount] = {
     /* fr    */ "Adresse IP non valide. Une adresse IP doit ressembler à 192.168.0.1.",
     /* it    */ "Indirizzo IP non valido. Un indirizzo IP deve avere un formato simile a "
                 "192.168.0.1.",
-    /* ja    */ "",
+    /* ja    */ "IP アドレスが無効です。IP アドレスは 192.168.0.1 のような形式で入力してください。",
     /* nl    */ "Ongeldig IP-adres. Een IP-adres ziet er bijvoorbeeld zo uit: 192.168.0.1.",
     /* ru    */ "Недопустимый IP-адрес. IP-адрес должен иметь вид 192.168.0.1.",
     /* zh_CN */ "",
@@ -754,7 +759,7 @@ const char *const messageTable[MessageCount * LanguageCount] = {
     /* es    */ "Correo electrónico:",
     /* fr    */ "Adresse e-mail\u00A0:",
     /* it    */ "Indirizzo email:",
-    /* ja    */ "",
+    /* ja    */ "メールアドレス：",
     /* nl    */ "E-mailadres:",
     /* ru    */ "Эл. почта:",
     /* zh_CN */ "",
@@ -771,7 +776,7 @@ const char *const messageTable[MessageCount * LanguageCount] = {
                 "redémarrer.",
     /* it    */ "È stata rilevata una modifica della configurazione di rete. L'installazione "
                 "verrà riavviata.",
-    /* ja    */ "",
+    /* ja    */ "ネットワーク設定の変更が検出されました。セットアップを最初からやり直します。",
     /* nl    */ "Er is een wijziging in uw netwerkconfiguratie gedetecteerd. De installatie wordt "
                 "opnieuw gestart.",
     /* ru    */ "Обнаружено изменение сетевых настроек. Установка будет начата заново.",
@@ -784,7 +789,7 @@ const char *const messageTable[MessageCount * LanguageCount] = {
     /* es    */ "Contraseña:",
     /* fr    */ "Mot de passe\u00A0:",
     /* it    */ "Password:",
-    /* ja    */ "",
+    /* ja    */ "パスワード：",
     /* nl    */ "Wachtwoord:",
     /* ru    */ "Пароль:",
     /* zh_CN */ "",
@@ -796,7 +801,7 @@ const char *const messageTable[MessageCount * LanguageCount] = {
     /* es    */ "Espere, por favor...",
     /* fr    */ "Veuillez patienter...",
     /* it    */ "Attendi...",
-    /* ja    */ "",
+    /* ja    */ "しばらくお待ちください...",
     /* nl    */ "Een ogenblik geduld...",
     /* ru    */ "Подождите...",
     /* zh_CN */ "",
@@ -808,7 +813,7 @@ const char *const messageTable[MessageCount * LanguageCount] = {
     /* es    */ "Reiniciando la estación meteorológica",
     /* fr    */ "Redémarrage de la station météo",
     /* it    */ "Riavvio della stazione meteo",
-    /* ja    */ "",
+    /* ja    */ "ウェザーステーションを再起動しています",
     /* nl    */ "Weerstation wordt opnieuw opgestart",
     /* ru    */ "Перезагрузка метеостанции",
     /* zh_CN */ "",
@@ -820,7 +825,7 @@ const char *const messageTable[MessageCount * LanguageCount] = {
     /* es    */ "Estación meteorológica Orvalon",
     /* fr    */ "Station météo Orvalon",
     /* it    */ "Stazione meteo Orvalon",
-    /* ja    */ "",
+    /* ja    */ "Orvalon ウェザーステーション",
     /* nl    */ "Orvalon-weerstation",
     /* ru    */ "Метеостанция Orvalon",
     /* zh_CN */ "",
@@ -832,7 +837,7 @@ const char *const messageTable[MessageCount * LanguageCount] = {
     /* es    */ "¡Vaya! Se ha producido el error desconocido número ",
     /* fr    */ "Oups\u00A0! Une erreur inconnue (n°\u00A0",
     /* it    */ "Ops! Si è verificato l'errore sconosciuto numero ",
-    /* ja    */ "",
+    /* ja    */ "不明なエラー（番号 ",
     /* nl    */ "Oeps! Er is een onbekende fout opgetreden met nummer ",
     /* ru    */ "Ой! Произошла неизвестная ошибка № ",
     /* zh_CN */ "",
@@ -855,7 +860,8 @@ const char *const messageTable[MessageCount * LanguageCount] = {
     /* it    */ ".<ul><li>Scollega e ricollega la stazione meteo, quindi ripeti "
                 "l'installazione.</li><li>Se il problema persiste, contatta l'"
                 SUPPORT_LINK("assistenza Orvalon") ".</li></ul>",
-    /* ja    */ "",
+    /* ja    */ "）が発生しました。<ul><li>ウェザーステーションを取り外してから再度接続し、セットアップをやり直してください。</li><li>問題が解決しない場合は、"
+                SUPPORT_LINK("Orvalon サポート") "にお問い合わせください。</li></ul>",
     /* nl    */ ".<ul><li>Koppel het weerstation los, sluit het opnieuw aan en voer de "
                 "installatie opnieuw uit.</li><li>Als het probleem blijft bestaan, neem dan "
                 "contact op met de " SUPPORT_LINK("Orvalon-klantenservice") ".</li></ul>",
@@ -876,7 +882,7 @@ const char *const messageTable[MessageCount * LanguageCount] = {
                 "recharger certains smartphones).",
     /* it    */ "Per questa installazione è necessario un cavo micro-USB (ad esempio quello usato "
                 "per ricaricare alcuni smartphone).",
-    /* ja    */ "",
+    /* ja    */ "このセットアップには micro-USB ケーブル（スマートフォンの充電に使うものなど）が必要です。",
     /* nl    */ "Voor deze installatie hebt u een micro-USB-kabel nodig (bijvoorbeeld de kabel "
                 "waarmee u sommige smartphones oplaadt).",
     /* ru    */ "Для установки нужен кабель micro-USB (например, такой, которым заряжают "
@@ -890,7 +896,7 @@ const char *const messageTable[MessageCount * LanguageCount] = {
     /* es    */ "Dirección IP válida.",
     /* fr    */ "Adresse IP valide.",
     /* it    */ "Indirizzo IP valido.",
-    /* ja    */ "",
+    /* ja    */ "有効な IP アドレスです。",
     /* nl    */ "Geldig IP-adres.",
     /* ru    */ "Допустимый IP-адрес.",
     /* zh_CN */ "",
@@ -902,7 +908,7 @@ const char *const messageTable[MessageCount * LanguageCount] = {
     /* es    */ "¡Bienvenido!",
     /* fr    */ "Bienvenue\u00A0!",
     /* it    */ "Benvenuto!",
-    /* ja    */ "",
+    /* ja    */ "ようこそ！",
     /* nl    */ "Welkom!",
     /* ru    */ "Добро пожаловать!",
     /* zh_CN */ "",
@@ -914,7 +920,7 @@ const char *const messageTable[MessageCount * LanguageCount] = {
     /* es    */ "¡Gracias por comprar una estación meteorológica Orvalon!",
     /* fr    */ "Merci d'avoir acheté une station météo Orvalon\u00A0!",
     /* it    */ "Grazie per aver acquistato una stazione meteo Orvalon!",
-    /* ja    */ "",
+    /* ja    */ "Orvalon ウェザーステーションをお買い上げいただき、ありがとうございます！",
     /* nl    */ "Bedankt voor de aankoop van een Orvalon-weerstation!",
     /* ru    */ "Спасибо за покупку метеостанции Orvalon!",
     /* zh_CN */ "",
@@ -931,7 +937,7 @@ const char *const messageTable[MessageCount * LanguageCount] = {
                 "ne semble pas fonctionner. L'assistant d'installation va la remplacer.",
     /* it    */ "Sulla stazione meteo è stata rilevata una configurazione Wi-Fi che però sembra "
                 "non funzionare. La procedura guidata di configurazione la sovrascriverà.",
-    /* ja    */ "",
+    /* ja    */ "ウェザーステーションに Wi-Fi 設定が見つかりましたが、正しく機能していないようです。セットアップ ウィザードはこの設定を上書きします。",
     /* nl    */ "Er is een Wi-Fi-configuratie gevonden op uw weerstation, maar die lijkt niet te "
                 "werken. De installatiewizard gaat deze overschrijven.",
     /* ru    */ "На метеостанции обнаружены настройки Wi-Fi, но, похоже, они не работают. Мастер "
@@ -954,7 +960,7 @@ const char *const messageTable[MessageCount * LanguageCount] = {
     /* it    */ "Aggiornamento completato! Sulla stazione meteo è stata rilevata una "
                 "configurazione Wi-Fi che però sembra non funzionare. La procedura guidata la "
                 "sovrascriverà.",
-    /* ja    */ "",
+    /* ja    */ "更新が完了しました！ ウェザーステーションに Wi-Fi 設定が見つかりましたが、正しく機能していないようです。ウィザードはこの設定を上書きします。",
     /* nl    */ "Update voltooid! Er is een Wi-Fi-configuratie gevonden op uw weerstation, maar "
                 "die lijkt niet te werken. De wizard gaat deze overschrijven.",
     /* ru    */ "Обновление завершено! На метеостанции обнаружены настройки Wi-Fi, но, похоже, "
@@ -1000,7 +1006,13 @@ const char *const messageTable[MessageCount * LanguageCount] = {
                 "Internet tramite reti Wi-Fi pubbliche (hotspot) né tramite reti Wi-Fi aziendali "
                 "che filtrano le porte.</li><li>Se il problema persiste, contatta l'"
                 SUPPORT_LINK("assistenza Orvalon") ".</li></ul>",
-    /* ja    */ "",
+    /* ja    */ "ウェザーステーションが Orvalon "
+                "のインターネットサービスにアクセスできませんでした。次のような原因が考えられます：<ul><li>インターネットに接続できません。インターネット接続を確認してくだ"
+                "さい。</li><li>Orvalon "
+                "のオンラインサービスが一時的に利用できません。しばらくしてからもう一度お試しください。</li><li>ウェザーステーションは、公衆 Wi-Fi "
+                "ネットワーク（ホットスポット）や、ポートを制限している企業の Wi-Fi "
+                "ネットワーク経由ではインターネットに接続できません。</li><li>問題が解決しない場合は、" SUPPORT_LINK("Orvalon サポート")
+                "にお問い合わせください。</li></ul>",
     /* nl    */ "Het weerstation kon de internetdiensten van Orvalon niet bereiken. Mogelijke "
                 "oorzaken:<ul><li>Uw internettoegang werkt niet. Controleer uw "
                 "internetverbinding.</li><li>De onlinediensten van Orvalon zijn tijdelijk niet "
@@ -1025,7 +1037,7 @@ const char *const messageTable[MessageCount * LanguageCount] = {
     /* es    */ "Configuración Wi-Fi",
     /* fr    */ "Configuration Wi-Fi",
     /* it    */ "Configurazione Wi-Fi",
-    /* ja    */ "",
+    /* ja    */ "Wi-Fi 設定",
     /* nl    */ "Wi-Fi-configuratie",
     /* ru    */ "Настройка Wi-Fi",
     /* zh_CN */ "",
@@ -1041,7 +1053,7 @@ const char *const messageTable[MessageCount * LanguageCount] = {
     /* fr    */ "Votre station météo dispose déjà d'une configuration Wi-Fi valide. Voulez-vous "
                 "la remplacer\u00A0?",
     /* it    */ "La stazione meteo ha già una configurazione Wi-Fi valida. Vuoi sovrascriverla?",
-    /* ja    */ "",
+    /* ja    */ "ウェザーステーションには有効な Wi-Fi 設定がすでにあります。上書きしますか？",
     /* nl    */ "Uw weerstation heeft al een geldige Wi-Fi-configuratie. Wilt u deze "
                 "overschrijven?",
     /* ru    */ "На вашей метеостанции уже есть рабочие настройки Wi-Fi. Перезаписать их?",
@@ -1059,7 +1071,7 @@ const char *const messageTable[MessageCount * LanguageCount] = {
                 "Wi-Fi valide. Voulez-vous la remplacer\u00A0?",
     /* it    */ "Aggiornamento completato! La stazione meteo ha già una configurazione Wi-Fi "
                 "valida. Vuoi sovrascriverla?",
-    /* ja    */ "",
+    /* ja    */ "更新が完了しました！ ウェザーステーションには有効な Wi-Fi 設定がすでにあります。上書きしますか？",
     /* nl    */ "Update voltooid! Uw weerstation heeft al een geldige Wi-Fi-configuratie. Wilt u "
                 "deze overschrijven?",
     /* ru    */ "Обновление завершено! На вашей метеостанции уже есть рабочие настройки Wi-Fi. "
@@ -1073,7 +1085,7 @@ const char *const messageTable[MessageCount * LanguageCount] = {
     /* es    */ "&Conectar",
     /* fr    */ "&Connecter",
     /* it    */ "&Connetti",
-    /* ja    */ "",
+    /* ja    */ "接続(&C)",
     /* nl    */ "&Verbinden",
     /* ru    */ "&Подключить",
     /* zh_CN */ "",
@@ -1085,7 +1097,7 @@ const char *const messageTable[MessageCount * LanguageCount] = {
     /* es    */ "Mi red Wi-Fi está oculta",
     /* fr    */ "Mon réseau Wi-Fi est masqué",
     /* it    */ "La mia rete Wi-Fi è nascosta",
-    /* ja    */ "",
+    /* ja    */ "Wi-Fi ネットワークが非表示に設定されている",
     /* nl    */ "Mijn Wi-Fi-netwerk is verborgen",
     /* ru    */ "Моя сеть Wi-Fi скрыта",
     /* zh_CN */ "",
@@ -1097,7 +1109,7 @@ const char *const messageTable[MessageCount * LanguageCount] = {
     /* es    */ "Sin cifrado",
     /* fr    */ "Aucun chiffrement",
     /* it    */ "Nessuna crittografia",
-    /* ja    */ "",
+    /* ja    */ "暗号化なし",
     /* nl    */ "Geen versleuteling",
     /* ru    */ "Без шифрования",
     /* zh_CN */ "",
@@ -1109,7 +1121,7 @@ const char *const messageTable[MessageCount * LanguageCount] = {
     /* es    */ "Cifrado no compatible",
     /* fr    */ "Chiffrement non pris en charge",
     /* it    */ "Crittografia non supportata",
-    /* ja    */ "",
+    /* ja    */ "サポートされていない暗号化",
     /* nl    */ "Niet-ondersteunde versleuteling",
     /* ru    */ "Неподдерживаемое шифрование",
     /* zh_CN */ "",
@@ -1121,7 +1133,7 @@ const char *const messageTable[MessageCount * LanguageCount] = {
     /* es    */ "Cifrado WEP",
     /* fr    */ "Chiffrement WEP",
     /* it    */ "Crittografia WEP",
-    /* ja    */ "",
+    /* ja    */ "WEP 暗号化",
     /* nl    */ "WEP-versleuteling",
     /* ru    */ "Шифрование WEP",
     /* zh_CN */ "",
@@ -1133,7 +1145,7 @@ const char *const messageTable[MessageCount * LanguageCount] = {
     /* es    */ "Cifrado WEP (abierto)",
     /* fr    */ "Chiffrement WEP (ouvert)",
     /* it    */ "Crittografia WEP (aperta)",
-    /* ja    */ "",
+    /* ja    */ "WEP 暗号化（オープン）",
     /* nl    */ "WEP-versleuteling (open)",
     /* ru    */ "Шифрование WEP (открытое)",
     /* zh_CN */ "",
@@ -1145,7 +1157,7 @@ const char *const messageTable[MessageCount * LanguageCount] = {
     /* es    */ "Cifrado WEP (compartido)",
     /* fr    */ "Chiffrement WEP (partagé)",
     /* it    */ "Crittografia WEP (condivisa)",
-    /* ja    */ "",
+    /* ja    */ "WEP 暗号化（共有キー）",
     /* nl    */ "WEP-versleuteling (gedeeld)",
     /* ru    */ "Шифрование WEP (общий ключ)",
     /* zh_CN */ "",
@@ -1157,7 +1169,7 @@ const char *const messageTable[MessageCount * LanguageCount] = {
     /* es    */ "Cifrado WPA2 (AES)",
     /* fr    */ "Chiffrement WPA2 (AES)",
     /* it    */ "Crittografia WPA2 (AES)",
-    /* ja    */ "",
+    /* ja    */ "WPA2 暗号化（AES）",
     /* nl    */ "WPA2-versleuteling (AES)",
     /* ru    */ "Шифрование WPA2 (AES)",
     /* zh_CN */ "",
@@ -1169,7 +1181,7 @@ const char *const messageTable[MessageCount * LanguageCount] = {
     /* es    */ "Cifrado WPA2 (AES/TKIP)",
     /* fr    */ "Chiffrement WPA2 (AES/TKIP)",
     /* it    */ "Crittografia WPA2 (AES/TKIP)",
-    /* ja    */ "",
+    /* ja    */ "WPA2 暗号化（AES/TKIP）",
     /* nl    */ "WPA2-versleuteling (AES/TKIP)",
     /* ru    */ "Шифрование WPA2 (AES/TKIP)",
     /* zh_CN */ "",
@@ -1181,7 +1193,7 @@ const char *const messageTable[MessageCount * LanguageCount] = {
     /* es    */ "Cifrado WPA2",
     /* fr    */ "Chiffrement WPA2",
     /* it    */ "Crittografia WPA2",
-    /* ja    */ "",
+    /* ja    */ "WPA2 暗号化",
     /* nl    */ "WPA2-versleuteling",
     /* ru    */ "Шифрование WPA2",
     /* zh_CN */ "",
@@ -1193,7 +1205,7 @@ const char *const messageTable[MessageCount * LanguageCount] = {
     /* es    */ "Cifrado WPA2 (TKIP)",
     /* fr    */ "Chiffrement WPA2 (TKIP)",
     /* it    */ "Crittografia WPA2 (TKIP)",
-    /* ja    */ "",
+    /* ja    */ "WPA2 暗号化（TKIP）",
     /* nl    */ "WPA2-versleuteling (TKIP)",
     /* ru    */ "Шифрование WPA2 (TKIP)",
     /* zh_CN */ "",
@@ -1205,7 +1217,7 @@ const char *const messageTable[MessageCount * LanguageCount] = {
     /* es    */ "Cifrado WPA (AES)",
     /* fr    */ "Chiffrement WPA (AES)",
     /* it    */ "Crittografia WPA (AES)",
-    /* ja    */ "",
+    /* ja    */ "WPA 暗号化（AES）",
     /* nl    */ "WPA-versleuteling (AES)",
     /* ru    */ "Шифрование WPA (AES)",
     /* zh_CN */ "",
@@ -1217,7 +1229,7 @@ const char *const messageTable[MessageCount * LanguageCount] = {
     /* es    */ "Cifrado WPA (AES/TKIP)",
     /* fr    */ "Chiffrement WPA (AES/TKIP)",
     /* it    */ "Crittografia WPA (AES/TKIP)",
-    /* ja    */ "",
+    /* ja    */ "WPA 暗号化（AES/TKIP）",
     /* nl    */ "WPA-versleuteling (AES/TKIP)",
     /* ru    */ "Шифрование WPA (AES/TKIP)",
     /* zh_CN */ "",
@@ -1229,7 +1241,7 @@ const char *const messageTable[MessageCount * LanguageCount] = {
     /* es    */ "Cifrado WPA",
     /* fr    */ "Chiffrement WPA",
     /* it    */ "Crittografia WPA",
-    /* ja    */ "",
+    /* ja    */ "WPA 暗号化",
     /* nl    */ "WPA-versleuteling",
     /* ru    */ "Шифрование WPA",
     /* zh_CN */ "",
@@ -1241,7 +1253,7 @@ const char *const messageTable[MessageCount * LanguageCount] = {
     /* es    */ "Cifrado WPA (TKIP)",
     /* fr    */ "Chiffrement WPA (TKIP)",
     /* it    */ "Crittografia WPA (TKIP)",
-    /* ja    */ "",
+    /* ja    */ "WPA 暗号化（TKIP）",
     /* nl    */ "WPA-versleuteling (TKIP)",
     /* ru    */ "Шифрование WPA (TKIP)",
     /* zh_CN */ "",
@@ -1253,7 +1265,7 @@ const char *const messageTable[MessageCount * LanguageCount] = {
     /* es    */ "Cifrado WPA / WPA2",
     /* fr    */ "Chiffrement WPA / WPA2",
     /* it    */ "Crittografia WPA / WPA2",
-    /* ja    */ "",
+    /* ja    */ "WPA / WPA2 暗号化",
     /* nl    */ "WPA-/WPA2-versleuteling",
     /* ru    */ "Шифрование WPA / WPA2",
     /* zh_CN */ "",
@@ -1265,7 +1277,7 @@ const char *const messageTable[MessageCount * LanguageCount] = {
     /* es    */ "Introduzca el nombre de la red oculta",
     /* fr    */ "Saisissez le nom du réseau masqué",
     /* it    */ "Inserisci il nome della rete nascosta",
-    /* ja    */ "",
+    /* ja    */ "非表示ネットワークの名前を入力してください",
     /* nl    */ "Naam van verborgen netwerk invoeren",
     /* ru    */ "Введите имя скрытой сети",
     /* zh_CN */ "",
@@ -1277,7 +1289,7 @@ const char *const messageTable[MessageCount * LanguageCount] = {
     /* es    */ "Seguridad de la red Wi-Fi oculta:",
     /* fr    */ "Sécurité du réseau Wi-Fi masqué\u00A0:",
     /* it    */ "Sicurezza della rete Wi-Fi nascosta:",
-    /* ja    */ "",
+    /* ja    */ "非表示 Wi-Fi ネットワークのセキュリティ：",
     /* nl    */ "Beveiliging van verborgen Wi-Fi-netwerk:",
     /* ru    */ "Защита скрытой сети Wi-Fi:",
     /* zh_CN */ "",
@@ -1289,7 +1301,7 @@ const char *const messageTable[MessageCount * LanguageCount] = {
     /* es    */ "Nombre de la red Wi-Fi oculta (SSID):",
     /* fr    */ "Nom du réseau Wi-Fi masqué (SSID)\u00A0:",
     /* it    */ "Nome della rete Wi-Fi nascosta (SSID):",
-    /* ja    */ "",
+    /* ja    */ "非表示 Wi-Fi ネットワークの名前（SSID）：",
     /* nl    */ "Naam van verborgen Wi-Fi-netwerk (SSID):",
     /* ru    */ "Имя скрытой сети Wi-Fi (SSID):",
     /* zh_CN */ "",
@@ -1301,7 +1313,7 @@ const char *const messageTable[MessageCount * LanguageCount] = {
     /* es    */ "Contraseña incorrecta",
     /* fr    */ "Mot de passe incorrect",
     /* it    */ "Password errata",
-    /* ja    */ "",
+    /* ja    */ "パスワードが正しくありません",
     /* nl    */ "Onjuist wachtwoord",
     /* ru    */ "Неверный пароль",
     /* zh_CN */ "",
@@ -1318,7 +1330,7 @@ const char *const messageTable[MessageCount * LanguageCount] = {
                 "point d'accès Wi-Fi et réessayer.",
     /* it    */ "Il segnale Wi-Fi è troppo debole. Avvicina la stazione meteo all'access point "
                 "Wi-Fi e riprova.",
-    /* ja    */ "",
+    /* ja    */ "Wi-Fi の電波が弱すぎます。ウェザーステーションを Wi-Fi アクセスポイントに近づけて、もう一度お試しください。",
     /* nl    */ "Uw Wi-Fi-signaal is te zwak. Plaats het weerstation dichter bij het "
                 "Wi-Fi-toegangspunt en probeer het opnieuw.",
     /* ru    */ "Сигнал Wi-Fi слишком слабый. Поднесите метеостанцию ближе к точке доступа Wi-Fi "
@@ -1364,7 +1376,11 @@ const char *const messageTable[MessageCount * LanguageCount] = {
                 "Wi-Fi ha un pulsante di associazione da premere prima di connettere la stazione "
                 "meteo.</li><li>Se il problema persiste, contatta l'"
                 SUPPORT_LINK("assistenza Orvalon") ".</li></ul>",
-    /* ja    */ "",
+    /* ja    */ "Wi-Fi アクセスポイントが接続要求を拒否しました。次のような原因が考えられます：<ul><li>ウェザーステーションは、公衆 Wi-Fi "
+                "ネットワーク（ホットスポット）や、ポートを制限している企業の Wi-Fi ネットワーク経由ではインターネットに接続できません。</li><li>ルーターで "
+                "MAC アドレスフィルターが有効になっています。</li><li>Wi-Fi "
+                "ルーターにペアリングボタンがあり、ウェザーステーションを接続する前に押す必要があります。</li><li>問題が解決しない場合は、"
+                SUPPORT_LINK("Orvalon サポート") "にお問い合わせください。</li></ul>",
     /* nl    */ "Het Wi-Fi-toegangspunt heeft de verbindingsaanvraag geweigerd. Mogelijke "
                 "oorzaken:<ul><li>Het weerstation kan geen verbinding maken met internet via "
                 "openbare Wi-Fi-netwerken (hotspots) en via bedrijfs-Wi-Fi-netwerken die poorten "
@@ -1409,7 +1425,10 @@ const char *const messageTable[MessageCount * LanguageCount] = {
                 "riprova.</li><li>Riavvia il router Wi-Fi e la stazione meteo, quindi "
                 "riprova.</li><li>Se il problema persiste, contatta l'"
                 SUPPORT_LINK("assistenza Orvalon") ".</li></ul>",
-    /* ja    */ "",
+    /* ja    */ "接続中にルーターからの Wi-Fi 信号が途切れました。次のいずれかをお試しください：<ul><li>ウェザーステーションを Wi-Fi "
+                "ルーターに近づけて、もう一度お試しください。</li><li>Wi-Fi "
+                "ルーターとウェザーステーションを再起動して、もう一度お試しください。</li><li>問題が解決しない場合は、"
+                SUPPORT_LINK("Orvalon サポート") "にお問い合わせください。</li></ul>",
     /* nl    */ "Het Wi-Fi-signaal van uw router is tijdens het verbinden weggevallen. Probeer "
                 "een van de volgende oplossingen:<ul><li>Plaats het weerstation dichter bij de "
                 "Wi-Fi-router en probeer het opnieuw.</li><li>Start uw Wi-Fi-router en het "
@@ -1434,7 +1453,7 @@ const char *const messageTable[MessageCount * LanguageCount] = {
     /* fr    */ "Le délai de connexion a expiré. Veuillez réessayer de vous connecter à votre "
                 "point d'accès Wi-Fi.",
     /* it    */ "Il tempo di connessione è scaduto. Riprova a connetterti all'access point Wi-Fi.",
-    /* ja    */ "",
+    /* ja    */ "接続がタイムアウトしました。Wi-Fi アクセスポイントへの接続をもう一度お試しください。",
     /* nl    */ "Er is een time-out opgetreden bij het verbinden. Probeer opnieuw verbinding te "
                 "maken met uw Wi-Fi-toegangspunt.",
     /* ru    */ "Время ожидания подключения истекло. Попробуйте снова подключиться к точке "
@@ -1454,7 +1473,7 @@ const char *const messageTable[MessageCount * LanguageCount] = {
                 "Veuillez réessayer de vous connecter à votre point d'accès Wi-Fi.",
     /* it    */ "Il tempo di connessione è scaduto. La password potrebbe essere errata. Riprova a "
                 "connetterti all'access point Wi-Fi.",
-    /* ja    */ "",
+    /* ja    */ "接続がタイムアウトしました。パスワードが正しくない可能性があります。Wi-Fi アクセスポイントへの接続をもう一度お試しください。",
     /* nl    */ "Er is een time-out opgetreden bij het verbinden. Misschien is het wachtwoord "
                 "onjuist. Probeer opnieuw verbinding te maken met uw Wi-Fi-toegangspunt.",
     /* ru    */ "Время ожидания подключения истекло. Возможно, введён неверный пароль. Попробуйте "
@@ -1468,7 +1487,7 @@ const char *const messageTable[MessageCount * LanguageCount] = {
     /* es    */ "Contraseña Wi-Fi:",
     /* fr    */ "Mot de passe Wi-Fi\u00A0:",
     /* it    */ "Password Wi-Fi:",
-    /* ja    */ "",
+    /* ja    */ "Wi-Fi パスワード：",
     /* nl    */ "Wi-Fi-wachtwoord:",
     /* ru    */ "Пароль Wi-Fi:",
     /* zh_CN */ "",
@@ -1485,7 +1504,7 @@ const char *const messageTable[MessageCount * LanguageCount] = {
                 "vous recherchez.",
     /* it    */ "Rete Wi-Fi non trovata. Controlla il nome dell'access point Wi-Fi che stai "
                 "cercando.",
-    /* ja    */ "",
+    /* ja    */ "Wi-Fi ネットワークが見つかりません。お探しの Wi-Fi アクセスポイントの名前を確認してください。",
     /* nl    */ "Wi-Fi-netwerk niet gevonden. Controleer de naam van het Wi-Fi-toegangspunt dat u "
                 "zoekt.",
     /* ru    */ "Сеть Wi-Fi не найдена. Проверьте имя точки доступа Wi-Fi, которую вы ищете.",
@@ -1503,7 +1522,7 @@ const char *const messageTable[MessageCount * LanguageCount] = {
                 "procéder à sa configuration Wi-Fi.",
     /* it    */ "Congratulazioni, la stazione meteo è stata rilevata! Ora passiamo alla sua "
                 "configurazione Wi-Fi.",
-    /* ja    */ "",
+    /* ja    */ "おめでとうございます。ウェザーステーションが検出されました！ 続いて Wi-Fi の設定を行います。",
     /* nl    */ "Gefeliciteerd, uw weerstation is gevonden! We gaan nu verder met de "
                 "Wi-Fi-configuratie.",
     /* ru    */ "Поздравляем, ваша метеостанция обнаружена! Теперь перейдём к настройке Wi-Fi.",
@@ -1520,7 +1539,7 @@ const char *const messageTable[MessageCount * LanguageCount] = {
                 "Wi-Fi de votre station météo.",
     /* it    */ "Aggiornamento completato! Ora passiamo alla configurazione Wi-Fi della stazione "
                 "meteo.",
-    /* ja    */ "",
+    /* ja    */ "更新が完了しました！ 続いてウェザーステーションの Wi-Fi 設定を行います。",
     /* nl    */ "Update voltooid! We gaan nu verder met de Wi-Fi-configuratie van uw weerstation.",
     /* ru    */ "Обновление завершено! Теперь перейдём к настройке Wi-Fi вашей метеостанции.",
     /* zh_CN */ "",
@@ -1532,7 +1551,7 @@ const char *const messageTable[MessageCount * LanguageCount] = {
     /* es    */ "No hay redes Wi-Fi disponibles",
     /* fr    */ "Aucun réseau Wi-Fi disponible",
     /* it    */ "Nessuna rete Wi-Fi disponibile",
-    /* ja    */ "",
+    /* ja    */ "利用できる Wi-Fi ネットワークがありません",
     /* nl    */ "Er zijn geen Wi-Fi-netwerken beschikbaar",
     /* ru    */ "Нет доступных сетей Wi-Fi",
     /* zh_CN */ "",
@@ -1544,7 +1563,7 @@ const char *const messageTable[MessageCount * LanguageCount] = {
     /* es    */ "&Buscar redes Wi-Fi",
     /* fr    */ "&Rechercher des réseaux Wi-Fi",
     /* it    */ "&Cerca reti Wi-Fi",
-    /* ja    */ "",
+    /* ja    */ "Wi-Fi ネットワークを検索(&S)",
     /* nl    */ "&Zoeken naar Wi-Fi-netwerken",
     /* ru    */ "&Найти сети Wi-Fi",
     /* zh_CN */ "",
@@ -1560,7 +1579,7 @@ const char *const messageTable[MessageCount * LanguageCount] = {
                 "météo.",
     /* it    */ "Spiacenti, non è stato possibile salvare la configurazione Wi-Fi sulla stazione "
                 "meteo.",
-    /* ja    */ "",
+    /* ja    */ "Wi-Fi 設定をウェザーステーションに保存できませんでした。",
     /* nl    */ "Uw Wi-Fi-configuratie kon helaas niet op het weerstation worden opgeslagen.",
     /* ru    */ "К сожалению, не удалось сохранить настройки Wi-Fi на метеостанции.",
     /* zh_CN */ "",
@@ -1572,7 +1591,7 @@ const char *const messageTable[MessageCount * LanguageCount] = {
     /* es    */ "Buscando redes Wi-Fi...",
     /* fr    */ "Recherche de réseaux Wi-Fi...",
     /* it    */ "Ricerca di reti Wi-Fi in corso...",
-    /* ja    */ "",
+    /* ja    */ "Wi-Fi ネットワークを検索しています...",
     /* nl    */ "Zoeken naar Wi-Fi-netwerken...",
     /* ru    */ "Поиск сетей Wi-Fi...",
     /* zh_CN */ "",
@@ -1584,7 +1603,7 @@ const char *const messageTable[MessageCount * LanguageCount] = {
     /* es    */ "B&uscar",
     /* fr    */ "R&echercher",
     /* it    */ "C&erca",
-    /* ja    */ "",
+    /* ja    */ "検索(&E)",
     /* nl    */ "Zo&eken",
     /* ru    */ "П&оиск",
     /* zh_CN */ "",
@@ -1596,7 +1615,7 @@ const char *const messageTable[MessageCount * LanguageCount] = {
     /* es    */ "Seleccione una red Wi-Fi",
     /* fr    */ "Veuillez sélectionner un réseau Wi-Fi",
     /* it    */ "Seleziona una rete Wi-Fi",
-    /* ja    */ "",
+    /* ja    */ "Wi-Fi ネットワークを選択してください",
     /* nl    */ "Selecteer een Wi-Fi-netwerk",
     /* ru    */ "Выберите сеть Wi-Fi",
     /* zh_CN */ "",
@@ -1613,7 +1632,7 @@ const char *const messageTable[MessageCount * LanguageCount] = {
                 "ci-dessous des paramètres IP statiques.",
     /* it    */ "La stazione meteo non è riuscita a connettersi al gateway. Inserisci qui sotto i "
                 "parametri IP statici.",
-    /* ja    */ "",
+    /* ja    */ "ウェザーステーションがゲートウェイに接続できませんでした。下に固定 IP 設定を入力してください。",
     /* nl    */ "Het weerstation kon geen verbinding maken met uw gateway. Voer hieronder "
                 "statische IP-instellingen in.",
     /* ru    */ "Метеостанции не удалось подключиться к шлюзу. Введите ниже статические параметры "
@@ -1627,7 +1646,7 @@ const char *const messageTable[MessageCount * LanguageCount] = {
     /* es    */ "Volver a introducir la contraseña",
     /* fr    */ "Ressaisir le mot de passe",
     /* it    */ "Reinserisci la password",
-    /* ja    */ "",
+    /* ja    */ "パスワードを再入力",
     /* nl    */ "Wachtwoord opnieuw invoeren",
     /* ru    */ "Ввести пароль заново",
     /* zh_CN */ "",
@@ -1639,7 +1658,7 @@ const char *const messageTable[MessageCount * LanguageCount] = {
     /* es    */ "Establecer parámetros de IP estática",
     /* fr    */ "Définir des paramètres IP statiques",
     /* it    */ "Imposta parametri IP statici",
-    /* ja    */ "",
+    /* ja    */ "固定 IP を設定",
     /* nl    */ "Statische IP-instellingen opgeven",
     /* ru    */ "Задать статические параметры IP",
     /* zh_CN */ "",
@@ -1656,7 +1675,7 @@ const char *const messageTable[MessageCount * LanguageCount] = {
                 "météo. Veuillez saisir des paramètres IP statiques.",
     /* it    */ "La rete Wi-Fi non ha assegnato automaticamente un indirizzo IP alla stazione "
                 "meteo. Inserisci i parametri IP statici.",
-    /* ja    */ "",
+    /* ja    */ "Wi-Fi ネットワークからウェザーステーションに IP アドレスが自動的に割り当てられませんでした。固定 IP 設定を入力してください。",
     /* nl    */ "Uw Wi-Fi-netwerk heeft uw weerstation niet automatisch een IP-adres gegeven. "
                 "Voer statische IP-instellingen in.",
     /* ru    */ "Ваша сеть Wi-Fi не выдала метеостанции IP-адрес автоматически. Введите "
@@ -1683,7 +1702,9 @@ const char *const messageTable[MessageCount * LanguageCount] = {
     /* it    */ "Il router non ha assegnato automaticamente un indirizzo IP alla stazione meteo. "
                 "Le cause possibili sono:<ul><li>Hai inserito una password errata.</li><li>Devi "
                 "impostare parametri IP statici.</li></ul>Scegli una delle azioni seguenti:",
-    /* ja    */ "",
+    /* ja    */ "ルーターからウェザーステーションに IP "
+                "アドレスが自動的に割り当てられませんでした。次のような原因が考えられます：<ul><li>入力したパスワードが正しくありません。</li><li>固定 IP "
+                "の設定が必要です。</li></ul>以下から操作を選択してください：",
     /* nl    */ "Uw router heeft uw weerstation niet automatisch een IP-adres gegeven. Mogelijke "
                 "oorzaken:<ul><li>U hebt een onjuist wachtwoord ingevoerd.</li><li>U moet "
                 "statische IP-instellingen opgeven.</li></ul>Kies hieronder een actie:",
@@ -1704,7 +1725,7 @@ const char *const messageTable[MessageCount * LanguageCount] = {
                 "Veuillez saisir ci-dessous des paramètres IP statiques.",
     /* it    */ "La stazione meteo non è riuscita a connettersi al server dei nomi di dominio "
                 "(DNS). Inserisci qui sotto i parametri IP statici.",
-    /* ja    */ "",
+    /* ja    */ "ウェザーステーションが DNS サーバー（ドメインネームサーバー）に接続できませんでした。下に固定 IP 設定を入力してください。",
     /* nl    */ "Het weerstation kon geen verbinding maken met de DNS-server (Domain Name "
                 "Server). Voer hieronder statische IP-instellingen in.",
     /* ru    */ "Метеостанции не удалось подключиться к DNS-серверу (серверу доменных имён). "
@@ -1718,7 +1739,7 @@ const char *const messageTable[MessageCount * LanguageCount] = {
     /* es    */ "Parámetros de IP estática:",
     /* fr    */ "Paramètres IP statiques\u00A0:",
     /* it    */ "Parametri IP statici:",
-    /* ja    */ "",
+    /* ja    */ "固定 IP 設定：",
     /* nl    */ "Statische IP-instellingen:",
     /* ru    */ "Статические параметры IP:",
     /* zh_CN */ "",
@@ -1730,7 +1751,7 @@ const char *const messageTable[MessageCount * LanguageCount] = {
     /* es    */ "Puerta de enlace predeterminada:",
     /* fr    */ "Passerelle par défaut\u00A0:",
     /* it    */ "Gateway predefinito:",
-    /* ja    */ "",
+    /* ja    */ "デフォルトゲートウェイ：",
     /* nl    */ "Standaardgateway:",
     /* ru    */ "Основной шлюз:",
     /* zh_CN */ "",
@@ -1742,7 +1763,7 @@ const char *const messageTable[MessageCount * LanguageCount] = {
     /* es    */ "Servidor DNS principal:",
     /* fr    */ "Serveur DNS principal\u00A0:",
     /* it    */ "Server DNS primario:",
-    /* ja    */ "",
+    /* ja    */ "プライマリ DNS サーバー：",
     /* nl    */ "Primaire DNS-server:",
     /* ru    */ "Основной DNS-сервер:",
     /* zh_CN */ "",
@@ -1754,7 +1775,7 @@ const char *const messageTable[MessageCount * LanguageCount] = {
     /* es    */ "Servidor DNS secundario:",
     /* fr    */ "Serveur DNS secondaire\u00A0:",
     /* it    */ "Server DNS secondario:",
-    /* ja    */ "",
+    /* ja    */ "セカンダリ DNS サーバー：",
     /* nl    */ "Secundaire DNS-server:",
     /* ru    */ "Дополнительный DNS-сервер:",
     /* zh_CN */ "",
@@ -1767,7 +1788,7 @@ const char *const messageTable[MessageCount * LanguageCount] = {
     /* es    */ "La configuración IP ha fallado. Compruebe los parámetros introducidos.",
     /* fr    */ "La configuration IP a échoué. Veuillez vérifier les paramètres saisis.",
     /* it    */ "La configurazione IP non è riuscita. Controlla i parametri inseriti.",
-    /* ja    */ "",
+    /* ja    */ "IP の設定に失敗しました。入力した設定を確認してください。",
     /* nl    */ "De IP-configuratie is mislukt. Controleer de ingevoerde instellingen.",
     /* ru    */ "Не удалось настроить IP. Проверьте введённые параметры.",
     /* zh_CN */ "",
@@ -1779,7 +1800,7 @@ const char *const messageTable[MessageCount * LanguageCount] = {
     /* es    */ "Dirección IP:",
     /* fr    */ "Adresse IP\u00A0:",
     /* it    */ "Indirizzo IP:",
-    /* ja    */ "",
+    /* ja    */ "IP アドレス：",
     /* nl    */ "IP-adres:",
     /* ru    */ "IP-адрес:",
     /* zh_CN */ "",
@@ -1791,7 +1812,7 @@ const char *const messageTable[MessageCount * LanguageCount] = {
     /* es    */ "Máscara de red:",
     /* fr    */ "Masque de sous-réseau\u00A0:",
     /* it    */ "Maschera di rete:",
-    /* ja    */ "",
+    /* ja    */ "サブネットマスク：",
     /* nl    */ "Netmasker:",
     /* ru    */ "Маска подсети:",
     /* zh_CN */ "",
@@ -1803,7 +1824,7 @@ const char *const messageTable[MessageCount * LanguageCount] = {
     /* es    */ "Dirección MAC de la estación meteorológica:",
     /* fr    */ "Adresse MAC de la station météo\u00A0:",
     /* it    */ "Indirizzo MAC della stazione meteo:",
-    /* ja    */ "",
+    /* ja    */ "ウェザーステーションの MAC アドレス：",
     /* nl    */ "MAC-adres van weerstation:",
     /* ru    */ "MAC-адрес метеостанции:",
     /* zh_CN */ "",
@@ -1815,7 +1836,7 @@ const char *const messageTable[MessageCount * LanguageCount] = {
     /* es    */ "Comprobando la conectividad...",
     /* fr    */ "Vérification de la connectivité...",
     /* it    */ "Verifica della connettività in corso...",
-    /* ja    */ "",
+    /* ja    */ "接続状態を確認しています...",
     /* nl    */ "Connectiviteit controleren...",
     /* ru    */ "Проверка доступа к сети...",
     /* zh_CN */ "",
@@ -1827,7 +1848,7 @@ const char *const messageTable[MessageCount * LanguageCount] = {
     /* es    */ "Conectando...",
     /* fr    */ "Connexion en cours...",
     /* it    */ "Connessione in corso...",
-    /* ja    */ "",
+    /* ja    */ "接続しています...",
     /* nl    */ "Verbinden...",
     /* ru    */ "Подключение...",
     /* zh_CN */ "",
@@ -1839,7 +1860,7 @@ const char *const messageTable[MessageCount * LanguageCount] = {
     /* es    */ "Guardando la configuración...",
     /* fr    */ "Enregistrement de la configuration...",
     /* it    */ "Salvataggio della configurazione in corso...",
-    /* ja    */ "",
+    /* ja    */ "設定を保存しています...",
     /* nl    */ "Configuratie opslaan...",
     /* ru    */ "Сохранение настроек...",
     /* zh_CN */ "",
@@ -1851,7 +1872,7 @@ const char *const messageTable[MessageCount * LanguageCount] = {
     /* es    */ "Conectada. Probando DHCP...",
     /* fr    */ "Connectée. Essai en DHCP...",
     /* it    */ "Connessa. Tentativo DHCP in corso...",
-    /* ja    */ "",
+    /* ja    */ "接続しました。DHCP を試しています...",
     /* nl    */ "Verbonden. DHCP proberen...",
     /* ru    */ "Подключено. Попытка получить адрес по DHCP...",
     /* zh_CN */ "",
