@@ -269,11 +269,6 @@ void TestMessageCatalogue::wholeTable()
 {
     QFETCH(int, language);
     setLinkTargets(testLinks());
-    bool started = false;
-    for (int row = 1; row <= MessageCount; ++row)
-        started = started || rawCell(row, language)[0] != '\0';
-    if (!started)
-        QSKIP("column not written yet");
 
     QStringList english(MessageCount + 1);
     setLanguage(EnglishLanguage);

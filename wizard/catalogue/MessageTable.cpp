@@ -15,8 +15,8 @@ const char *const messageTable[MessageCount * LanguageCount] = {
     /* ja    */ "<a href=\"#\">アクセス権の管理</a>",
     /* nl    */ "<a href=\"#\">Toegangsrechten beheren</a>",
     /* ru    */ "<a href=\"#\">Управление правами доступа</a>",
-    /* zh_CN */ "",
-    /* zh_TW */ "",
+    /* zh_CN */ "<a href=\"#\">管理访问权限</a>",
+    /* zh_TW */ "<a href=\"#\">管理存取權限</a>",
 
     // 2: The Weather Station cannot access the Internet through public Wi-Fi networks...
     /* de    */ "Die Wetterstation kann nicht über öffentliche Wi-Fi-Netzwerke (Hotspots) und "
@@ -35,8 +35,8 @@ const char *const messageTable[MessageCount * LanguageCount] = {
                 "Wi-Fi-netwerken (hotspots) en via bedrijfs-Wi-Fi-netwerken die poorten filteren.",
     /* ru    */ "Метеостанция не может выходить в Интернет через общедоступные сети Wi-Fi "
                 "(хот-споты) и через корпоративные сети Wi-Fi, в которых фильтруются порты.",
-    /* zh_CN */ "",
-    /* zh_TW */ "",
+    /* zh_CN */ "气象站无法通过公共 Wi-Fi 网络（热点）或过滤端口的企业 Wi-Fi 网络访问互联网。",
+    /* zh_TW */ "氣象站無法透過公共 Wi-Fi 網路（熱點）或會過濾連接埠的企業 Wi-Fi 網路連上網際網路。",
 
     // 3: If the problem persists, contact the [support link].
     /* de    */ "Wenn das Problem weiterhin besteht, wenden Sie sich an den "
@@ -51,8 +51,8 @@ const char *const messageTable[MessageCount * LanguageCount] = {
                 SUPPORT_LINK("Orvalon-klantenservice") ".",
     /* ru    */ "Если проблема не исчезнет, обратитесь в " SUPPORT_LINK("службу поддержки Orvalon")
                 ".",
-    /* zh_CN */ "",
-    /* zh_TW */ "",
+    /* zh_CN */ "如果问题仍然存在，请联系" SUPPORT_LINK("Orvalon 技术支持") "。",
+    /* zh_TW */ "如果問題持續發生，請聯絡" SUPPORT_LINK("Orvalon 技術支援") "。",
 
     // 4: Please unplug and replug the Weather Station and retry the Installation.
     /* de    */ "Bitte trennen Sie die Wetterstation, schließen Sie sie wieder an und starten Sie "
@@ -65,8 +65,8 @@ const char *const messageTable[MessageCount * LanguageCount] = {
     /* nl    */ "Koppel het weerstation los, sluit het opnieuw aan en voer de installatie opnieuw "
                 "uit.",
     /* ru    */ "Отключите метеостанцию, снова подключите её и повторите установку.",
-    /* zh_CN */ "",
-    /* zh_TW */ "",
+    /* zh_CN */ "请拔下并重新插入气象站，然后重新进行安装。",
+    /* zh_TW */ "請拔下氣象站後重新插上，然後重新進行安裝。",
 
     // 5: Please contact the [support link].
     /* de    */ "Bitte wenden Sie sich an den " SUPPORT_LINK("Orvalon-Support") ".",
@@ -77,8 +77,8 @@ const char *const messageTable[MessageCount * LanguageCount] = {
     /* ja    */ SUPPORT_LINK("Orvalon サポート") "にお問い合わせください。",
     /* nl    */ "Neem contact op met de " SUPPORT_LINK("Orvalon-klantenservice") ".",
     /* ru    */ "Обратитесь в " SUPPORT_LINK("службу поддержки Orvalon") ".",
-    /* zh_CN */ "",
-    /* zh_TW */ "",
+    /* zh_CN */ "请联系" SUPPORT_LINK("Orvalon 技术支持") "。",
+    /* zh_TW */ "請聯絡" SUPPORT_LINK("Orvalon 技術支援") "。",
 
     // 6: The Smartphone is searching for the Weather Station. Please wait.
     /* de    */ "Das Smartphone sucht nach der Wetterstation. Bitte warten.",
@@ -89,8 +89,8 @@ const char *const messageTable[MessageCount * LanguageCount] = {
     /* ja    */ "スマートフォンがウェザーステーションを検索しています。しばらくお待ちください。",
     /* nl    */ "De smartphone zoekt naar het weerstation. Een ogenblik geduld.",
     /* ru    */ "Смартфон ищет метеостанцию. Подождите.",
-    /* zh_CN */ "",
-    /* zh_TW */ "",
+    /* zh_CN */ "智能手机正在搜索气象站，请稍候。",
+    /* zh_TW */ "智慧型手機正在搜尋氣象站，請稍候。",
 
     // 7: Sorry, a network error occurred. Please check your Internet connection. If th...
     /* de    */ "Leider ist ein Netzwerkfehler aufgetreten. Bitte überprüfen Sie Ihre "
@@ -114,8 +114,8 @@ const char *const messageTable[MessageCount * LanguageCount] = {
                 SUPPORT_LINK("Orvalon-klantenservice") ".",
     /* ru    */ "К сожалению, произошла ошибка сети. Проверьте подключение к Интернету. Если "
                 "проблема не исчезнет, обратитесь в " SUPPORT_LINK("службу поддержки Orvalon") ".",
-    /* zh_CN */ "",
-    /* zh_TW */ "",
+    /* zh_CN */ "抱歉，发生网络错误。请检查您的互联网连接。如果问题仍然存在，请联系" SUPPORT_LINK("Orvalon 技术支持") "。",
+    /* zh_TW */ "很抱歉，發生網路錯誤。請檢查您的網際網路連線。如果問題持續發生，請聯絡" SUPPORT_LINK("Orvalon 技術支援") "。",
 
     // 8: You can access your Weather Station parameters menu on [web-app link], using...
     /* de    */ "Das Einstellungsmenü Ihrer Wetterstation erreichen Sie unter " WEBAPP_LINK
@@ -133,8 +133,8 @@ const char *const messageTable[MessageCount * LanguageCount] = {
                 " met uw Orvalon-account ",
     /* ru    */ "Меню настроек метеостанции доступно на " WEBAPP_LINK
                 "; для входа используйте учётную запись Orvalon ",
-    /* zh_CN */ "",
-    /* zh_TW */ "",
+    /* zh_CN */ "您可以在 " WEBAPP_LINK " 上使用 Orvalon 账户 ",
+    /* zh_TW */ "您可以在 " WEBAPP_LINK " 上使用 Orvalon 帳號 ",
 
     // 9: .
     /* de    */ ".",
@@ -145,8 +145,8 @@ const char *const messageTable[MessageCount * LanguageCount] = {
     /* ja    */ "）でウェザーステーションの設定メニューにアクセスできます。",
     /* nl    */ ".",
     /* ru    */ ".",
-    /* zh_CN */ "",
-    /* zh_TW */ "",
+    /* zh_CN */ " 访问气象站的参数菜单。",
+    /* zh_TW */ " 存取氣象站的參數選單。",
 
     // 10: &Associate
     /* de    */ "&Verknüpfen",
@@ -157,8 +157,8 @@ const char *const messageTable[MessageCount * LanguageCount] = {
     /* ja    */ "関連付け(&A)",
     /* nl    */ "&Koppelen",
     /* ru    */ "&Привязать",
-    /* zh_CN */ "",
-    /* zh_TW */ "",
+    /* zh_CN */ "关联(&A)",
+    /* zh_TW */ "連結(&A)",
 
     // 11: Wrong login or password
     /* de    */ "E-Mail-Adresse oder Passwort falsch",
@@ -169,8 +169,8 @@ const char *const messageTable[MessageCount * LanguageCount] = {
     /* ja    */ "メールアドレスまたはパスワードが正しくありません",
     /* nl    */ "Onjuiste gebruikersnaam of onjuist wachtwoord",
     /* ru    */ "Неверный логин или пароль",
-    /* zh_CN */ "",
-    /* zh_TW */ "",
+    /* zh_CN */ "电子邮件地址或密码错误",
+    /* zh_TW */ "電子郵件地址或密碼錯誤",
 
     // 12: Checking network connection...
     /* de    */ "Netzwerkverbindung wird überprüft...",
@@ -181,8 +181,8 @@ const char *const messageTable[MessageCount * LanguageCount] = {
     /* ja    */ "ネットワーク接続を確認しています...",
     /* nl    */ "Netwerkverbinding controleren...",
     /* ru    */ "Проверка сетевого подключения...",
-    /* zh_CN */ "",
-    /* zh_TW */ "",
+    /* zh_CN */ "正在检查网络连接...",
+    /* zh_TW */ "正在檢查網路連線...",
 
     // 13: Please click
     /* de    */ "Bitte klicken Sie auf ",
@@ -193,8 +193,8 @@ const char *const messageTable[MessageCount * LanguageCount] = {
     /* ja    */ "「",
     /* nl    */ "Klik op ",
     /* ru    */ "Нажмите «",
-    /* zh_CN */ "",
-    /* zh_TW */ "",
+    /* zh_CN */ "请点击“",
+    /* zh_TW */ "請按一下「",
 
     // 14: .
     /* de    */ ".",
@@ -205,8 +205,8 @@ const char *const messageTable[MessageCount * LanguageCount] = {
     /* ja    */ "」をクリックしてください。",
     /* nl    */ ".",
     /* ru    */ "».",
-    /* zh_CN */ "",
-    /* zh_TW */ "",
+    /* zh_CN */ "”。",
+    /* zh_TW */ "」。",
 
     // 15: Please check your Internet connection
     /* de    */ "Bitte überprüfen Sie Ihre Internetverbindung",
@@ -217,8 +217,8 @@ const char *const messageTable[MessageCount * LanguageCount] = {
     /* ja    */ "インターネット接続を確認してください",
     /* nl    */ "Controleer uw internetverbinding",
     /* ru    */ "Проверьте подключение к Интернету",
-    /* zh_CN */ "",
-    /* zh_TW */ "",
+    /* zh_CN */ "请检查您的互联网连接",
+    /* zh_TW */ "請檢查您的網際網路連線",
 
     // 16: Congratulations!
     /* de    */ "Herzlichen Glückwunsch!",
@@ -229,8 +229,8 @@ const char *const messageTable[MessageCount * LanguageCount] = {
     /* ja    */ "おめでとうございます！",
     /* nl    */ "Gefeliciteerd!",
     /* ru    */ "Поздравляем!",
-    /* zh_CN */ "",
-    /* zh_TW */ "",
+    /* zh_CN */ "恭喜！",
+    /* zh_TW */ "恭喜！",
 
     // 17: Create a desktop shortcut to the Orvalon web application.
     /* de    */ "Eine Desktop-Verknüpfung zur Orvalon-Web-App erstellen.",
@@ -241,8 +241,8 @@ const char *const messageTable[MessageCount * LanguageCount] = {
     /* ja    */ "デスクトップに Orvalon ウェブアプリケーションのショートカットを作成する",
     /* nl    */ "Een snelkoppeling naar de Orvalon-webapp op het bureaublad maken.",
     /* ru    */ "Создать на рабочем столе ярлык веб-приложения Orvalon.",
-    /* zh_CN */ "",
-    /* zh_TW */ "",
+    /* zh_CN */ "在桌面上创建 Orvalon 网页应用的快捷方式。",
+    /* zh_TW */ "在桌面上建立 Orvalon 網頁應用程式的捷徑。",
 
     // 18: Linking Weather Station to your Orvalon account
     /* de    */ "Wetterstation mit Ihrem Orvalon-Konto verknüpfen",
@@ -253,8 +253,8 @@ const char *const messageTable[MessageCount * LanguageCount] = {
     /* ja    */ "ウェザーステーションを Orvalon アカウントにリンク",
     /* nl    */ "Weerstation koppelen aan uw Orvalon-account",
     /* ru    */ "Привязка метеостанции к учётной записи Orvalon",
-    /* zh_CN */ "",
-    /* zh_TW */ "",
+    /* zh_CN */ "将气象站关联到您的 Orvalon 账户",
+    /* zh_TW */ "將氣象站連結到您的 Orvalon 帳號",
 
     // 19: Please enter the email and the password of your Orvalon account. If you do no...
     /* de    */ "Bitte geben Sie die E-Mail-Adresse und das Passwort Ihres Orvalon-Kontos ein. "
@@ -275,8 +275,8 @@ const char *const messageTable[MessageCount * LanguageCount] = {
                 "geen Orvalon-account, dan kunt u er " SIGNUP_LINK("een aanmaken") ".",
     /* ru    */ "Введите адрес электронной почты и пароль учётной записи Orvalon. Если у вас ещё "
                 "нет учётной записи Orvalon, вы можете " SIGNUP_LINK("создать её") ".",
-    /* zh_CN */ "",
-    /* zh_TW */ "",
+    /* zh_CN */ "请输入您的 Orvalon 账户的电子邮件地址和密码。如果您还没有 Orvalon 账户，可以" SIGNUP_LINK("创建一个") "。",
+    /* zh_TW */ "請輸入您 Orvalon 帳號的電子郵件地址和密碼。如果您還沒有 Orvalon 帳號，可以" SIGNUP_LINK("建立一個") "。",
 
     // 20: Checking existing network configuration...
     /* de    */ "Bestehende Netzwerkkonfiguration wird überprüft...",
@@ -287,8 +287,8 @@ const char *const messageTable[MessageCount * LanguageCount] = {
     /* ja    */ "既存のネットワーク設定を確認しています...",
     /* nl    */ "Bestaande netwerkconfiguratie controleren...",
     /* ru    */ "Проверка текущих сетевых настроек...",
-    /* zh_CN */ "",
-    /* zh_TW */ "",
+    /* zh_CN */ "正在检查现有网络配置...",
+    /* zh_TW */ "正在檢查現有的網路設定...",
 
     // 21: Your Weather Station has now access to the Internet!
     /* de    */ "Ihre Wetterstation ist jetzt mit dem Internet verbunden!",
@@ -299,8 +299,8 @@ const char *const messageTable[MessageCount * LanguageCount] = {
     /* ja    */ "ウェザーステーションがインターネットに接続されました！",
     /* nl    */ "Uw weerstation heeft nu toegang tot internet!",
     /* ru    */ "Теперь ваша метеостанция подключена к Интернету!",
-    /* zh_CN */ "",
-    /* zh_TW */ "",
+    /* zh_CN */ "您的气象站现已接入互联网！",
+    /* zh_TW */ "您的氣象站現在已可連上網際網路！",
 
     // 22: Finalizing configuration...
     /* de    */ "Konfiguration wird abgeschlossen...",
@@ -311,8 +311,8 @@ const char *const messageTable[MessageCount * LanguageCount] = {
     /* ja    */ "設定を完了しています...",
     /* nl    */ "Configuratie voltooien...",
     /* ru    */ "Завершение настройки...",
-    /* zh_CN */ "",
-    /* zh_TW */ "",
+    /* zh_CN */ "正在完成配置...",
+    /* zh_TW */ "正在完成設定...",
 
     // 23: Station connected, please wait...
     /* de    */ "Station verbunden, bitte warten...<br />",
@@ -323,8 +323,8 @@ const char *const messageTable[MessageCount * LanguageCount] = {
     /* ja    */ "ステーションが接続されました。しばらくお待ちください...<br />",
     /* nl    */ "Station verbonden, een ogenblik geduld...<br />",
     /* ru    */ "Станция подключена, подождите...<br />",
-    /* zh_CN */ "",
-    /* zh_TW */ "",
+    /* zh_CN */ "气象站已连接，请稍候...<br />",
+    /* zh_TW */ "氣象站已連線，請稍候...<br />",
 
     // 24: Please connect the Weather Station's USB port
     /* de    */ "Bitte schließen Sie die Wetterstation über USB an",
@@ -335,8 +335,8 @@ const char *const messageTable[MessageCount * LanguageCount] = {
     /* ja    */ "ウェザーステーションを USB で接続してください",
     /* nl    */ "Sluit het weerstation aan via USB",
     /* ru    */ "Подключите метеостанцию через порт USB",
-    /* zh_CN */ "",
-    /* zh_TW */ "",
+    /* zh_CN */ "请通过 USB 端口连接气象站",
+    /* zh_TW */ "請透過 USB 連接埠連接氣象站",
 
     // 25: Sorry, we lost the connection to the Weather Station. This installation will...
     /* de    */ "Die Verbindung zur Wetterstation wurde leider unterbrochen. Die Installation "
@@ -353,8 +353,8 @@ const char *const messageTable[MessageCount * LanguageCount] = {
     /* nl    */ "De verbinding met het weerstation is helaas verbroken. De installatie wordt "
                 "opnieuw gestart.",
     /* ru    */ "К сожалению, соединение с метеостанцией потеряно. Установка будет начата заново.",
-    /* zh_CN */ "",
-    /* zh_TW */ "",
+    /* zh_CN */ "抱歉，与气象站的连接已断开。安装将重新开始。",
+    /* zh_TW */ "很抱歉，與氣象站的連線已中斷。安裝將重新開始。",
 
     // 26: The wizard was unable to authentify your station with Orvalon servers. Please...
     /* de    */ "Der Assistent konnte Ihre Station nicht bei den Orvalon-Servern "
@@ -374,8 +374,8 @@ const char *const messageTable[MessageCount * LanguageCount] = {
                 "met de " SUPPORT_LINK("Orvalon-klantenservice") ".",
     /* ru    */ "Мастеру не удалось подтвердить подлинность вашей станции на серверах Orvalon. "
                 "Обратитесь в " SUPPORT_LINK("службу поддержки Orvalon") ".",
-    /* zh_CN */ "",
-    /* zh_TW */ "",
+    /* zh_CN */ "向导无法在 Orvalon 服务器上验证您的气象站。请联系" SUPPORT_LINK("Orvalon 技术支持") "。",
+    /* zh_TW */ "精靈無法在 Orvalon 伺服器上驗證您的氣象站。請聯絡" SUPPORT_LINK("Orvalon 技術支援") "。",
 
     // 27: Indoor
     /* de    */ "Innen",
@@ -386,8 +386,8 @@ const char *const messageTable[MessageCount * LanguageCount] = {
     /* ja    */ "屋内",
     /* nl    */ "Binnen",
     /* ru    */ "В помещении",
-    /* zh_CN */ "",
-    /* zh_TW */ "",
+    /* zh_CN */ "室内",
+    /* zh_TW */ "室內",
 
     // 28: Outdoor
     /* de    */ "Außen",
@@ -398,8 +398,8 @@ const char *const messageTable[MessageCount * LanguageCount] = {
     /* ja    */ "屋外",
     /* nl    */ "Buiten",
     /* ru    */ "На улице",
-    /* zh_CN */ "",
-    /* zh_TW */ "",
+    /* zh_CN */ "室外",
+    /* zh_TW */ "室外",
 
     // 29: Rain Gauge
     /* de    */ "Regenmesser",
@@ -410,8 +410,8 @@ const char *const messageTable[MessageCount * LanguageCount] = {
     /* ja    */ "雨量計",
     /* nl    */ "Regenmeter",
     /* ru    */ "Дождемер",
-    /* zh_CN */ "",
-    /* zh_TW */ "",
+    /* zh_CN */ "雨量计",
+    /* zh_TW */ "雨量計",
 
     // 30: Wind Gauge
     /* de    */ "Windmesser",
@@ -422,8 +422,8 @@ const char *const messageTable[MessageCount * LanguageCount] = {
     /* ja    */ "風速計",
     /* nl    */ "Windmeter",
     /* ru    */ "Анемометр",
-    /* zh_CN */ "",
-    /* zh_TW */ "",
+    /* zh_CN */ "风速计",
+    /* zh_TW */ "風速計",
 
     // 31: We could not register your weather station outdoor module. Please contact the...
     /* de    */ "Das Außenmodul Ihrer Wetterstation konnte nicht registriert werden. Bitte wenden "
@@ -441,8 +441,8 @@ const char *const messageTable[MessageCount * LanguageCount] = {
                 "met de " SUPPORT_LINK("Orvalon-klantenservice") ".",
     /* ru    */ "Не удалось зарегистрировать внешний модуль вашей метеостанции. Обратитесь в "
                 SUPPORT_LINK("службу поддержки Orvalon") ".",
-    /* zh_CN */ "",
-    /* zh_TW */ "",
+    /* zh_CN */ "无法注册您的气象站室外模块。请联系" SUPPORT_LINK("Orvalon 技术支持") "。",
+    /* zh_TW */ "無法註冊您氣象站的室外模組。請聯絡" SUPPORT_LINK("Orvalon 技術支援") "。",
 
     // 32: To use your Weather Station you should plug it to its USB wall-adapter and us...
     /* de    */ "Um Ihre Wetterstation zu verwenden, schließen Sie sie an ihr USB-Netzteil an und "
@@ -460,8 +460,8 @@ const char *const messageTable[MessageCount * LanguageCount] = {
                 "USB-netadapter en gebruikt u de app ‘orvalon’.",
     /* ru    */ "Чтобы пользоваться метеостанцией, подключите её к сетевому USB-адаптеру и "
                 "используйте приложение «orvalon».",
-    /* zh_CN */ "",
-    /* zh_TW */ "",
+    /* zh_CN */ "要使用气象站，请将其连接到 USB 电源适配器，并使用“orvalon”应用程序。",
+    /* zh_TW */ "若要使用氣象站，請將其連接到 USB 電源變壓器，並使用「orvalon」應用程式。",
 
     // 33: Enter a name to identify your station:
     /* de    */ "Geben Sie einen Namen für Ihre Station ein:",
@@ -472,8 +472,8 @@ const char *const messageTable[MessageCount * LanguageCount] = {
     /* ja    */ "ステーションを識別する名前を入力してください：",
     /* nl    */ "Voer een naam in om uw station te herkennen:",
     /* ru    */ "Введите название вашей станции:",
-    /* zh_CN */ "",
-    /* zh_TW */ "",
+    /* zh_CN */ "请输入用于识别气象站的名称：",
+    /* zh_TW */ "請輸入用來識別氣象站的名稱：",
 
     // 34: Please enter a name between 3 and 15 characters.
     /* de    */ "Bitte geben Sie einen Namen mit 3 bis 15 Zeichen ein.",
@@ -484,8 +484,8 @@ const char *const messageTable[MessageCount * LanguageCount] = {
     /* ja    */ "3～15 文字の名前を入力してください。",
     /* nl    */ "Voer een naam in van 3 tot 15 tekens.",
     /* ru    */ "Введите название длиной от 3 до 15 символов.",
-    /* zh_CN */ "",
-    /* zh_TW */ "",
+    /* zh_CN */ "请输入 3 到 15 个字符的名称。",
+    /* zh_TW */ "請輸入 3 到 15 個字元的名稱。",
 
     // 35: A new version of this software is available. Please download it from
     /* de    */ "Eine neue Version dieser Software ist verfügbar.<br />Bitte laden Sie sie von ",
@@ -497,8 +497,8 @@ const char *const messageTable[MessageCount * LanguageCount] = {
     /* ja    */ "このソフトウェアの新しいバージョンが公開されています。<br />",
     /* nl    */ "Er is een nieuwe versie van deze software beschikbaar.<br />Download deze via ",
     /* ru    */ "Доступна новая версия этой программы.<br />Загрузите её с ",
-    /* zh_CN */ "",
-    /* zh_TW */ "",
+    /* zh_CN */ "本软件有新版本可用。<br />请从",
+    /* zh_TW */ "此軟體有新版本可供使用。<br />請從",
 
     // 36: .
     /* de    */ " herunter.",
@@ -509,8 +509,8 @@ const char *const messageTable[MessageCount * LanguageCount] = {
     /* ja    */ "からダウンロードしてください。",
     /* nl    */ ".",
     /* ru    */ ".",
-    /* zh_CN */ "",
-    /* zh_TW */ "",
+    /* zh_CN */ "下载。",
+    /* zh_TW */ "下載。",
 
     // 37: Send support statistics to help improve Orvalon's services
     /* de    */ "Supportstatistiken senden, um die Orvalon-Dienste zu verbessern",
@@ -522,8 +522,8 @@ const char *const messageTable[MessageCount * LanguageCount] = {
     /* nl    */ "Ondersteuningsstatistieken verzenden om de diensten van Orvalon te helpen "
                 "verbeteren",
     /* ru    */ "Отправлять статистику в службу поддержки, чтобы помочь улучшить сервисы Orvalon",
-    /* zh_CN */ "",
-    /* zh_TW */ "",
+    /* zh_CN */ "发送支持统计信息，帮助改进 Orvalon 服务",
+    /* zh_TW */ "傳送支援統計資料，協助改善 Orvalon 服務",
 
     // 38: Downloading Firmware
     /* de    */ "Firmware wird heruntergeladen",
@@ -534,8 +534,8 @@ const char *const messageTable[MessageCount * LanguageCount] = {
     /* ja    */ "ファームウェアをダウンロードしています",
     /* nl    */ "Firmware downloaden",
     /* ru    */ "Загрузка микропрограммы",
-    /* zh_CN */ "",
-    /* zh_TW */ "",
+    /* zh_CN */ "正在下载固件",
+    /* zh_TW */ "正在下載韌體",
 
     // 39: Firmware update
     /* de    */ "Firmware-Update",
@@ -546,8 +546,8 @@ const char *const messageTable[MessageCount * LanguageCount] = {
     /* ja    */ "ファームウェアの更新",
     /* nl    */ "Firmware-update",
     /* ru    */ "Обновление микропрограммы",
-    /* zh_CN */ "",
-    /* zh_TW */ "",
+    /* zh_CN */ "固件更新",
+    /* zh_TW */ "韌體更新",
 
     // 40: Upgrading firmware, please wait.
     /* de    */ "Firmware wird aktualisiert, bitte warten.",
@@ -558,8 +558,8 @@ const char *const messageTable[MessageCount * LanguageCount] = {
     /* ja    */ "ファームウェアを更新しています。しばらくお待ちください。",
     /* nl    */ "Firmware bijwerken, een ogenblik geduld.",
     /* ru    */ "Идёт обновление микропрограммы, подождите.",
-    /* zh_CN */ "",
-    /* zh_TW */ "",
+    /* zh_CN */ "正在升级固件，请稍候。",
+    /* zh_TW */ "正在升級韌體，請稍候。",
 
     // 41: Weather Station firmware upgrading
     /* de    */ "Firmware der Wetterstation wird aktualisiert",
@@ -570,8 +570,8 @@ const char *const messageTable[MessageCount * LanguageCount] = {
     /* ja    */ "ウェザーステーションのファームウェアを更新しています",
     /* nl    */ "Firmware van weerstation bijwerken",
     /* ru    */ "Обновление микропрограммы метеостанции",
-    /* zh_CN */ "",
-    /* zh_TW */ "",
+    /* zh_CN */ "正在升级气象站固件",
+    /* zh_TW */ "正在升級氣象站韌體",
 
     // 42: the Orvalon website
     /* de    */ "der Orvalon-Website",
@@ -582,8 +582,8 @@ const char *const messageTable[MessageCount * LanguageCount] = {
     /* ja    */ "Orvalon ウェブサイト",
     /* nl    */ "de Orvalon-website",
     /* ru    */ "сайта Orvalon",
-    /* zh_CN */ "",
-    /* zh_TW */ "",
+    /* zh_CN */ "Orvalon 网站",
+    /* zh_TW */ "Orvalon 網站",
 
     // 43: The setup wizard is already running!
     /* de    */ "Der Einrichtungsassistent wird bereits ausgeführt!",
@@ -594,8 +594,8 @@ const char *const messageTable[MessageCount * LanguageCount] = {
     /* ja    */ "セットアップ ウィザードはすでに実行中です！",
     /* nl    */ "De installatiewizard is al actief!",
     /* ru    */ "Мастер установки уже запущен!",
-    /* zh_CN */ "",
-    /* zh_TW */ "",
+    /* zh_CN */ "安装向导已在运行！",
+    /* zh_TW */ "安裝精靈已在執行中！",
 
     // 44: Orvalon Setup Wizard
     /* de    */ "Orvalon-Einrichtungsassistent",
@@ -606,8 +606,8 @@ const char *const messageTable[MessageCount * LanguageCount] = {
     /* ja    */ "Orvalon セットアップ ウィザード",
     /* nl    */ "Orvalon-installatiewizard",
     /* ru    */ "Мастер установки Orvalon",
-    /* zh_CN */ "",
-    /* zh_TW */ "",
+    /* zh_CN */ "Orvalon 安装向导",
+    /* zh_TW */ "Orvalon 安裝精靈",
 
     // 45: This program must be run as superuser (root).
     /* de    */ "Dieses Programm muss als Superuser (root) ausgeführt werden.",
@@ -618,8 +618,8 @@ const char *const messageTable[MessageCount * LanguageCount] = {
     /* ja    */ "このプログラムはスーパーユーザー（root）として実行する必要があります。",
     /* nl    */ "Dit programma moet worden uitgevoerd als superuser (root).",
     /* ru    */ "Эту программу необходимо запускать от имени суперпользователя (root).",
-    /* zh_CN */ "",
-    /* zh_TW */ "",
+    /* zh_CN */ "此程序必须以超级用户（root）身份运行。",
+    /* zh_TW */ "此程式必須以超級使用者（root）身分執行。",
 
     // 46: It seems that you are running the 32 bits version of the wizard on a 64 bits...
     /* de    */ "Offenbar verwenden Sie die 32-Bit-Version des Assistenten auf einer "
@@ -637,8 +637,8 @@ const char *const messageTable[MessageCount * LanguageCount] = {
                 "architectuur. Download de 64-bits versie.",
     /* ru    */ "Похоже, вы запускаете 32-разрядную версию мастера в 64-разрядной системе. "
                 "Загрузите 64-разрядную версию.",
-    /* zh_CN */ "",
-    /* zh_TW */ "",
+    /* zh_CN */ "您似乎在 64 位架构上运行 32 位版本的向导。请下载 64 位版本。",
+    /* zh_TW */ "您似乎在 64 位元架構上執行 32 位元版本的精靈。請下載 64 位元版本。",
 
     // 47: Configuration
     /* de    */ "Konfiguration",
@@ -649,8 +649,8 @@ const char *const messageTable[MessageCount * LanguageCount] = {
     /* ja    */ "設定",
     /* nl    */ "Configuratie",
     /* ru    */ "Настройка",
-    /* zh_CN */ "",
-    /* zh_TW */ "",
+    /* zh_CN */ "配置",
+    /* zh_TW */ "設定",
 
     // 48: Connection
     /* de    */ "Verbindung",
@@ -661,8 +661,8 @@ const char *const messageTable[MessageCount * LanguageCount] = {
     /* ja    */ "接続",
     /* nl    */ "Verbinding",
     /* ru    */ "Подключение",
-    /* zh_CN */ "",
-    /* zh_TW */ "",
+    /* zh_CN */ "连接",
+    /* zh_TW */ "連線",
 
     // 49: Final step
     /* de    */ "Letzter Schritt",
@@ -673,8 +673,8 @@ const char *const messageTable[MessageCount * LanguageCount] = {
     /* ja    */ "最終ステップ",
     /* nl    */ "Laatste stap",
     /* ru    */ "Последний шаг",
-    /* zh_CN */ "",
-    /* zh_TW */ "",
+    /* zh_CN */ "最后一步",
+    /* zh_TW */ "最後一步",
 
     // 50: Orvalon Weather Station setup wizard
     /* de    */ "Einrichtungsassistent für die Orvalon-Wetterstation",
@@ -685,8 +685,8 @@ const char *const messageTable[MessageCount * LanguageCount] = {
     /* ja    */ "Orvalon ウェザーステーション セットアップ ウィザード",
     /* nl    */ "Installatiewizard voor het Orvalon-weerstation",
     /* ru    */ "Мастер установки метеостанции Orvalon",
-    /* zh_CN */ "",
-    /* zh_TW */ "",
+    /* zh_CN */ "Orvalon 气象站安装向导",
+    /* zh_TW */ "Orvalon 氣象站安裝精靈",
 
     // 51: Whoops! An internal error number
     /* de    */ "Hoppla! Der interne Fehler Nummer ",
@@ -697,8 +697,8 @@ const char *const messageTable[MessageCount * LanguageCount] = {
     /* ja    */ "内部エラー（番号 ",
     /* nl    */ "Oeps! Er is een interne fout opgetreden met nummer ",
     /* ru    */ "Ой! Произошла внутренняя ошибка № ",
-    /* zh_CN */ "",
-    /* zh_TW */ "",
+    /* zh_CN */ "糟糕！发生内部错误（编号 ",
+    /* zh_TW */ "糟糕！發生內部錯誤（編號 ",
 
     // 52: occurred. Please unplug and replug the Weather Station and retry the Installa...
     /* de    */ " ist aufgetreten.<ul><li>Bitte trennen Sie die Wetterstation, schließen Sie sie "
@@ -725,8 +725,10 @@ const char *const messageTable[MessageCount * LanguageCount] = {
     /* ru    */ ".<ul><li>Отключите метеостанцию, снова подключите её и повторите "
                 "установку.</li><li>Если проблема не исчезнет, обратитесь в "
                 SUPPORT_LINK("службу поддержки Orvalon") ".</li></ul>",
-    /* zh_CN */ "",
-    /* zh_TW */ "",
+    /* zh_CN */ "）。<ul><li>请拔下并重新插入气象站，然后重新进行安装。</li><li>如果问题仍然存在，请联系" SUPPORT_LINK("Orvalon 技术支持")
+                "。</li></ul>",
+    /* zh_TW */ "）。<ul><li>請拔下氣象站後重新插上，然後重新進行安裝。</li><li>如果問題持續發生，請聯絡" SUPPORT_LINK("Orvalon 技術支援")
+                "。</li></ul>",
 
     // 53: The provided name contains invalid characters. Please change it.
     /* de    */ "Der eingegebene Name enthält ungültige Zeichen. Bitte ändern Sie ihn.",
@@ -737,8 +739,8 @@ const char *const messageTable[MessageCount * LanguageCount] = {
     /* ja    */ "入力された名前に使用できない文字が含まれています。名前を変更してください。",
     /* nl    */ "De opgegeven naam bevat ongeldige tekens. Wijzig de naam.",
     /* ru    */ "Введённое название содержит недопустимые символы. Измените его.",
-    /* zh_CN */ "",
-    /* zh_TW */ "",
+    /* zh_CN */ "输入的名称包含无效字符，请修改。",
+    /* zh_TW */ "輸入的名稱包含無效字元，請修改。",
 
     // 54: Invalid IP address. An IP address should look like 192.168.0.1.
     /* de    */ "Ungültige IP-Adresse. Eine IP-Adresse sieht zum Beispiel so aus: 192.168.0.1.",
@@ -750,8 +752,8 @@ const char *const messageTable[MessageCount * LanguageCount] = {
     /* ja    */ "IP アドレスが無効です。IP アドレスは 192.168.0.1 のような形式で入力してください。",
     /* nl    */ "Ongeldig IP-adres. Een IP-adres ziet er bijvoorbeeld zo uit: 192.168.0.1.",
     /* ru    */ "Недопустимый IP-адрес. IP-адрес должен иметь вид 192.168.0.1.",
-    /* zh_CN */ "",
-    /* zh_TW */ "",
+    /* zh_CN */ "IP 地址无效。IP 地址格式应类似于 192.168.0.1。",
+    /* zh_TW */ "IP 位址無效。IP 位址的格式應類似 192.168.0.1。",
 
     // 55: Email:
     /* de    */ "E-Mail:",
@@ -762,8 +764,8 @@ const char *const messageTable[MessageCount * LanguageCount] = {
     /* ja    */ "メールアドレス：",
     /* nl    */ "E-mailadres:",
     /* ru    */ "Эл. почта:",
-    /* zh_CN */ "",
-    /* zh_TW */ "",
+    /* zh_CN */ "电子邮件：",
+    /* zh_TW */ "電子郵件：",
 
     // 56: A change in your network configuration has been detected. This installation w...
     /* de    */ "Eine Änderung Ihrer Netzwerkkonfiguration wurde erkannt. Die Installation wird "
@@ -780,8 +782,8 @@ const char *const messageTable[MessageCount * LanguageCount] = {
     /* nl    */ "Er is een wijziging in uw netwerkconfiguratie gedetecteerd. De installatie wordt "
                 "opnieuw gestart.",
     /* ru    */ "Обнаружено изменение сетевых настроек. Установка будет начата заново.",
-    /* zh_CN */ "",
-    /* zh_TW */ "",
+    /* zh_CN */ "检测到您的网络配置已更改。安装将重新开始。",
+    /* zh_TW */ "偵測到您的網路設定已變更。安裝將重新開始。",
 
     // 57: Password:
     /* de    */ "Passwort:",
@@ -792,8 +794,8 @@ const char *const messageTable[MessageCount * LanguageCount] = {
     /* ja    */ "パスワード：",
     /* nl    */ "Wachtwoord:",
     /* ru    */ "Пароль:",
-    /* zh_CN */ "",
-    /* zh_TW */ "",
+    /* zh_CN */ "密码：",
+    /* zh_TW */ "密碼：",
 
     // 58: Please wait...
     /* de    */ "Bitte warten...",
@@ -804,8 +806,8 @@ const char *const messageTable[MessageCount * LanguageCount] = {
     /* ja    */ "しばらくお待ちください...",
     /* nl    */ "Een ogenblik geduld...",
     /* ru    */ "Подождите...",
-    /* zh_CN */ "",
-    /* zh_TW */ "",
+    /* zh_CN */ "请稍候...",
+    /* zh_TW */ "請稍候...",
 
     // 59: Rebooting Weather Station
     /* de    */ "Wetterstation wird neu gestartet",
@@ -816,8 +818,8 @@ const char *const messageTable[MessageCount * LanguageCount] = {
     /* ja    */ "ウェザーステーションを再起動しています",
     /* nl    */ "Weerstation wordt opnieuw opgestart",
     /* ru    */ "Перезагрузка метеостанции",
-    /* zh_CN */ "",
-    /* zh_TW */ "",
+    /* zh_CN */ "正在重启气象站",
+    /* zh_TW */ "正在重新啟動氣象站",
 
     // 60: Orvalon Weather Station
     /* de    */ "Orvalon-Wetterstation",
@@ -828,8 +830,8 @@ const char *const messageTable[MessageCount * LanguageCount] = {
     /* ja    */ "Orvalon ウェザーステーション",
     /* nl    */ "Orvalon-weerstation",
     /* ru    */ "Метеостанция Orvalon",
-    /* zh_CN */ "",
-    /* zh_TW */ "",
+    /* zh_CN */ "Orvalon 气象站",
+    /* zh_TW */ "Orvalon 氣象站",
 
     // 61: Whoops! An unknown error number
     /* de    */ "Hoppla! Der unbekannte Fehler Nummer ",
@@ -840,8 +842,8 @@ const char *const messageTable[MessageCount * LanguageCount] = {
     /* ja    */ "不明なエラー（番号 ",
     /* nl    */ "Oeps! Er is een onbekende fout opgetreden met nummer ",
     /* ru    */ "Ой! Произошла неизвестная ошибка № ",
-    /* zh_CN */ "",
-    /* zh_TW */ "",
+    /* zh_CN */ "糟糕！发生未知错误（编号 ",
+    /* zh_TW */ "糟糕！發生未知錯誤（編號 ",
 
     // 62: occurred. Please unplug and replug the Weather Station and retry the Installa...
     /* de    */ " ist aufgetreten.<ul><li>Bitte trennen Sie die Wetterstation, schließen Sie sie "
@@ -868,8 +870,10 @@ const char *const messageTable[MessageCount * LanguageCount] = {
     /* ru    */ ".<ul><li>Отключите метеостанцию, снова подключите её и повторите "
                 "установку.</li><li>Если проблема не исчезнет, обратитесь в "
                 SUPPORT_LINK("службу поддержки Orvalon") ".</li></ul>",
-    /* zh_CN */ "",
-    /* zh_TW */ "",
+    /* zh_CN */ "）。<ul><li>请拔下并重新插入气象站，然后重新进行安装。</li><li>如果问题仍然存在，请联系" SUPPORT_LINK("Orvalon 技术支持")
+                "。</li></ul>",
+    /* zh_TW */ "）。<ul><li>請拔下氣象站後重新插上，然後重新進行安裝。</li><li>如果問題持續發生，請聯絡" SUPPORT_LINK("Orvalon 技術支援")
+                "。</li></ul>",
 
     // 63: This setup requires a micro-USB cable (for example, the one used to charge so...
     /* de    */ "Für die Einrichtung benötigen Sie ein Micro-USB-Kabel (zum Beispiel das "
@@ -887,8 +891,8 @@ const char *const messageTable[MessageCount * LanguageCount] = {
                 "waarmee u sommige smartphones oplaadt).",
     /* ru    */ "Для установки нужен кабель micro-USB (например, такой, которым заряжают "
                 "некоторые смартфоны).",
-    /* zh_CN */ "",
-    /* zh_TW */ "",
+    /* zh_CN */ "本次安装需要一根 micro-USB 数据线（例如某些智能手机的充电线）。",
+    /* zh_TW */ "此安裝需要一條 micro-USB 傳輸線（例如某些智慧型手機的充電線）。",
 
     // 64: Valid IP address.
     /* de    */ "Gültige IP-Adresse.",
@@ -899,8 +903,8 @@ const char *const messageTable[MessageCount * LanguageCount] = {
     /* ja    */ "有効な IP アドレスです。",
     /* nl    */ "Geldig IP-adres.",
     /* ru    */ "Допустимый IP-адрес.",
-    /* zh_CN */ "",
-    /* zh_TW */ "",
+    /* zh_CN */ "IP 地址有效。",
+    /* zh_TW */ "IP 位址有效。",
 
     // 65: Welcome!
     /* de    */ "Willkommen!",
@@ -911,8 +915,8 @@ const char *const messageTable[MessageCount * LanguageCount] = {
     /* ja    */ "ようこそ！",
     /* nl    */ "Welkom!",
     /* ru    */ "Добро пожаловать!",
-    /* zh_CN */ "",
-    /* zh_TW */ "",
+    /* zh_CN */ "欢迎！",
+    /* zh_TW */ "歡迎！",
 
     // 66: Thank you for buying a Orvalon Weather Station!
     /* de    */ "Vielen Dank, dass Sie sich für eine Orvalon-Wetterstation entschieden haben!",
@@ -923,8 +927,8 @@ const char *const messageTable[MessageCount * LanguageCount] = {
     /* ja    */ "Orvalon ウェザーステーションをお買い上げいただき、ありがとうございます！",
     /* nl    */ "Bedankt voor de aankoop van een Orvalon-weerstation!",
     /* ru    */ "Спасибо за покупку метеостанции Orvalon!",
-    /* zh_CN */ "",
-    /* zh_TW */ "",
+    /* zh_CN */ "感谢您购买 Orvalon 气象站！",
+    /* zh_TW */ "感謝您購買 Orvalon 氣象站！",
 
     // 67: A Wi-Fi configuration has been detected on your Weather Station. However, it...
     /* de    */ "Auf Ihrer Wetterstation wurde eine Wi-Fi-Konfiguration gefunden, die jedoch "
@@ -942,8 +946,8 @@ const char *const messageTable[MessageCount * LanguageCount] = {
                 "werken. De installatiewizard gaat deze overschrijven.",
     /* ru    */ "На метеостанции обнаружены настройки Wi-Fi, но, похоже, они не работают. Мастер "
                 "установки перезапишет их.",
-    /* zh_CN */ "",
-    /* zh_TW */ "",
+    /* zh_CN */ "在您的气象站上检测到 Wi-Fi 配置，但该配置似乎无法正常工作。安装向导将覆盖此配置。",
+    /* zh_TW */ "在您的氣象站上偵測到 Wi-Fi 設定，但該設定似乎無法正常運作。安裝精靈將會覆寫此設定。",
 
     // 68: Update done ! A Wi-Fi configuration has been detected on your Weather Station...
     /* de    */ "Update abgeschlossen! Auf Ihrer Wetterstation wurde eine Wi-Fi-Konfiguration "
@@ -965,8 +969,8 @@ const char *const messageTable[MessageCount * LanguageCount] = {
                 "die lijkt niet te werken. De wizard gaat deze overschrijven.",
     /* ru    */ "Обновление завершено! На метеостанции обнаружены настройки Wi-Fi, но, похоже, "
                 "они не работают. Мастер перезапишет их.",
-    /* zh_CN */ "",
-    /* zh_TW */ "",
+    /* zh_CN */ "更新完成！在您的气象站上检测到 Wi-Fi 配置，但该配置似乎无法正常工作。向导将覆盖此配置。",
+    /* zh_TW */ "更新完成！在您的氣象站上偵測到 Wi-Fi 設定，但該設定似乎無法正常運作。精靈將會覆寫此設定。",
 
     // 69: The Weather Station couldn't access Orvalon's Internet services. One of the f...
     /* de    */ "Die Wetterstation konnte die Internetdienste von Orvalon nicht erreichen. "
@@ -1028,8 +1032,12 @@ const char *const messageTable[MessageCount * LanguageCount] = {
                 "сети Wi-Fi (хот-споты) и через корпоративные сети Wi-Fi, в которых фильтруются "
                 "порты.</li><li>Если проблема не исчезнет, обратитесь в "
                 SUPPORT_LINK("службу поддержки Orvalon") ".</li></ul>",
-    /* zh_CN */ "",
-    /* zh_TW */ "",
+    /* zh_CN */ "气象站无法访问 Orvalon 互联网服务。可能的原因如下：<ul><li>您的互联网连接无法使用。请检查您的互联网连接。</li><li>Orvalon "
+                "在线服务暂时不可用。请稍后重试。</li><li>气象站无法通过公共 Wi-Fi 网络（热点）或过滤端口的企业 Wi-Fi "
+                "网络访问互联网。</li><li>如果问题仍然存在，请联系" SUPPORT_LINK("Orvalon 技术支持") "。</li></ul>",
+    /* zh_TW */ "氣象站無法存取 Orvalon 網際網路服務。可能的原因如下：<ul><li>您的網際網路連線無法使用。請檢查您的網際網路連線。</li><li>Orvalon "
+                "線上服務暫時無法使用。請稍後再試。</li><li>氣象站無法透過公共 Wi-Fi 網路（熱點）或會過濾連接埠的企業 Wi-Fi "
+                "網路連上網際網路。</li><li>如果問題持續發生，請聯絡" SUPPORT_LINK("Orvalon 技術支援") "。</li></ul>",
 
     // 70: Wi-Fi configuration
     /* de    */ "Wi-Fi-Konfiguration",
@@ -1040,8 +1048,8 @@ const char *const messageTable[MessageCount * LanguageCount] = {
     /* ja    */ "Wi-Fi 設定",
     /* nl    */ "Wi-Fi-configuratie",
     /* ru    */ "Настройка Wi-Fi",
-    /* zh_CN */ "",
-    /* zh_TW */ "",
+    /* zh_CN */ "Wi-Fi 配置",
+    /* zh_TW */ "Wi-Fi 設定",
 
     // 71: Your Weather Station already has a valid Wi-Fi configuration. Do you want to...
     /* de    */ "Ihre Wetterstation hat bereits eine gültige Wi-Fi-Konfiguration. Möchten Sie sie "
@@ -1057,8 +1065,8 @@ const char *const messageTable[MessageCount * LanguageCount] = {
     /* nl    */ "Uw weerstation heeft al een geldige Wi-Fi-configuratie. Wilt u deze "
                 "overschrijven?",
     /* ru    */ "На вашей метеостанции уже есть рабочие настройки Wi-Fi. Перезаписать их?",
-    /* zh_CN */ "",
-    /* zh_TW */ "",
+    /* zh_CN */ "您的气象站已有有效的 Wi-Fi 配置。是否要覆盖？",
+    /* zh_TW */ "您的氣象站已有有效的 Wi-Fi 設定。是否要覆寫？",
 
     // 72: Update done! Your Weather Station already has a valid Wi-Fi configuration. Do...
     /* de    */ "Update abgeschlossen! Ihre Wetterstation hat bereits eine gültige "
@@ -1076,8 +1084,8 @@ const char *const messageTable[MessageCount * LanguageCount] = {
                 "deze overschrijven?",
     /* ru    */ "Обновление завершено! На вашей метеостанции уже есть рабочие настройки Wi-Fi. "
                 "Перезаписать их?",
-    /* zh_CN */ "",
-    /* zh_TW */ "",
+    /* zh_CN */ "更新完成！您的气象站已有有效的 Wi-Fi 配置。是否要覆盖？",
+    /* zh_TW */ "更新完成！您的氣象站已有有效的 Wi-Fi 設定。是否要覆寫？",
 
     // 73: &Connect
     /* de    */ "&Verbinden",
@@ -1088,8 +1096,8 @@ const char *const messageTable[MessageCount * LanguageCount] = {
     /* ja    */ "接続(&C)",
     /* nl    */ "&Verbinden",
     /* ru    */ "&Подключить",
-    /* zh_CN */ "",
-    /* zh_TW */ "",
+    /* zh_CN */ "连接(&C)",
+    /* zh_TW */ "連線(&C)",
 
     // 74: My Wi-Fi network is hidden
     /* de    */ "Mein Wi-Fi-Netzwerk ist verborgen",
@@ -1100,8 +1108,8 @@ const char *const messageTable[MessageCount * LanguageCount] = {
     /* ja    */ "Wi-Fi ネットワークが非表示に設定されている",
     /* nl    */ "Mijn Wi-Fi-netwerk is verborgen",
     /* ru    */ "Моя сеть Wi-Fi скрыта",
-    /* zh_CN */ "",
-    /* zh_TW */ "",
+    /* zh_CN */ "我的 Wi-Fi 网络已隐藏",
+    /* zh_TW */ "我的 Wi-Fi 網路已隱藏",
 
     // 75: No encryption
     /* de    */ "Keine Verschlüsselung",
@@ -1112,8 +1120,8 @@ const char *const messageTable[MessageCount * LanguageCount] = {
     /* ja    */ "暗号化なし",
     /* nl    */ "Geen versleuteling",
     /* ru    */ "Без шифрования",
-    /* zh_CN */ "",
-    /* zh_TW */ "",
+    /* zh_CN */ "无加密",
+    /* zh_TW */ "無加密",
 
     // 76: Unsupported Encryption
     /* de    */ "Nicht unterstützte Verschlüsselung",
@@ -1124,8 +1132,8 @@ const char *const messageTable[MessageCount * LanguageCount] = {
     /* ja    */ "サポートされていない暗号化",
     /* nl    */ "Niet-ondersteunde versleuteling",
     /* ru    */ "Неподдерживаемое шифрование",
-    /* zh_CN */ "",
-    /* zh_TW */ "",
+    /* zh_CN */ "不支持的加密方式",
+    /* zh_TW */ "不支援的加密方式",
 
     // 77: WEP Encryption
     /* de    */ "WEP-Verschlüsselung",
@@ -1136,8 +1144,8 @@ const char *const messageTable[MessageCount * LanguageCount] = {
     /* ja    */ "WEP 暗号化",
     /* nl    */ "WEP-versleuteling",
     /* ru    */ "Шифрование WEP",
-    /* zh_CN */ "",
-    /* zh_TW */ "",
+    /* zh_CN */ "WEP 加密",
+    /* zh_TW */ "WEP 加密",
 
     // 78: WEP Encryption (Open)
     /* de    */ "WEP-Verschlüsselung (offen)",
@@ -1148,8 +1156,8 @@ const char *const messageTable[MessageCount * LanguageCount] = {
     /* ja    */ "WEP 暗号化（オープン）",
     /* nl    */ "WEP-versleuteling (open)",
     /* ru    */ "Шифрование WEP (открытое)",
-    /* zh_CN */ "",
-    /* zh_TW */ "",
+    /* zh_CN */ "WEP 加密（开放式）",
+    /* zh_TW */ "WEP 加密（開放式）",
 
     // 79: WEP Encryption (Shared)
     /* de    */ "WEP-Verschlüsselung (gemeinsamer Schlüssel)",
@@ -1160,8 +1168,8 @@ const char *const messageTable[MessageCount * LanguageCount] = {
     /* ja    */ "WEP 暗号化（共有キー）",
     /* nl    */ "WEP-versleuteling (gedeeld)",
     /* ru    */ "Шифрование WEP (общий ключ)",
-    /* zh_CN */ "",
-    /* zh_TW */ "",
+    /* zh_CN */ "WEP 加密（共享式）",
+    /* zh_TW */ "WEP 加密（共用式）",
 
     // 80: WPA2 Encryption (AES)
     /* de    */ "WPA2-Verschlüsselung (AES)",
@@ -1172,8 +1180,8 @@ const char *const messageTable[MessageCount * LanguageCount] = {
     /* ja    */ "WPA2 暗号化（AES）",
     /* nl    */ "WPA2-versleuteling (AES)",
     /* ru    */ "Шифрование WPA2 (AES)",
-    /* zh_CN */ "",
-    /* zh_TW */ "",
+    /* zh_CN */ "WPA2 加密（AES）",
+    /* zh_TW */ "WPA2 加密（AES）",
 
     // 81: WPA2 Encryption (AES/TKIP)
     /* de    */ "WPA2-Verschlüsselung (AES/TKIP)",
@@ -1184,8 +1192,8 @@ const char *const messageTable[MessageCount * LanguageCount] = {
     /* ja    */ "WPA2 暗号化（AES/TKIP）",
     /* nl    */ "WPA2-versleuteling (AES/TKIP)",
     /* ru    */ "Шифрование WPA2 (AES/TKIP)",
-    /* zh_CN */ "",
-    /* zh_TW */ "",
+    /* zh_CN */ "WPA2 加密（AES/TKIP）",
+    /* zh_TW */ "WPA2 加密（AES/TKIP）",
 
     // 82: WPA2 Encryption
     /* de    */ "WPA2-Verschlüsselung",
@@ -1196,8 +1204,8 @@ const char *const messageTable[MessageCount * LanguageCount] = {
     /* ja    */ "WPA2 暗号化",
     /* nl    */ "WPA2-versleuteling",
     /* ru    */ "Шифрование WPA2",
-    /* zh_CN */ "",
-    /* zh_TW */ "",
+    /* zh_CN */ "WPA2 加密",
+    /* zh_TW */ "WPA2 加密",
 
     // 83: WPA2 Encryption (TKIP)
     /* de    */ "WPA2-Verschlüsselung (TKIP)",
@@ -1208,8 +1216,8 @@ const char *const messageTable[MessageCount * LanguageCount] = {
     /* ja    */ "WPA2 暗号化（TKIP）",
     /* nl    */ "WPA2-versleuteling (TKIP)",
     /* ru    */ "Шифрование WPA2 (TKIP)",
-    /* zh_CN */ "",
-    /* zh_TW */ "",
+    /* zh_CN */ "WPA2 加密（TKIP）",
+    /* zh_TW */ "WPA2 加密（TKIP）",
 
     // 84: WPA Encryption (AES)
     /* de    */ "WPA-Verschlüsselung (AES)",
@@ -1220,8 +1228,8 @@ const char *const messageTable[MessageCount * LanguageCount] = {
     /* ja    */ "WPA 暗号化（AES）",
     /* nl    */ "WPA-versleuteling (AES)",
     /* ru    */ "Шифрование WPA (AES)",
-    /* zh_CN */ "",
-    /* zh_TW */ "",
+    /* zh_CN */ "WPA 加密（AES）",
+    /* zh_TW */ "WPA 加密（AES）",
 
     // 85: WPA Encryption (AES/TKIP)
     /* de    */ "WPA-Verschlüsselung (AES/TKIP)",
@@ -1232,8 +1240,8 @@ const char *const messageTable[MessageCount * LanguageCount] = {
     /* ja    */ "WPA 暗号化（AES/TKIP）",
     /* nl    */ "WPA-versleuteling (AES/TKIP)",
     /* ru    */ "Шифрование WPA (AES/TKIP)",
-    /* zh_CN */ "",
-    /* zh_TW */ "",
+    /* zh_CN */ "WPA 加密（AES/TKIP）",
+    /* zh_TW */ "WPA 加密（AES/TKIP）",
 
     // 86: WPA Encryption
     /* de    */ "WPA-Verschlüsselung",
@@ -1244,8 +1252,8 @@ const char *const messageTable[MessageCount * LanguageCount] = {
     /* ja    */ "WPA 暗号化",
     /* nl    */ "WPA-versleuteling",
     /* ru    */ "Шифрование WPA",
-    /* zh_CN */ "",
-    /* zh_TW */ "",
+    /* zh_CN */ "WPA 加密",
+    /* zh_TW */ "WPA 加密",
 
     // 87: WPA Encryption (TKIP)
     /* de    */ "WPA-Verschlüsselung (TKIP)",
@@ -1256,8 +1264,8 @@ const char *const messageTable[MessageCount * LanguageCount] = {
     /* ja    */ "WPA 暗号化（TKIP）",
     /* nl    */ "WPA-versleuteling (TKIP)",
     /* ru    */ "Шифрование WPA (TKIP)",
-    /* zh_CN */ "",
-    /* zh_TW */ "",
+    /* zh_CN */ "WPA 加密（TKIP）",
+    /* zh_TW */ "WPA 加密（TKIP）",
 
     // 88: WPA / WPA2 Encryption
     /* de    */ "WPA-/WPA2-Verschlüsselung",
@@ -1268,8 +1276,8 @@ const char *const messageTable[MessageCount * LanguageCount] = {
     /* ja    */ "WPA / WPA2 暗号化",
     /* nl    */ "WPA-/WPA2-versleuteling",
     /* ru    */ "Шифрование WPA / WPA2",
-    /* zh_CN */ "",
-    /* zh_TW */ "",
+    /* zh_CN */ "WPA / WPA2 加密",
+    /* zh_TW */ "WPA / WPA2 加密",
 
     // 89: Enter hidden network name
     /* de    */ "Namen des verborgenen Netzwerks eingeben",
@@ -1280,8 +1288,8 @@ const char *const messageTable[MessageCount * LanguageCount] = {
     /* ja    */ "非表示ネットワークの名前を入力してください",
     /* nl    */ "Naam van verborgen netwerk invoeren",
     /* ru    */ "Введите имя скрытой сети",
-    /* zh_CN */ "",
-    /* zh_TW */ "",
+    /* zh_CN */ "输入隐藏网络的名称",
+    /* zh_TW */ "輸入隱藏網路的名稱",
 
     // 90: Hidden Wi-Fi network security:
     /* de    */ "Sicherheit des verborgenen Wi-Fi-Netzwerks:",
@@ -1292,8 +1300,8 @@ const char *const messageTable[MessageCount * LanguageCount] = {
     /* ja    */ "非表示 Wi-Fi ネットワークのセキュリティ：",
     /* nl    */ "Beveiliging van verborgen Wi-Fi-netwerk:",
     /* ru    */ "Защита скрытой сети Wi-Fi:",
-    /* zh_CN */ "",
-    /* zh_TW */ "",
+    /* zh_CN */ "隐藏 Wi-Fi 网络的安全类型：",
+    /* zh_TW */ "隱藏 Wi-Fi 網路的安全性類型：",
 
     // 91: Hidden Wi-Fi network name (SSID):
     /* de    */ "Name des verborgenen Wi-Fi-Netzwerks (SSID):",
@@ -1304,8 +1312,8 @@ const char *const messageTable[MessageCount * LanguageCount] = {
     /* ja    */ "非表示 Wi-Fi ネットワークの名前（SSID）：",
     /* nl    */ "Naam van verborgen Wi-Fi-netwerk (SSID):",
     /* ru    */ "Имя скрытой сети Wi-Fi (SSID):",
-    /* zh_CN */ "",
-    /* zh_TW */ "",
+    /* zh_CN */ "隐藏 Wi-Fi 网络的名称（SSID）：",
+    /* zh_TW */ "隱藏 Wi-Fi 網路的名稱（SSID）：",
 
     // 92: Wrong password
     /* de    */ "Falsches Passwort",
@@ -1316,8 +1324,8 @@ const char *const messageTable[MessageCount * LanguageCount] = {
     /* ja    */ "パスワードが正しくありません",
     /* nl    */ "Onjuist wachtwoord",
     /* ru    */ "Неверный пароль",
-    /* zh_CN */ "",
-    /* zh_TW */ "",
+    /* zh_CN */ "密码错误",
+    /* zh_TW */ "密碼錯誤",
 
     // 93: Your Wi-Fi signal is too weak. Please bring the Weather Station closer to the...
     /* de    */ "Ihr Wi-Fi-Signal ist zu schwach. Bitte stellen Sie die Wetterstation näher an "
@@ -1335,8 +1343,8 @@ const char *const messageTable[MessageCount * LanguageCount] = {
                 "Wi-Fi-toegangspunt en probeer het opnieuw.",
     /* ru    */ "Сигнал Wi-Fi слишком слабый. Поднесите метеостанцию ближе к точке доступа Wi-Fi "
                 "и повторите попытку.",
-    /* zh_CN */ "",
-    /* zh_TW */ "",
+    /* zh_CN */ "您的 Wi-Fi 信号太弱。请将气象站移近 Wi-Fi 接入点，然后重试。",
+    /* zh_TW */ "您的 Wi-Fi 訊號太弱。請將氣象站移近 Wi-Fi 存取點，然後再試一次。",
 
     // 94: The Wi-Fi access point rejected the connection request. The reasons for that...
     /* de    */ "Der Wi-Fi-Zugangspunkt hat die Verbindungsanfrage abgelehnt. Mögliche "
@@ -1395,8 +1403,14 @@ const char *const messageTable[MessageCount * LanguageCount] = {
                 "вашем роутере Wi-Fi есть кнопка сопряжения, которую нужно нажать перед "
                 "подключением метеостанции.</li><li>Если проблема не исчезнет, обратитесь в "
                 SUPPORT_LINK("службу поддержки Orvalon") ".</li></ul>",
-    /* zh_CN */ "",
-    /* zh_TW */ "",
+    /* zh_CN */ "Wi-Fi 接入点拒绝了连接请求。可能的原因如下：<ul><li>气象站无法通过公共 Wi-Fi 网络（热点）或过滤端口的企业 Wi-Fi "
+                "网络访问互联网。</li><li>您的路由器启用了 MAC 地址过滤。</li><li>您的 Wi-Fi "
+                "路由器有配对按钮，需要在连接气象站之前按下。</li><li>如果问题仍然存在，请联系" SUPPORT_LINK("Orvalon 技术支持")
+                "。</li></ul>",
+    /* zh_TW */ "Wi-Fi 存取點拒絕了連線要求。可能的原因如下：<ul><li>氣象站無法透過公共 Wi-Fi 網路（熱點）或會過濾連接埠的企業 Wi-Fi "
+                "網路連上網際網路。</li><li>您的路由器啟用了 MAC 位址篩選。</li><li>您的 Wi-Fi "
+                "路由器有配對按鈕，必須在連接氣象站之前按下。</li><li>如果問題持續發生，請聯絡" SUPPORT_LINK("Orvalon 技術支援")
+                "。</li></ul>",
 
     // 95: The Wi-Fi signal from your router has been lost during the connection. Try on...
     /* de    */ "Das Wi-Fi-Signal Ihres Routers ist während des Verbindungsaufbaus verloren "
@@ -1440,8 +1454,11 @@ const char *const messageTable[MessageCount * LanguageCount] = {
                 "повторите попытку.</li><li>Перезагрузите роутер Wi-Fi и метеостанцию и повторите "
                 "попытку.</li><li>Если проблема не исчезнет, обратитесь в "
                 SUPPORT_LINK("службу поддержки Orvalon") ".</li></ul>",
-    /* zh_CN */ "",
-    /* zh_TW */ "",
+    /* zh_CN */ "连接过程中路由器的 Wi-Fi 信号丢失。请尝试以下解决方法之一：<ul><li>将气象站移近 Wi-Fi 路由器，然后重试。</li><li>重启 Wi-Fi "
+                "路由器和气象站，然后重试。</li><li>如果问题仍然存在，请联系" SUPPORT_LINK("Orvalon 技术支持") "。</li></ul>",
+    /* zh_TW */ "連線期間路由器的 Wi-Fi 訊號中斷。請嘗試下列其中一種解決方法：<ul><li>將氣象站移近 Wi-Fi 路由器，然後再試一次。</li><li>重新啟動 "
+                "Wi-Fi 路由器和氣象站，然後再試一次。</li><li>如果問題持續發生，請聯絡" SUPPORT_LINK("Orvalon 技術支援")
+                "。</li></ul>",
 
     // 96: The connection delay has timed out. Please retry to connect to your Wi-Fi acc...
     /* de    */ "Die Zeit für den Verbindungsaufbau ist abgelaufen. Bitte versuchen Sie erneut, "
@@ -1458,8 +1475,8 @@ const char *const messageTable[MessageCount * LanguageCount] = {
                 "maken met uw Wi-Fi-toegangspunt.",
     /* ru    */ "Время ожидания подключения истекло. Попробуйте снова подключиться к точке "
                 "доступа Wi-Fi.",
-    /* zh_CN */ "",
-    /* zh_TW */ "",
+    /* zh_CN */ "连接超时。请重新尝试连接到您的 Wi-Fi 接入点。",
+    /* zh_TW */ "連線逾時。請重新嘗試連線到您的 Wi-Fi 存取點。",
 
     // 97: The connection delay has timed out. It could be due to an incorrect password....
     /* de    */ "Die Zeit für den Verbindungsaufbau ist abgelaufen. Möglicherweise ist das "
@@ -1478,8 +1495,8 @@ const char *const messageTable[MessageCount * LanguageCount] = {
                 "onjuist. Probeer opnieuw verbinding te maken met uw Wi-Fi-toegangspunt.",
     /* ru    */ "Время ожидания подключения истекло. Возможно, введён неверный пароль. Попробуйте "
                 "снова подключиться к точке доступа Wi-Fi.",
-    /* zh_CN */ "",
-    /* zh_TW */ "",
+    /* zh_CN */ "连接超时，可能是密码不正确。请重新尝试连接到您的 Wi-Fi 接入点。",
+    /* zh_TW */ "連線逾時，可能是密碼不正確。請重新嘗試連線到您的 Wi-Fi 存取點。",
 
     // 98: Wi-Fi Password:
     /* de    */ "Wi-Fi-Passwort:",
@@ -1490,8 +1507,8 @@ const char *const messageTable[MessageCount * LanguageCount] = {
     /* ja    */ "Wi-Fi パスワード：",
     /* nl    */ "Wi-Fi-wachtwoord:",
     /* ru    */ "Пароль Wi-Fi:",
-    /* zh_CN */ "",
-    /* zh_TW */ "",
+    /* zh_CN */ "Wi-Fi 密码：",
+    /* zh_TW */ "Wi-Fi 密碼：",
 
     // 99: Wi-Fi network not found. Please check the name of the Wi-Fi access point you...
     /* de    */ "Wi-Fi-Netzwerk nicht gefunden. Bitte überprüfen Sie den Namen des gesuchten "
@@ -1508,8 +1525,8 @@ const char *const messageTable[MessageCount * LanguageCount] = {
     /* nl    */ "Wi-Fi-netwerk niet gevonden. Controleer de naam van het Wi-Fi-toegangspunt dat u "
                 "zoekt.",
     /* ru    */ "Сеть Wi-Fi не найдена. Проверьте имя точки доступа Wi-Fi, которую вы ищете.",
-    /* zh_CN */ "",
-    /* zh_TW */ "",
+    /* zh_CN */ "未找到 Wi-Fi 网络。请检查您要查找的 Wi-Fi 接入点的名称。",
+    /* zh_TW */ "找不到 Wi-Fi 網路。請檢查您要尋找的 Wi-Fi 存取點名稱。",
 
     // 100: Congratulations, your Weather Station has been detected! We will now proceed...
     /* de    */ "Herzlichen Glückwunsch, Ihre Wetterstation wurde erkannt! Als Nächstes folgt "
@@ -1526,8 +1543,8 @@ const char *const messageTable[MessageCount * LanguageCount] = {
     /* nl    */ "Gefeliciteerd, uw weerstation is gevonden! We gaan nu verder met de "
                 "Wi-Fi-configuratie.",
     /* ru    */ "Поздравляем, ваша метеостанция обнаружена! Теперь перейдём к настройке Wi-Fi.",
-    /* zh_CN */ "",
-    /* zh_TW */ "",
+    /* zh_CN */ "恭喜，已检测到您的气象站！接下来将进行 Wi-Fi 配置。",
+    /* zh_TW */ "恭喜，已偵測到您的氣象站！接下來將進行 Wi-Fi 設定。",
 
     // 101: Update done! We will now proceed to your Weather Station's Wi-Fi configuration.
     /* de    */ "Update abgeschlossen! Als Nächstes folgt die Wi-Fi-Konfiguration Ihrer "
@@ -1542,8 +1559,8 @@ const char *const messageTable[MessageCount * LanguageCount] = {
     /* ja    */ "更新が完了しました！ 続いてウェザーステーションの Wi-Fi 設定を行います。",
     /* nl    */ "Update voltooid! We gaan nu verder met de Wi-Fi-configuratie van uw weerstation.",
     /* ru    */ "Обновление завершено! Теперь перейдём к настройке Wi-Fi вашей метеостанции.",
-    /* zh_CN */ "",
-    /* zh_TW */ "",
+    /* zh_CN */ "更新完成！接下来将进行气象站的 Wi-Fi 配置。",
+    /* zh_TW */ "更新完成！接下來將進行氣象站的 Wi-Fi 設定。",
 
     // 102: There are no Wi-Fi networks available
     /* de    */ "Keine Wi-Fi-Netzwerke verfügbar",
@@ -1554,8 +1571,8 @@ const char *const messageTable[MessageCount * LanguageCount] = {
     /* ja    */ "利用できる Wi-Fi ネットワークがありません",
     /* nl    */ "Er zijn geen Wi-Fi-netwerken beschikbaar",
     /* ru    */ "Нет доступных сетей Wi-Fi",
-    /* zh_CN */ "",
-    /* zh_TW */ "",
+    /* zh_CN */ "没有可用的 Wi-Fi 网络",
+    /* zh_TW */ "沒有可用的 Wi-Fi 網路",
 
     // 103: &Search for Wi-Fi networks
     /* de    */ "Nach Wi-Fi-Netzwerken &suchen",
@@ -1566,8 +1583,8 @@ const char *const messageTable[MessageCount * LanguageCount] = {
     /* ja    */ "Wi-Fi ネットワークを検索(&S)",
     /* nl    */ "&Zoeken naar Wi-Fi-netwerken",
     /* ru    */ "&Найти сети Wi-Fi",
-    /* zh_CN */ "",
-    /* zh_TW */ "",
+    /* zh_CN */ "搜索 Wi-Fi 网络(&S)",
+    /* zh_TW */ "搜尋 Wi-Fi 網路(&S)",
 
     // 104: Sorry, we were unable to save your Wi-Fi configuration to the weather station.
     /* de    */ "Ihre Wi-Fi-Konfiguration konnte leider nicht auf der Wetterstation gespeichert "
@@ -1582,8 +1599,8 @@ const char *const messageTable[MessageCount * LanguageCount] = {
     /* ja    */ "Wi-Fi 設定をウェザーステーションに保存できませんでした。",
     /* nl    */ "Uw Wi-Fi-configuratie kon helaas niet op het weerstation worden opgeslagen.",
     /* ru    */ "К сожалению, не удалось сохранить настройки Wi-Fi на метеостанции.",
-    /* zh_CN */ "",
-    /* zh_TW */ "",
+    /* zh_CN */ "抱歉，无法将您的 Wi-Fi 配置保存到气象站。",
+    /* zh_TW */ "很抱歉，無法將您的 Wi-Fi 設定儲存到氣象站。",
 
     // 105: Looking for Wi-Fi networks...
     /* de    */ "Suche nach Wi-Fi-Netzwerken...",
@@ -1594,8 +1611,8 @@ const char *const messageTable[MessageCount * LanguageCount] = {
     /* ja    */ "Wi-Fi ネットワークを検索しています...",
     /* nl    */ "Zoeken naar Wi-Fi-netwerken...",
     /* ru    */ "Поиск сетей Wi-Fi...",
-    /* zh_CN */ "",
-    /* zh_TW */ "",
+    /* zh_CN */ "正在搜索 Wi-Fi 网络...",
+    /* zh_TW */ "正在搜尋 Wi-Fi 網路...",
 
     // 106: S&earch
     /* de    */ "Such&en",
@@ -1606,8 +1623,8 @@ const char *const messageTable[MessageCount * LanguageCount] = {
     /* ja    */ "検索(&E)",
     /* nl    */ "Zo&eken",
     /* ru    */ "П&оиск",
-    /* zh_CN */ "",
-    /* zh_TW */ "",
+    /* zh_CN */ "搜索(&E)",
+    /* zh_TW */ "搜尋(&E)",
 
     // 107: Please select a Wi-Fi network
     /* de    */ "Bitte wählen Sie ein Wi-Fi-Netzwerk aus",
@@ -1618,8 +1635,8 @@ const char *const messageTable[MessageCount * LanguageCount] = {
     /* ja    */ "Wi-Fi ネットワークを選択してください",
     /* nl    */ "Selecteer een Wi-Fi-netwerk",
     /* ru    */ "Выберите сеть Wi-Fi",
-    /* zh_CN */ "",
-    /* zh_TW */ "",
+    /* zh_CN */ "请选择一个 Wi-Fi 网络",
+    /* zh_TW */ "請選擇一個 Wi-Fi 網路",
 
     // 108: The Weather Station could not connect to your gateway. Please enter IP static...
     /* de    */ "Die Wetterstation konnte keine Verbindung zu Ihrem Gateway herstellen. Bitte "
@@ -1637,8 +1654,8 @@ const char *const messageTable[MessageCount * LanguageCount] = {
                 "statische IP-instellingen in.",
     /* ru    */ "Метеостанции не удалось подключиться к шлюзу. Введите ниже статические параметры "
                 "IP.",
-    /* zh_CN */ "",
-    /* zh_TW */ "",
+    /* zh_CN */ "气象站无法连接到您的网关。请在下方输入静态 IP 参数。",
+    /* zh_TW */ "氣象站無法連線到您的閘道。請在下方輸入靜態 IP 參數。",
 
     // 109: Reset password
     /* de    */ "Passwort erneut eingeben",
@@ -1649,8 +1666,8 @@ const char *const messageTable[MessageCount * LanguageCount] = {
     /* ja    */ "パスワードを再入力",
     /* nl    */ "Wachtwoord opnieuw invoeren",
     /* ru    */ "Ввести пароль заново",
-    /* zh_CN */ "",
-    /* zh_TW */ "",
+    /* zh_CN */ "重新输入密码",
+    /* zh_TW */ "重新輸入密碼",
 
     // 110: Set IP static parameters
     /* de    */ "Statische IP-Einstellungen festlegen",
@@ -1661,8 +1678,8 @@ const char *const messageTable[MessageCount * LanguageCount] = {
     /* ja    */ "固定 IP を設定",
     /* nl    */ "Statische IP-instellingen opgeven",
     /* ru    */ "Задать статические параметры IP",
-    /* zh_CN */ "",
-    /* zh_TW */ "",
+    /* zh_CN */ "设置静态 IP 参数",
+    /* zh_TW */ "設定靜態 IP 參數",
 
     // 111: Your Wi-Fi network did not automatically provide an IP address for your Weath...
     /* de    */ "Ihr Wi-Fi-Netzwerk hat Ihrer Wetterstation nicht automatisch eine IP-Adresse "
@@ -1680,8 +1697,8 @@ const char *const messageTable[MessageCount * LanguageCount] = {
                 "Voer statische IP-instellingen in.",
     /* ru    */ "Ваша сеть Wi-Fi не выдала метеостанции IP-адрес автоматически. Введите "
                 "статические параметры IP.",
-    /* zh_CN */ "",
-    /* zh_TW */ "",
+    /* zh_CN */ "您的 Wi-Fi 网络未自动为气象站分配 IP 地址。请输入静态 IP 参数。",
+    /* zh_TW */ "您的 Wi-Fi 網路未自動為氣象站指派 IP 位址。請輸入靜態 IP 參數。",
 
     // 112: Your router did not automatically provide an IP address for your Weather Stat...
     /* de    */ "Ihr Router hat Ihrer Wetterstation nicht automatisch eine IP-Adresse zugewiesen. "
@@ -1711,8 +1728,10 @@ const char *const messageTable[MessageCount * LanguageCount] = {
     /* ru    */ "Ваш роутер не выдал метеостанции IP-адрес автоматически. Возможные "
                 "причины:<ul><li>Вы ввели неверный пароль.</li><li>Нужно задать статические "
                 "параметры IP.</li></ul>Выберите действие ниже:",
-    /* zh_CN */ "",
-    /* zh_TW */ "",
+    /* zh_CN */ "您的路由器未自动为气象站分配 IP 地址。可能的原因如下：<ul><li>您输入的密码错误。</li><li>您需要设置静态 IP "
+                "参数。</li></ul>请在下方选择一项操作：",
+    /* zh_TW */ "您的路由器未自動為氣象站指派 IP 位址。可能的原因如下：<ul><li>您輸入的密碼錯誤。</li><li>您需要設定靜態 IP "
+                "參數。</li></ul>請在下方選擇一項操作：",
 
     // 113: The Weather Station could not connect to the Domain Name Server (DNS). Please...
     /* de    */ "Die Wetterstation konnte keine Verbindung zum DNS-Server (Domain Name Server) "
@@ -1730,8 +1749,8 @@ const char *const messageTable[MessageCount * LanguageCount] = {
                 "Server). Voer hieronder statische IP-instellingen in.",
     /* ru    */ "Метеостанции не удалось подключиться к DNS-серверу (серверу доменных имён). "
                 "Введите ниже статические параметры IP.",
-    /* zh_CN */ "",
-    /* zh_TW */ "",
+    /* zh_CN */ "气象站无法连接到域名服务器（DNS）。请在下方输入静态 IP 参数。",
+    /* zh_TW */ "氣象站無法連線到網域名稱伺服器（DNS）。請在下方輸入靜態 IP 參數。",
 
     // 114: Static IP settings:
     /* de    */ "Statische IP-Einstellungen:",
@@ -1742,8 +1761,8 @@ const char *const messageTable[MessageCount * LanguageCount] = {
     /* ja    */ "固定 IP 設定：",
     /* nl    */ "Statische IP-instellingen:",
     /* ru    */ "Статические параметры IP:",
-    /* zh_CN */ "",
-    /* zh_TW */ "",
+    /* zh_CN */ "静态 IP 设置：",
+    /* zh_TW */ "靜態 IP 設定：",
 
     // 115: Default gateway:
     /* de    */ "Standard-Gateway:",
@@ -1754,8 +1773,8 @@ const char *const messageTable[MessageCount * LanguageCount] = {
     /* ja    */ "デフォルトゲートウェイ：",
     /* nl    */ "Standaardgateway:",
     /* ru    */ "Основной шлюз:",
-    /* zh_CN */ "",
-    /* zh_TW */ "",
+    /* zh_CN */ "默认网关：",
+    /* zh_TW */ "預設閘道：",
 
     // 116: Primary DNS server:
     /* de    */ "Primärer DNS-Server:",
@@ -1766,8 +1785,8 @@ const char *const messageTable[MessageCount * LanguageCount] = {
     /* ja    */ "プライマリ DNS サーバー：",
     /* nl    */ "Primaire DNS-server:",
     /* ru    */ "Основной DNS-сервер:",
-    /* zh_CN */ "",
-    /* zh_TW */ "",
+    /* zh_CN */ "首选 DNS 服务器：",
+    /* zh_TW */ "主要 DNS 伺服器：",
 
     // 117: Secondary DNS server:
     /* de    */ "Sekundärer DNS-Server:",
@@ -1778,8 +1797,8 @@ const char *const messageTable[MessageCount * LanguageCount] = {
     /* ja    */ "セカンダリ DNS サーバー：",
     /* nl    */ "Secundaire DNS-server:",
     /* ru    */ "Дополнительный DNS-сервер:",
-    /* zh_CN */ "",
-    /* zh_TW */ "",
+    /* zh_CN */ "备用 DNS 服务器：",
+    /* zh_TW */ "次要 DNS 伺服器：",
 
     // 118: The IP configuration has failed. Please check the entered parameters.
     /* de    */ "Die IP-Konfiguration ist fehlgeschlagen. Bitte überprüfen Sie die eingegebenen "
@@ -1791,8 +1810,8 @@ const char *const messageTable[MessageCount * LanguageCount] = {
     /* ja    */ "IP の設定に失敗しました。入力した設定を確認してください。",
     /* nl    */ "De IP-configuratie is mislukt. Controleer de ingevoerde instellingen.",
     /* ru    */ "Не удалось настроить IP. Проверьте введённые параметры.",
-    /* zh_CN */ "",
-    /* zh_TW */ "",
+    /* zh_CN */ "IP 配置失败。请检查输入的参数。",
+    /* zh_TW */ "IP 設定失敗。請檢查輸入的參數。",
 
     // 119: IP Address:
     /* de    */ "IP-Adresse:",
@@ -1803,8 +1822,8 @@ const char *const messageTable[MessageCount * LanguageCount] = {
     /* ja    */ "IP アドレス：",
     /* nl    */ "IP-adres:",
     /* ru    */ "IP-адрес:",
-    /* zh_CN */ "",
-    /* zh_TW */ "",
+    /* zh_CN */ "IP 地址：",
+    /* zh_TW */ "IP 位址：",
 
     // 120: Netmask:
     /* de    */ "Netzmaske:",
@@ -1815,8 +1834,8 @@ const char *const messageTable[MessageCount * LanguageCount] = {
     /* ja    */ "サブネットマスク：",
     /* nl    */ "Netmasker:",
     /* ru    */ "Маска подсети:",
-    /* zh_CN */ "",
-    /* zh_TW */ "",
+    /* zh_CN */ "子网掩码：",
+    /* zh_TW */ "子網路遮罩：",
 
     // 121: Weather Station MAC address:
     /* de    */ "MAC-Adresse der Wetterstation:",
@@ -1827,8 +1846,8 @@ const char *const messageTable[MessageCount * LanguageCount] = {
     /* ja    */ "ウェザーステーションの MAC アドレス：",
     /* nl    */ "MAC-adres van weerstation:",
     /* ru    */ "MAC-адрес метеостанции:",
-    /* zh_CN */ "",
-    /* zh_TW */ "",
+    /* zh_CN */ "气象站 MAC 地址：",
+    /* zh_TW */ "氣象站 MAC 位址：",
 
     // 122: Checking connectivity...
     /* de    */ "Verbindung wird überprüft...",
@@ -1839,8 +1858,8 @@ const char *const messageTable[MessageCount * LanguageCount] = {
     /* ja    */ "接続状態を確認しています...",
     /* nl    */ "Connectiviteit controleren...",
     /* ru    */ "Проверка доступа к сети...",
-    /* zh_CN */ "",
-    /* zh_TW */ "",
+    /* zh_CN */ "正在检查连通性...",
+    /* zh_TW */ "正在檢查連線狀態...",
 
     // 123: Connecting...
     /* de    */ "Verbindung wird hergestellt...",
@@ -1851,8 +1870,8 @@ const char *const messageTable[MessageCount * LanguageCount] = {
     /* ja    */ "接続しています...",
     /* nl    */ "Verbinden...",
     /* ru    */ "Подключение...",
-    /* zh_CN */ "",
-    /* zh_TW */ "",
+    /* zh_CN */ "正在连接...",
+    /* zh_TW */ "正在連線...",
 
     // 124: Saving configuration...
     /* de    */ "Konfiguration wird gespeichert...",
@@ -1863,8 +1882,8 @@ const char *const messageTable[MessageCount * LanguageCount] = {
     /* ja    */ "設定を保存しています...",
     /* nl    */ "Configuratie opslaan...",
     /* ru    */ "Сохранение настроек...",
-    /* zh_CN */ "",
-    /* zh_TW */ "",
+    /* zh_CN */ "正在保存配置...",
+    /* zh_TW */ "正在儲存設定...",
 
     // 125: Connected. Try DHCP...
     /* de    */ "Verbunden. DHCP wird versucht...",
@@ -1875,6 +1894,6 @@ const char *const messageTable[MessageCount * LanguageCount] = {
     /* ja    */ "接続しました。DHCP を試しています...",
     /* nl    */ "Verbonden. DHCP proberen...",
     /* ru    */ "Подключено. Попытка получить адрес по DHCP...",
-    /* zh_CN */ "",
-    /* zh_TW */ "",
+    /* zh_CN */ "已连接。正在尝试 DHCP...",
+    /* zh_TW */ "已連線。正在嘗試 DHCP...",
 };
