@@ -110,8 +110,8 @@ bool sameAsEnglishAllowed(int row, int language, const QString &english)
     if (!english.contains(letter))
         return true; // punctuation only, such as a suffix "."
     static const QSet<QPair<int, int>> words = {
-        {47, 3}, // fr "Configuration"
-        {57, 4}, // it "Password:"
+        {47, languageIndex("fr")}, // "Configuration"
+        {57, languageIndex("it")}, // "Password:"
     };
     return words.contains({row, language});
 }
@@ -281,7 +281,8 @@ void TestMessageCatalogue::wholeTable()
         englishCells[row] = text(row);
 
     setLanguage(language);
-    const bool nonLatin = language == 5 || language == 7 || language == 8 || language == 9;
+    const QByteArray code = QByteArray(languageNames[language]).left(2);
+    const bool nonLatin = code == "ja" || code == "ru" || code == "zh";
     static const QRegularExpression latinWord(
         QStringLiteral("[A-Za-z][A-Za-z0-9.-]*[A-Za-z0-9]|[A-Za-z]"));
     static const QRegularExpression placeholder(
@@ -307,6 +308,9 @@ void TestMessageCatalogue::wholeTable()
                     faults << where + QStringLiteral("Latin word \"%1\" in %2").arg(word, cell);
             }
         }
+        // The shortcut file is named after the station's name: no folder separator.
+        if (row == 60 && cell.contains(QLatin1Char('/')))
+            faults << where + QStringLiteral("file name with '/'");
         if (isSuffix(row))
             continue; // checked with its prefix
         const QString unit = unitText(row);

@@ -154,7 +154,7 @@ const char *const messageTable[MessageCount * LanguageCount] = {
     /* es    */ "&Asociar",
     /* fr    */ "&Associer",
     /* it    */ "&Associa",
-    /* ja    */ "関連付け(&A)",
+    /* ja    */ "リンク(&A)",
     /* nl    */ "&Koppelen",
     /* ru    */ "&Привязать",
     /* zh_CN */ "关联(&A)",
@@ -409,7 +409,7 @@ const char *const messageTable[MessageCount * LanguageCount] = {
     /* it    */ "Pluviometro",
     /* ja    */ "雨量計",
     /* nl    */ "Regenmeter",
-    /* ru    */ "Дождемер",
+    /* ru    */ "Датчик осадков",
     /* zh_CN */ "雨量计",
     /* zh_TW */ "雨量計",
 
@@ -421,7 +421,7 @@ const char *const messageTable[MessageCount * LanguageCount] = {
     /* it    */ "Anemometro",
     /* ja    */ "風速計",
     /* nl    */ "Windmeter",
-    /* ru    */ "Анемометр",
+    /* ru    */ "Датчик ветра",
     /* zh_CN */ "风速计",
     /* zh_TW */ "風速計",
 
@@ -480,7 +480,7 @@ const char *const messageTable[MessageCount * LanguageCount] = {
     /* en    */ "Please enter a name between 3 and 15 characters.",
     /* es    */ "Introduzca un nombre de entre 3 y 15 caracteres.",
     /* fr    */ "Veuillez saisir un nom de 3 à 15 caractères.",
-    /* it    */ "Inserisci un nome compreso tra 3 e 15 caratteri.",
+    /* it    */ "Inserisci un nome di lunghezza compresa tra 3 e 15 caratteri.",
     /* ja    */ "3～15 文字の名前を入力してください。",
     /* nl    */ "Voer een naam in van 3 tot 15 tekens.",
     /* ru    */ "Введите название длиной от 3 до 15 символов.",
@@ -1381,7 +1381,7 @@ const char *const messageTable[MessageCount * LanguageCount] = {
                 "possibili sono:<ul><li>La stazione meteo non può accedere a Internet tramite "
                 "reti Wi-Fi pubbliche (hotspot) né tramite reti Wi-Fi aziendali che filtrano le "
                 "porte.</li><li>Il router usa un filtro degli indirizzi MAC.</li><li>Il router "
-                "Wi-Fi ha un pulsante di associazione da premere prima di connettere la stazione "
+                "Wi-Fi ha un pulsante di abbinamento da premere prima di connettere la stazione "
                 "meteo.</li><li>Se il problema persiste, contatta l'"
                 SUPPORT_LINK("assistenza Orvalon") ".</li></ul>",
     /* ja    */ "Wi-Fi アクセスポイントが接続要求を拒否しました。次のような原因が考えられます：<ul><li>ウェザーステーションは、公衆 Wi-Fi "
@@ -1533,8 +1533,8 @@ const char *const messageTable[MessageCount * LanguageCount] = {
                 "ihre Wi-Fi-Konfiguration.",
     /* en    */ "Congratulations, your Weather Station has been detected! We will now proceed to "
                 "its Wi-Fi configuration.",
-    /* es    */ "¡Enhorabuena, se ha detectado su estación meteorológica! Ahora pasaremos a su "
-                "configuración Wi-Fi.",
+    /* es    */ "¡Enhorabuena, se ha detectado su estación meteorológica! A continuación, "
+                "configuraremos su conexión Wi-Fi.",
     /* fr    */ "Félicitations, votre station météo a été détectée\u00A0! Nous allons maintenant "
                 "procéder à sa configuration Wi-Fi.",
     /* it    */ "Congratulazioni, la stazione meteo è stata rilevata! Ora passiamo alla sua "
@@ -1550,8 +1550,8 @@ const char *const messageTable[MessageCount * LanguageCount] = {
     /* de    */ "Update abgeschlossen! Als Nächstes folgt die Wi-Fi-Konfiguration Ihrer "
                 "Wetterstation.",
     /* en    */ "Update done! We will now proceed to your Weather Station's Wi-Fi configuration.",
-    /* es    */ "¡Actualización completada! Ahora pasaremos a la configuración Wi-Fi de su "
-                "estación meteorológica.",
+    /* es    */ "¡Actualización completada! A continuación, configuraremos la conexión Wi-Fi de "
+                "su estación meteorológica.",
     /* fr    */ "Mise à jour terminée\u00A0! Nous allons maintenant procéder à la configuration "
                 "Wi-Fi de votre station météo.",
     /* it    */ "Aggiornamento completato! Ora passiamo alla configurazione Wi-Fi della stazione "
