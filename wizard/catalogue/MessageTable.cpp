@@ -247,9 +247,9 @@ const char *const messageTable[MessageCount * LanguageCount] = {
     // 18: Linking Weather Station to your Orvalon account
     /* de    */ "Wetterstation mit Ihrem Orvalon-Konto verknüpfen",
     /* en    */ "Linking Weather Station to your Orvalon account",
-    /* es    */ "Vincular la estación meteorológica a su cuenta de Orvalon",
+    /* es    */ "Asociar la estación meteorológica a su cuenta de Orvalon",
     /* fr    */ "Association de la station météo à votre compte Orvalon",
-    /* it    */ "Collega la stazione meteo al tuo account Orvalon",
+    /* it    */ "Associa la stazione meteo al tuo account Orvalon",
     /* ja    */ "ウェザーステーションを Orvalon アカウントにリンク",
     /* nl    */ "Weerstation koppelen aan uw Orvalon-account",
     /* ru    */ "Привязка метеостанции к учётной записи Orvalon",
@@ -329,9 +329,9 @@ const char *const messageTable[MessageCount * LanguageCount] = {
     // 24: Please connect the Weather Station's USB port
     /* de    */ "Bitte schließen Sie die Wetterstation über USB an",
     /* en    */ "Please connect the Weather Station's USB port",
-    /* es    */ "Conecte el puerto USB de la estación meteorológica",
-    /* fr    */ "Veuillez connecter le port USB de la station météo",
-    /* it    */ "Collega la porta USB della stazione meteo",
+    /* es    */ "Conecte la estación meteorológica mediante el puerto USB",
+    /* fr    */ "Veuillez connecter la station météo via son port USB",
+    /* it    */ "Collega la stazione meteo tramite la porta USB",
     /* ja    */ "ウェザーステーションを USB で接続してください",
     /* nl    */ "Sluit het weerstation aan via USB",
     /* ru    */ "Подключите метеостанцию через порт USB",
@@ -964,7 +964,7 @@ const char *const messageTable[MessageCount * LanguageCount] = {
     /* it    */ "Aggiornamento completato! Sulla stazione meteo è stata rilevata una "
                 "configurazione Wi-Fi che però sembra non funzionare. La procedura guidata la "
                 "sovrascriverà.",
-    /* ja    */ "更新が完了しました！ ウェザーステーションに Wi-Fi 設定が見つかりましたが、正しく機能していないようです。ウィザードはこの設定を上書きします。",
+    /* ja    */ "更新が完了しました！ウェザーステーションに Wi-Fi 設定が見つかりましたが、正しく機能していないようです。ウィザードはこの設定を上書きします。",
     /* nl    */ "Update voltooid! Er is een Wi-Fi-configuratie gevonden op uw weerstation, maar "
                 "die lijkt niet te werken. De wizard gaat deze overschrijven.",
     /* ru    */ "Обновление завершено! На метеостанции обнаружены настройки Wi-Fi, но, похоже, "
@@ -1079,7 +1079,7 @@ const char *const messageTable[MessageCount * LanguageCount] = {
                 "Wi-Fi valide. Voulez-vous la remplacer\u00A0?",
     /* it    */ "Aggiornamento completato! La stazione meteo ha già una configurazione Wi-Fi "
                 "valida. Vuoi sovrascriverla?",
-    /* ja    */ "更新が完了しました！ ウェザーステーションには有効な Wi-Fi 設定がすでにあります。上書きしますか？",
+    /* ja    */ "更新が完了しました！ウェザーステーションには有効な Wi-Fi 設定がすでにあります。上書きしますか？",
     /* nl    */ "Update voltooid! Uw weerstation heeft al een geldige Wi-Fi-configuratie. Wilt u "
                 "deze overschrijven?",
     /* ru    */ "Обновление завершено! На вашей метеостанции уже есть рабочие настройки Wi-Fi. "
@@ -1539,7 +1539,7 @@ const char *const messageTable[MessageCount * LanguageCount] = {
                 "procéder à sa configuration Wi-Fi.",
     /* it    */ "Congratulazioni, la stazione meteo è stata rilevata! Ora passiamo alla sua "
                 "configurazione Wi-Fi.",
-    /* ja    */ "おめでとうございます。ウェザーステーションが検出されました！ 続いて Wi-Fi の設定を行います。",
+    /* ja    */ "おめでとうございます。ウェザーステーションが検出されました！続いて Wi-Fi の設定を行います。",
     /* nl    */ "Gefeliciteerd, uw weerstation is gevonden! We gaan nu verder met de "
                 "Wi-Fi-configuratie.",
     /* ru    */ "Поздравляем, ваша метеостанция обнаружена! Теперь перейдём к настройке Wi-Fi.",
@@ -1850,7 +1850,7 @@ const char *const messageTable[MessageCount * LanguageCount] = {
     /* zh_TW */ "氣象站 MAC 位址：",
 
     // 122: Checking connectivity...
-    /* de    */ "Verbindung wird überprüft...",
+    /* de    */ "Internetverbindung wird überprüft...",
     /* en    */ "Checking connectivity...",
     /* es    */ "Comprobando la conectividad...",
     /* fr    */ "Vérification de la connectivité...",
