@@ -10,6 +10,8 @@
 #include <pthread.h>
 #include <stdlib.h>
 #include <string.h>
+#include <sys/ioctl.h>
+#include <linux/sockios.h>
 #include <sys/socket.h>
 #include <sys/time.h>
 #include <unistd.h>
@@ -150,6 +152,13 @@ void simdev_free(simdev_t *d)
     else
         unlink_and_free(d);
     pthread_mutex_unlock(&registry_lock);
+}
+
+int simdev_pending_input(simdev_t *d)
+{
+    /* A unix socket charges a sent packet to its sender until the receiver has taken it. */
+    int queued = 0;
+    return ioctl(d->dev_fd, SIOCOUTQ, &queued) == 0 ? queued : -1;
 }
 
 int simdev_host_open(simdev_t *d)

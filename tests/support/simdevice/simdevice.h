@@ -74,6 +74,10 @@ void simdev_unplug(simdev_t *d);
 /* Unplugs if needed and frees; the device fd is closed. NULL is ignored. */
 void simdev_free(simdev_t *d);
 
+/* Bytes the device wrote that the host has not read yet (0 once the host's run loop took every
+   input report), or -1. */
+int simdev_pending_input(simdev_t *d);
+
 /* Number of times a host currently holds this device open (0 or 1). */
 int simdev_host_open(simdev_t *d);
 
