@@ -249,6 +249,9 @@ void TestHidTransport::dataThenRemoval()
     QCOMPARE(readInbound(t_, last.size()).toHex(), last.toHex());
     QCOMPARE(readOnce(hid_inbound_fd(&t_)), QByteArray());
     QTRY_COMPARE(hid_is_present(&t_), 0);
+    // The station's own descriptor after the unplug: end of file, writes swallowed, no SIGPIPE.
+    QCOMPARE(readOnce(dev), QByteArray());
+    QVERIFY(writeAll(dev, inputReport(0x00, "late")));
 
     // The writer's failed send ends it quietly; the close still joins everything.
     QVERIFY(writeAll(hid_outbound_fd(&t_), "frame"));

@@ -132,9 +132,21 @@ void simdev_unplug(simdev_t *d)
     pthread_mutex_lock(&registry_lock);
     if (d->plugged) {
         d->plugged = 0;
-        /* Both directions: the host reads what is queued, then end of file with POLLHUP; the
-           device side reads end of file too. */
-        shutdown(d->dev_fd, SHUT_RDWR);
+        /* The station's descriptor number now refers to /dev/null, so its later writes vanish
+           (no SIGPIPE) and its reads see end of file; the shutdown of the socket itself wakes a
+           read blocked on it and shows the host POLLHUP once it has read what is queued. */
+        int sock = fcntl(d->dev_fd, F_DUPFD_CLOEXEC, 0);
+        int null_fd = open("/dev/null", O_RDWR | O_CLOEXEC);
+        if (null_fd >= 0) {
+            dup3(null_fd, d->dev_fd, O_CLOEXEC);
+            close(null_fd);
+        }
+        if (sock >= 0) {
+            shutdown(sock, SHUT_RDWR);
+            close(sock);
+        } else {
+            shutdown(d->dev_fd, SHUT_RDWR);
+        }
     }
     pthread_mutex_unlock(&registry_lock);
 }
