@@ -46,12 +46,12 @@ QVariantList LogManager::openingRecords(quint32 time) const
 
 void LogManager::reset()
 {
-    const QVariantList opening = openingRecords(now());
+    QVariantList opening = openingRecords(now());
     QVariantList old;
     {
         QMutexLocker lock(&mutex);
         old.swap(records);
-        records = opening;
+        records.swap(opening);
         dropped = 0;
     }
 }
@@ -106,8 +106,13 @@ void LogManager::enableLog(int state)
 
 QVariantList LogManager::snapshot() const
 {
+    // An element-wise copy: the list the other thread appends to never shares its buffer with
+    // a list that lives outside the lock.
+    QVariantList copy;
     QMutexLocker lock(&mutex);
-    return records;
+    copy.reserve(records.size());
+    copy.append(records);
+    return copy;
 }
 
 int LogManager::commit(const QByteArray &mac, const QByteArray &secret, ApiManager *api)
@@ -127,7 +132,7 @@ QVariantList LogManager::closeForCommit()
     // the fresh one, so a record from another thread cannot fall between the copy and the
     // reset (and be lost) or land behind "LogCommit".
     const quint32 time = now();
-    const QVariantList opening = openingRecords(time);
+    QVariantList fresh = openingRecords(time);
     const bool on = enabled.load();
 
     QVariantList sent;
@@ -135,12 +140,12 @@ QVariantList LogManager::closeForCommit()
     {
         QMutexLocker lock(&mutex);
         sent.swap(records);
-        records = opening;
+        records.swap(fresh);
         lost = dropped;
         dropped = 0;
     }
     if (!on) {
-        sent = opening;
+        sent = openingRecords(time);
         sent.append(newRecord(time, LogKey::LogDisabled, QString("")));
     }
     sent.append(newRecord(time, LogKey::LogCommit, QString("")));
