@@ -23,6 +23,7 @@
 // redirects that stay on https; every request has a transfer (inactivity) time-out; reply
 // sizes are bounded. Tokens and secrets travel only in POST bodies and never reach a log line.
 
+#include "CloudWire.h"
 #include "DeploymentSettings.h"
 
 #include <QByteArray>
@@ -30,15 +31,16 @@
 #include <QList>
 #include <QMap>
 #include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QNetworkRequest>
 #include <QPointer>
+#include <QSslCertificate>
 #include <QString>
 #include <QUrl>
 #include <QVariant>
 #include <QVariantMap>
 
 #include <functional>
-
-class QNetworkReply;
 
 // One cached OAuth2 token.
 struct AccessToken
@@ -170,13 +172,26 @@ private slots:
 private:
     enum class Transfer { Form, Firmware, Md5Text };
 
+    // Drops the method in progress: its continuation, its handler and its reply.
+    void abandonMethod();
+    // Drops the request in progress (its handler and reply) before the next one is sent.
     void abandonPending();
-    QNetworkReply *send(const QNetworkRequest &request, Transfer kind, const QByteArray &body);
-    void refuse(const char *handlerSlot, const char *why);
+    // Sends the request as the current one, with handlerSlot linked to finished().
+    QNetworkReply *send(const QNetworkRequest &request, Transfer kind, const QByteArray &body,
+                        const char *handlerSlot);
+    // Reports a request that cannot be sent (a missing setting) through its handler.
+    void refuse(const QUrl &url, const char *handlerSlot, const char *why);
+    // True for the reply of the current request; releases a stale reply of this client.
     bool isCurrent(QNetworkReply *rep);
+    cloudwire::Envelope parseReply(QNetworkReply *rep);
+    QUrl apiUrl(const QString &path) const;
+    static QNetworkRequest firmwareRequest(const QUrl &url);
+    void dropContinuation(const char *continuationSlot);
+    // The last step of a station method: POST with the station token, or report the failure.
     void stationCall(const char *method, QMap<QString, QByteArray> fields, bool success);
 
     DeploymentSettings cfg;
+    QList<QSslCertificate> trustAnchors;   // system CAs plus the extra ones, when there are any
     JsonWriter writer;
     QByteArray digestSalt;
     QPointer<QNetworkReply> pending;
