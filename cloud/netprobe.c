@@ -121,9 +121,12 @@ static int parse_hex32(const char *s, uint32_t *out)
 static int parse_dec32(const char *s, uint32_t *out)
 {
     size_t n = strlen(s);
-    if (n == 0 || n > 9 || strspn(s, "0123456789") != n)
+    if (n == 0 || n > 10 || strspn(s, "0123456789") != n)
         return -1;
-    *out = (uint32_t)strtoul(s, NULL, 10);
+    unsigned long long v = strtoull(s, NULL, 10);
+    if (v > UINT32_MAX)
+        return -1;
+    *out = (uint32_t)v;
     return 0;
 }
 

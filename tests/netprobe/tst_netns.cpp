@@ -261,6 +261,9 @@ void TestNetns::hostConfig_data()
                        QStringLiteral("default via 10.231.1.1 metric 20")}
         << mixed << false
         << QStringLiteral("0 10.231.1.10 255.255.255.0 10.231.1.1 10.231.0.53 10.231.0.54");
+    QTest::newRow("largest-metric")
+        << QStringList{QStringLiteral("default via 10.231.1.1 metric 4294967295")} << mixed << false
+        << QStringLiteral("0 10.231.1.10 255.255.255.0 10.231.1.1 10.231.0.53 10.231.0.54");
     QTest::newRow("no-default") << QStringList() << mixed << false
                                 << QStringLiteral("-1 1.1.1.1 1.1.1.1 1.1.1.1 1.1.1.1 1.1.1.1");
     QTest::newRow("no-default-forced-dns")
