@@ -1,8 +1,11 @@
 // Runs one host-network probe in the namespaces it was started in (by `ip netns exec`) and
 // prints its outcome on one line, for tst_netns:
-//   config [--force-dns] [--resolv FILE]  -> "<result> <address> <netmask> <gateway> <dns1> <dns2>"
-//   alive ADDRESS                         -> "<result>"
-//   find ADDRESS NETMASK                  -> "<proposed address>"
+//   config [--force-dns] [--resolv FILE] [--route FILE]
+//                              -> "<result> <address> <netmask> <gateway> <dns1> <dns2>"
+//   alive ADDRESS [--arp FILE] -> "<result>"
+//   find ADDRESS NETMASK       -> "<proposed address>"
+// --route and --arp read that table text in place of the kernel's (config then calls the
+// probe directly, without LocalNetwManager).
 // --resolv makes FILE the resolver configuration of this process only (a private mount
 // namespace with FILE bound over /etc/resolv.conf). The config record starts out as
 // 1.1.1.1 in every field, so an untouched field shows as such.
@@ -39,8 +42,8 @@ bool useResolverFile(const QString &file)
 
 int usage()
 {
-    fprintf(stderr, "usage: netprobe_nshelper config [--force-dns] [--resolv FILE] | alive "
-                    "ADDRESS | find ADDRESS NETMASK\n");
+    fprintf(stderr, "usage: netprobe_nshelper config [--force-dns] [--resolv FILE] [--route "
+                    "FILE] | alive ADDRESS [--arp FILE] | find ADDRESS NETMASK\n");
     return 2;
 }
 
@@ -57,6 +60,7 @@ int main(int argc, char **argv)
 
     if (cmd == QLatin1String("config")) {
         bool force = false;
+        QByteArray routeFile;
         while (!args.isEmpty()) {
             const QString opt = args.takeFirst();
             if (opt == QLatin1String("--force-dns")) {
@@ -64,30 +68,45 @@ int main(int argc, char **argv)
             } else if (opt == QLatin1String("--resolv") && !args.isEmpty()) {
                 if (!useResolverFile(args.takeFirst()))
                     return 1;
+            } else if (opt == QLatin1String("--route") && !args.isEmpty()) {
+                routeFile = args.takeFirst().toLocal8Bit();
             } else {
                 return usage();
             }
         }
         ipv4_settings_t rec;
         memset(&rec, 1, sizeof rec);
-        LocalNetwManager reader;
         int result = -100;
-        QObject::connect(&reader, &LocalNetwManager::completed, &app, [&](int r) {
-            result = r;
-            app.quit();
-        });
-        reader.readHostConfig(&rec, force);
-        app.exec();
+        LocalNetwManager reader;
+        if (routeFile.isEmpty()) {
+            QObject::connect(&reader, &LocalNetwManager::completed, &app, [&](int r) {
+                result = r;
+                app.quit();
+            });
+            reader.readHostConfig(&rec, force);
+            app.exec();
+        } else {
+            netprobe_sources_t src{routeFile.constData(), nullptr};
+            result = netprobe_host_config_from(&src, &rec);
+        }
         out << result << ' ' << dottedText(rec.address) << ' ' << dottedText(rec.netmask) << ' '
             << dottedText(rec.gateway) << ' ' << dottedText(rec.dns1) << ' ' << dottedText(rec.dns2)
             << '\n';
         return 0;
     }
-    if (cmd == QLatin1String("alive") && args.size() == 1) {
+    if (cmd == QLatin1String("alive") && (args.size() == 1 || args.size() == 3)) {
         uint32_t a = 0;
         if (!addressValue(args.at(0), &a))
             return usage();
-        out << netprobe_host_alive(&a) << '\n';
+        if (args.size() == 1) {
+            out << netprobe_host_alive(&a) << '\n';
+            return 0;
+        }
+        if (args.at(1) != QLatin1String("--arp"))
+            return usage();
+        const QByteArray arpFile = args.at(2).toLocal8Bit();
+        netprobe_sources_t src{nullptr, arpFile.constData()};
+        out << netprobe_host_alive_from(&src, &a) << '\n';
         return 0;
     }
     if (cmd == QLatin1String("find") && args.size() == 2) {

@@ -12,6 +12,8 @@
 #include <QTemporaryFile>
 #include <QTest>
 
+#include "addresses.h"
+
 #include <cerrno>
 #include <csignal>
 
@@ -197,12 +199,50 @@ private slots:
     void alive();
     void findFree_data();
     void findFree();
+    void routeText_data();
+    void routeText();
+    void arpText_data();
+    void arpText();
 
 private:
+    bool writeResolver(const QByteArray &text);
+
     Namespaces ns;
     QString resolvPath;
     QTemporaryFile resolv;
 };
+
+namespace {
+
+// A 32-bit address value as /proc/net/route prints it: the hexadecimal of the native value.
+QByteArray routeHex(const char *dotted)
+{
+    uint32_t v = 0;
+    addressValue(QString::fromLatin1(dotted), &v);
+    return QByteArray::number(v, 16).toUpper().rightJustified(8, '0');
+}
+
+QByteArray routeLine(const char *dev, const char *gateway, const char *flags, int metric,
+                     const char *mask)
+{
+    return QByteArray(dev) + "\t00000000\t" + routeHex(gateway) + "\t" + flags + "\t0\t0\t" +
+           QByteArray::number(metric) + "\t" + routeHex(mask) + "\t0\t0\t0\n";
+}
+
+const QByteArray kRouteHeader =
+    "Iface\tDestination\tGateway \tFlags\tRefCnt\tUse\tMetric\tMask\t\tMTU\tWindow\tIRTT\n";
+const QByteArray kArpHeader =
+    "IP address       HW type     Flags       HW address            Mask     Device\n";
+const QByteArray kMixedResolver =
+    "nameserver fd00::53\nnameserver 10.231.0.53\nnameserver 10.231.0.54\n";
+
+} // namespace
+
+bool TestNetns::writeResolver(const QByteArray &text)
+{
+    return resolv.resize(0) && resolv.seek(0) && resolv.write(text) == text.size() &&
+           resolv.flush();
+}
 
 void TestNetns::initTestCase()
 {
@@ -284,10 +324,7 @@ void TestNetns::hostConfig()
     QFETCH(bool, forceDns);
     QFETCH(QString, expected);
     QVERIFY2(ns.setDefaultRoutes(routes), qPrintable(ns.error));
-    QVERIFY(resolv.resize(0));
-    QVERIFY(resolv.seek(0));
-    QCOMPARE(resolv.write(resolver), resolver.size());
-    QVERIFY(resolv.flush());
+    QVERIFY(writeResolver(resolver));
     QStringList args{QStringLiteral("config"), QStringLiteral("--resolv"), resolvPath};
     if (forceDns)
         args << QStringLiteral("--force-dns");
@@ -359,6 +396,82 @@ void TestNetns::findFree()
     const QString got = ns.helper({QStringLiteral("find"), ip, netmask});
     QVERIFY2(!got.isEmpty(), qPrintable(ns.error));
     QCOMPARE(got, expected);
+}
+
+void TestNetns::routeText_data()
+{
+    QTest::addColumn<QByteArray>("table");
+    QTest::addColumn<QString>("expected");
+    const QString good =
+        QStringLiteral("0 10.231.1.10 255.255.255.0 10.231.1.1 10.231.0.53 10.231.0.54");
+    const QString none = QStringLiteral("-1 1.1.1.1 1.1.1.1 1.1.1.1 1.1.1.1 1.1.1.1");
+    const QByteArray viaP = routeLine("veth0", "10.231.1.1", "0003", 100, "0.0.0.0");
+
+    // 0.0.0.0/1 is not a default route, whatever its destination says.
+    QTest::newRow("half-default-skipped")
+        << kRouteHeader + routeLine("wlo1", "10.231.2.2", "0003", 0, "128.0.0.0") + viaP << good;
+    QTest::newRow("junk-and-overlong-lines")
+        << kRouteHeader + "junk\n" + QByteArray(700, 'x') + "\n" + viaP << good;
+    QTest::newRow("last-line-without-newline") << kRouteHeader + viaP.chopped(1) << good;
+    QTest::newRow("route-down") << kRouteHeader +
+                                       routeLine("veth0", "10.231.1.1", "0002", 0, "0.0.0.0")
+                                << none;
+    QTest::newRow("header-only") << kRouteHeader << none;
+}
+
+// Guards against a route table parser that takes a half-default route, trips over unexpected
+// lines or reads past the text.
+void TestNetns::routeText()
+{
+    QFETCH(QByteArray, table);
+    QFETCH(QString, expected);
+    QTemporaryFile route;
+    QVERIFY(route.open());
+    QCOMPARE(route.write(table), table.size());
+    QVERIFY(route.flush());
+    QVERIFY(writeResolver(kMixedResolver));
+    const QString got = ns.helper({QStringLiteral("config"), QStringLiteral("--resolv"), resolvPath,
+                                   QStringLiteral("--route"), route.fileName()});
+    QVERIFY2(!got.isEmpty(), qPrintable(ns.error));
+    QCOMPARE(got, expected);
+}
+
+void TestNetns::arpText_data()
+{
+    QTest::addColumn<QByteArray>("table");
+    QTest::addColumn<int>("expected");
+    const QByteArray entry = "10.231.1.1       0x1         %1         02:00:00:00:00:01     *  "
+                             "      veth0\n";
+    QTest::newRow("complete") << kArpHeader + QByteArray(entry).replace("%1", "0x2") << 0;
+    QTest::newRow("permanent") << kArpHeader + QByteArray(entry).replace("%1", "0x6") << 0;
+    QTest::newRow("incomplete")
+        << kArpHeader +
+               "10.231.1.1       0x1         0x0         00:00:00:00:00:00     *        veth0\n"
+        << -1;
+    QTest::newRow("other-address")
+        << kArpHeader +
+               "10.231.1.111     0x1         0x2         02:00:00:00:00:01     *        veth0\n"
+        << -1;
+    QTest::newRow("junk-then-complete")
+        << kArpHeader + "10.231.1.1\n" + "1.2.3.4.5 0x1 0x2 x * d\n" +
+               QByteArray(entry).replace("%1", "0x2")
+        << 0;
+    QTest::newRow("empty") << QByteArray() << -1;
+}
+
+// Guards against counting an entry whose resolution is unfinished or failed as a live host.
+void TestNetns::arpText()
+{
+    QFETCH(QByteArray, table);
+    QFETCH(int, expected);
+    QTemporaryFile arp;
+    QVERIFY(arp.open());
+    QCOMPARE(arp.write(table), table.size());
+    QVERIFY(arp.flush());
+    const QString got = ns.helper({QStringLiteral("alive"), QStringLiteral("10.231.1.1"),
+                                   QStringLiteral("--arp"), arp.fileName()});
+    QVERIFY2(!got.isEmpty(), qPrintable(ns.error));
+    QCOMPARE(got.toInt(), expected);
 }
 
 QTEST_GUILESS_MAIN(TestNetns)
