@@ -7,7 +7,7 @@
 //
 // Nothing answers 10.231.1.99, 10.231.1.12 or 10.231.4.6. Traffic never leaves these
 // namespaces. Needs root (as CI runs); skips where namespaces cannot be made.
-#include <QDir>
+#include <QFile>
 #include <QProcess>
 #include <QTemporaryFile>
 #include <QTest>
@@ -248,6 +248,8 @@ void TestNetns::initTestCase()
 {
     if (geteuid() != 0)
         QSKIP("needs root to create network namespaces (ip netns add); CI runs it as root");
+    if (!QFile::exists(QStringLiteral("/etc/resolv.conf")))
+        QSKIP("needs an /etc/resolv.conf to bind the test resolver file over");
     if (!ns.create()) {
         const QString why = ns.error;
         ns.remove();
