@@ -71,6 +71,11 @@ void hid_set_platform(const hid_platform_ops_t *ops);
 /* The table hid_open uses now. */
 const hid_platform_ops_t *hid_platform(void);
 
+/* 1 when (vid, pid) is a pair of the two parallel match lists, which end at the first entry
+   whose vendor or product id is 0; else 0. For backends' matching. */
+int hid_match_lists_contain(const uint16_t *vids, const uint16_t *pids, unsigned long vid,
+                            unsigned long pid);
+
 /* The Linux hidraw backend. */
 extern const hid_platform_ops_t hid_platform_hidraw;
 

@@ -23,8 +23,9 @@
  *
  * Threads: every function may be called from any thread; the registry of plugged devices is
  * guarded by one mutex that is never held while a host callback runs. The device fd is the
- * test's own: reading it blocks until the host sends an output report, and after an unplug it
- * reads end of file (0) and writes fail with EPIPE (no SIGPIPE when sent with MSG_NOSIGNAL).
+ * test's own: reading it blocks until the host sends an output report. After an unplug the same
+ * descriptor number reads end of file (0) and swallows writes (it then refers to /dev/null), so
+ * a station writing after the unplug gets neither an error nor SIGPIPE.
  */
 #ifndef ORVALON_SIMDEVICE_H
 #define ORVALON_SIMDEVICE_H
@@ -58,7 +59,9 @@ void simdev_uninstall(void); /* hid_set_platform(NULL): the hidraw default again
 
 /* Device side of the socket pair (owned by the simdev, valid until simdev_free): each read()
    returns one output report exactly as the host sent it; each write() of one buffer delivers
-   one input report to the host. O_CLOEXEC, blocking. */
+   one input report to the host. O_CLOEXEC, blocking. Reports written while no host holds the
+   device open are discarded at the next open, as a hidraw node does. A write blocks only when
+   the host has stopped reading (about 200 reports queued). */
 int simdev_fd(simdev_t *d);
 
 /* Pacing like a full-speed interrupt endpoint: at most one report per direction per
@@ -73,6 +76,10 @@ void simdev_unplug(simdev_t *d);
 
 /* Unplugs if needed and frees; the device fd is closed. NULL is ignored. */
 void simdev_free(simdev_t *d);
+
+/* Bytes the device wrote that the host has not read yet (0 once the host's run loop took every
+   input report), or -1. */
+int simdev_pending_input(simdev_t *d);
 
 /* Number of times a host currently holds this device open (0 or 1). */
 int simdev_host_open(simdev_t *d);

@@ -103,7 +103,6 @@ struct simstation {
     size_t scan_len;
     uint16_t tid;
     uint64_t next_announce;
-    int announced_wrong;
     int identified;
     int session_open;
     int have_host_tid;
@@ -381,7 +380,6 @@ static void reset_link(simstation_t *s)
     s->session_open = 0;
     s->have_host_tid = 0;
     s->unacked_valid = 0;
-    s->announced_wrong = 0;
     s->next_announce = now_ms();
     free_xfers(s->inflight_head);
     s->inflight_head = NULL;
@@ -748,9 +746,10 @@ static void announce(simstation_t *s)
     uint8_t p[4] = {0x00, 0x38, 0, 0};
     if (s->cfg.announce == SIMSTATION_ANNOUNCE_GROUP_1)
         p[0] = 0x01;
-    if (s->cfg.announce == SIMSTATION_ANNOUNCE_WRONG_CMD && !s->announced_wrong) {
-        p[1] = 0x4B;
-        s->announced_wrong = 1;
+    if (s->cfg.announce == SIMSTATION_ANNOUNCE_WRONG_CMD) {
+        uint8_t wrong[4] = {0x00, 0x4B, 0, 0};
+        put16(wrong + 2, s->tid++);
+        send_payload(s, wrong, 4);
     }
     put16(p + 2, s->tid++);
     send_payload(s, p, 4);

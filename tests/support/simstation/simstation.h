@@ -86,7 +86,7 @@ typedef struct simstation_fault {
 typedef enum simstation_announce {
     SIMSTATION_ANNOUNCE = 0,       /* 00 38 tid until answered */
     SIMSTATION_ANNOUNCE_NEVER,     /* stays silent */
-    SIMSTATION_ANNOUNCE_WRONG_CMD, /* 00 4B tid first, then as normal */
+    SIMSTATION_ANNOUNCE_WRONG_CMD, /* 00 4B tid before every 00 38 tid */
     SIMSTATION_ANNOUNCE_GROUP_1,   /* 01 38 tid, forever */
 } simstation_announce_t;
 
