@@ -79,6 +79,7 @@ struct simstation {
     /* Guarded by lock */
     int stop;
     int req_unplug, req_replug, req_result;
+    int req_announce; /* 1 + the new announcement mode, 0 none */
     unsigned req_seq, done_seq;
     st_item_t *inject_head, **inject_tail; /* frames and raw bytes to send */
     st_xfer_t *outq_head, **outq_tail;       /* messages queued by simstation_send */
@@ -824,6 +825,10 @@ static int take_requests(simstation_t *s)
     int stop = s->stop;
     int do_unplug = s->req_unplug, do_replug = s->req_replug;
     s->req_unplug = s->req_replug = 0;
+    if (s->req_announce) {
+        s->cfg.announce = (simstation_announce_t)(s->req_announce - 1);
+        s->req_announce = 0;
+    }
     st_item_t *inj = s->inject_head;
     s->inject_head = NULL;
     s->inject_tail = &s->inject_head;
@@ -1048,6 +1053,14 @@ void simstation_set_hook(simstation_t *s, simstation_msg_hook_t hook, void *user
     s->hook = hook;
     s->hook_user = user;
     pthread_mutex_unlock(&s->lock);
+}
+
+void simstation_set_announce(simstation_t *s, simstation_announce_t announce)
+{
+    pthread_mutex_lock(&s->lock);
+    s->req_announce = (int)announce + 1;
+    pthread_mutex_unlock(&s->lock);
+    wake(s);
 }
 
 void simstation_set_faults(simstation_t *s, const simstation_fault_t *faults, size_t n)

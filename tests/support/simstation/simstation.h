@@ -144,6 +144,8 @@ simstation_t *simstation_new(const simstation_config_t *cfg);
 simstation_t *simstation_new_on_fds(const simstation_config_t *cfg, int rd_fd, int wr_fd);
 
 void simstation_set_hook(simstation_t *s, simstation_msg_hook_t hook, void *user);
+/* Changes the announcement behaviour from now on (a silent station may start to speak). */
+void simstation_set_announce(simstation_t *s, simstation_announce_t announce);
 /* Replaces the fault plan; match counters restart. */
 void simstation_set_faults(simstation_t *s, const simstation_fault_t *faults, size_t n);
 
