@@ -106,6 +106,7 @@ struct simstation {
     uint64_t next_announce;
     int identified;
     int session_open;
+    uint32_t rng;
     int have_host_tid;
     uint16_t last_host_tid;
     int unacked_valid; /* a host transfer was processed but its ack withheld */
@@ -200,6 +201,14 @@ static st_verdict_t judge(simstation_t *s, simstation_dir_t dir, uint8_t cmd)
         }
     }
     pthread_mutex_unlock(&s->lock);
+    if (s->cfg.loss_per_mille && s->session_open) {
+        /* xorshift32: cheap, and the same sequence every run */
+        s->rng ^= s->rng << 13;
+        s->rng ^= s->rng >> 17;
+        s->rng ^= s->rng << 5;
+        if (s->rng % 1000u < s->cfg.loss_per_mille)
+            v.drop = 1;
+    }
     return v;
 }
 
@@ -943,6 +952,7 @@ static simstation_t *create(const simstation_config_t *cfg)
         memcpy(s->faults, cfg->faults, s->n_faults * sizeof s->faults[0]);
     }
     s->tid = s->cfg.first_tid;
+    s->rng = 0x9E3779B9u;
     s->rd_fd = s->wr_fd = -1;
     s->inject_tail = &s->inject_head;
     s->outq_tail = &s->outq_head;

@@ -120,6 +120,9 @@ typedef struct simstation_config {
     /* Fault plan, copied at creation; see simstation_set_faults to change it later. */
     const simstation_fault_t *faults;
     size_t n_faults;
+    /* Random loss while the data session is open: this share (per mille) of the frames in
+     * either direction is dropped as by SIMSTATION_DROP (a fixed seed: runs repeat). */
+    unsigned loss_per_mille;
     /* Frames kept in the log at most (older ones are not dropped: logging just stops);
      * 0 gives 4096. */
     size_t log_limit;
