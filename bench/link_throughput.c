@@ -12,7 +12,9 @@
  *
  * Prints one "name: value" line each: bytes_per_s (measured), bound_bytes_per_s (the
  * stop-and-wait bound the report size and pacing allow for this exchange, every report of the
- * request, both acknowledgements and the reply counted; computed), ratio, cpu_s_per_mib (the
+ * request, both acknowledgements and the reply counted as one 1 ms slot each; computed), ratio
+ * (above 1 when the host's acknowledgement shares the next request's packet, or an idle
+ * direction's first report leaves at once), cpu_s_per_mib (the
  * process's CPU time per MiB moved, simulated station included) and, after 5 s connected and
  * idle, idle_cpu_percent.
  */
@@ -52,17 +54,26 @@ static double cpu_s(void)
            (double)ru.ru_stime.tv_sec + (double)ru.ru_stime.tv_usec / 1e6;
 }
 
-/* Reports a frame of this payload length needs: full reports carry count - 1 bytes while at
- * least count bytes are left, then one last report. */
-static unsigned reports_for_payload(size_t payload)
+static size_t frame_len(size_t payload)
 {
-    size_t left = payload + (payload >= 256 ? 5 : 3);
+    return payload + (payload >= 256 ? 5 : 3);
+}
+
+/* Reports a packet of this many bytes needs: full reports carry count - 1 bytes while at
+ * least count bytes are left, then one last report. */
+static unsigned reports_for_bytes(size_t left)
+{
     unsigned n = 1;
     while (left >= REPORT_COUNT) {
         left -= REPORT_COUNT - 1;
         n++;
     }
     return n;
+}
+
+static unsigned reports_for_payload(size_t payload)
+{
+    return reports_for_bytes(frame_len(payload));
 }
 
 static void status_hook(simstation_t *s, const uint8_t *msg, size_t len, void *user)
@@ -143,7 +154,8 @@ int main(int argc, char **argv)
             return 1;
         }
         /* request out, station ack in, reply in, host ack out: one report slot each */
-        unsigned reports = reports_for_payload(DATA_HEADER + MSG_HEADER + n) + small + reply + small;
+        unsigned reports =
+            reports_for_payload(DATA_HEADER + MSG_HEADER + n) + small + reply + small;
         bound_s += reports * (PACING_US / 1e6);
     }
     double t1 = now_s(), c1 = cpu_s();

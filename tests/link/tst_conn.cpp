@@ -43,6 +43,22 @@ int threads()
     return countEntries("/proc/self/task");
 }
 
+// Frees c and checks that the descriptor and thread counts are back where they were, and that
+// a descriptor opened meanwhile survives (a double close would hit its reused number).
+bool freeLeavesNothing(stn_conn_t *c, int fds, int tasks)
+{
+    int probe = open("/dev/null", O_RDONLY | O_CLOEXEC);
+    stn_conn_free(c);
+    bool alive = fcntl(probe, F_GETFD) >= 0;
+    close(probe);
+    if (!alive || openFds() != fds || threads() != tasks) {
+        qWarning("alive %d, fds %d -> %d, threads %d -> %d", alive, fds, openFds(), tasks,
+                 threads());
+        return false;
+    }
+    return true;
+}
+
 // Answers each message with its type + 1 and the same payload; type 0x77 gets two answers
 // queued at once.
 void replyHook(simstation_t *s, const uint8_t *msg, size_t len, void *)
@@ -157,14 +173,8 @@ void TestConn::startExchangeAndFree()
         QCOMPARE(exchange(c, hex("0000 0100") + char(i)), hex("0100 0100") + char(i));
     // The data transfers are numbered from 1 (the session open took 0).
     QCOMPARE(hostPayloads(st, 0x43).first().mid(2, 4), hex("0001 0001"));
-    // A descriptor opened meanwhile must survive the free (no double close of a reused number).
-    int probe = open("/dev/null", O_RDONLY | O_CLOEXEC);
-    stn_conn_free(c);
+    QVERIFY(freeLeavesNothing(c, fds, tasks));
     connGuard.c = nullptr;
-    QVERIFY(fcntl(probe, F_GETFD) >= 0);
-    close(probe);
-    QCOMPARE(openFds(), fds);
-    QCOMPARE(threads(), tasks);
     // The station was attached: the session was closed (00 40, tid 21, session 1).
     QCOMPARE(hostPayloads(st, 0x40), QList<QByteArray>{hex("00 40 0015 0001")});
     simstation_stats_t stats;
@@ -375,13 +385,8 @@ void TestConn::freeInEveryState()
         QCOMPARE(stn_wait_reply(c, 5000), 0);
         QCOMPARE(stn_read_reply(c, STN_CONN_MSG_SIZE), ssize_t(0));
     }
-    int probe = open("/dev/null", O_RDONLY | O_CLOEXEC);
-    stn_conn_free(c);
+    QVERIFY(freeLeavesNothing(c, fds, tasks));
     connGuard.c = nullptr;
-    QVERIFY(fcntl(probe, F_GETFD) >= 0);
-    close(probe);
-    QCOMPARE(openFds(), fds);
-    QCOMPARE(threads(), tasks);
 }
 
 QTEST_GUILESS_MAIN(TestConn)

@@ -825,10 +825,11 @@ static int next_wait(const simstation_t *s, uint64_t now)
 }
 
 /* Takes the requests other threads left; returns 1 when the thread is to stop. */
-static int take_requests(simstation_t *s)
+static int take_requests(simstation_t *s, int woken)
 {
     uint64_t drain;
-    while (read(s->wake_fd, &drain, sizeof drain) > 0) {
+    if (woken && read(s->wake_fd, &drain, sizeof drain) < 0) {
+        /* nothing to drain: someone else's wake-up was already taken */
     }
     pthread_mutex_lock(&s->lock);
     int stop = s->stop;
@@ -886,11 +887,13 @@ static void *station_thread(void *arg)
     sigemptyset(&pipe_set);
     sigaddset(&pipe_set, SIGPIPE);
     pthread_sigmask(SIG_BLOCK, &pipe_set, NULL);
+    pthread_setname_np(pthread_self(), "simstation");
     uint8_t *buf = malloc(ST_FRAME_MAX);
     if (!buf)
         return NULL;
+    int woken = 1;
     for (;;) {
-        if (take_requests(s))
+        if (take_requests(s, woken))
             break;
         pump_transfers(s);
         uint64_t now = now_ms();
@@ -900,6 +903,7 @@ static void *station_thread(void *arg)
         int r = poll(pfd, 2, next_wait(s, now_ms()));
         if (r < 0 && errno != EINTR)
             break;
+        woken = r > 0 && pfd[0].revents;
         if (r <= 0 || in_fd < 0 || !pfd[1].revents)
             continue;
         ssize_t n;
