@@ -641,6 +641,9 @@ acc_link_t *acc_link_new(unsigned kind, int rd_fd, int wr_fd)
     ctx->out_rd_fd = -1;
     ctx->in_wr_fd = -1;
     ctx->peer_max_payload = 0xFFFF;
+    /* Only the host role is built: whatever arrives before identification is answered as
+     * the host answers. */
+    ctx->role = 2;
     ctx->clock = monotonic_clock;
     return ctx;
 }

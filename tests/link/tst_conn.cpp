@@ -289,6 +289,14 @@ void TestConn::unplugDuringOpening()
     }
     QCOMPARE(int(c->hid_is_open), 0);
     QVERIFY(!c->link);
+    if (duringStart) {
+        // The rebooted station is found again through the same connection and transport record.
+        simstation_set_faults(st, nullptr, 0);
+        QCOMPARE(simstation_replug(st), 0);
+        QCOMPARE(stn_conn_open_hid(c), 0);
+        QCOMPARE(stn_conn_identify(c, STN_CONN_IDENTIFY_MS), 0);
+        QCOMPARE(stn_conn_start(c, STN_CONN_START_MS), 0);
+    }
 }
 
 // Guards against a request blocked for ever on the reply pipe of a station that went away.
