@@ -1,0 +1,41 @@
+#ifndef ORVALON_LOCALNETWMANAGER_H
+#define ORVALON_LOCALNETWMANAGER_H
+
+#include <QThread>
+
+#include "netprobe.h"
+
+// Reads the computer's IPv4 settings (netprobe_host_config) on a short-lived worker thread and
+// reports by completed(int) on the object's own thread.
+//
+// The caller keeps the record alive until completed() arrives or the thread has finished, and
+// disposes of the object after its thread finished (finished() -> deleteLater()). The
+// destructor waits for a running read, which takes milliseconds.
+class LocalNetwManager : public QThread
+{
+    Q_OBJECT
+public:
+    explicit LocalNetwManager(QObject *parent = nullptr);
+    ~LocalNetwManager() override;
+
+    // Starts a read into out; with forceDns the DNS fields become 8.8.8.8 and 8.8.4.4 after
+    // the read, also after a failed one. Ignored while a read is running.
+    void readHostConfig(ipv4_settings_t *out, bool forceDns);
+
+signals:
+    // 0 settings read, -1 failure.
+    void completed(int result);
+
+protected:
+    void run() override;
+
+private slots:
+    void emitCompleted();
+
+private:
+    ipv4_settings_t *out = nullptr;
+    int result = -1;
+    bool forceDns = false;
+};
+
+#endif
