@@ -173,6 +173,8 @@ simstation_config_t withFault(simstation_config_t c, const simstation_fault_t *f
 
 } // namespace
 
+Q_DECLARE_METATYPE(simstation_fault_t)
+
 class TestLink : public QObject
 {
     Q_OBJECT
@@ -186,6 +188,8 @@ private slots:
     void dataRoundTrip();
     void resendAfterLoss_data();
     void resendAfterLoss();
+    void stationSideFaults_data();
+    void stationSideFaults();
     void neverAcknowledged();
     void duplicatesDeliveredOnce();
     void firstTransferWithTidFFFF();
@@ -332,6 +336,44 @@ void TestLink::resendAfterLoss()
     QVERIFY2(data[1].t - data[0].t >= 450, qPrintable(QString::number(data[1].t - data[0].t)));
     QCOMPARE(rig.stats().messages, 1u);
     QCOMPARE(rig.stats().repeats, repeats);
+    QCOMPARE(rig.violations(), 0u);
+}
+
+void TestLink::stationSideFaults_data()
+{
+    QTest::addColumn<simstation_fault_t>("fault");
+    QTest::addColumn<unsigned>("repeats");
+    QTest::addColumn<unsigned>("resends");
+    // The reply's first send is corrupted: the host drops it, the station resends it.
+    QTest::newRow("reply-corrupted")
+        << simstation_fault_t{SIMSTATION_TO_HOST, 0x42, 1, SIMSTATION_CORRUPT, 3} << 0u << 1u;
+    // The reply's first send is lost on the way.
+    QTest::newRow("reply-lost") << simstation_fault_t{SIMSTATION_TO_HOST, 0x42, 1, SIMSTATION_DROP, 0}
+                                << 0u << 1u;
+    // The acknowledgement of the request (the second 41 after the open's) comes after the
+    // host's resend: the station sees the repeat and does not process it again.
+    QTest::newRow("ack-late") << simstation_fault_t{SIMSTATION_TO_HOST, 0x41, 2, SIMSTATION_DELAY, 700}
+                              << 1u << 0u;
+    // The host's acknowledgement of the reply is lost: the station resends, the host acks again
+    // without delivering twice.
+    QTest::newRow("host-ack-lost")
+        << simstation_fault_t{SIMSTATION_FROM_HOST, 0x02, 2, SIMSTATION_DROP, 0} << 0u << 1u;
+}
+
+// Guards against losses and corruption on the station's side that lose or double a message.
+void TestLink::stationSideFaults()
+{
+    QFETCH(simstation_fault_t, fault);
+    QFETCH(unsigned, repeats);
+    QFETCH(unsigned, resends);
+    Rig rig(withFault(config(), &fault, 1));
+    QVERIFY(rig.start());
+    QVERIFY(rig.roundTrip("one"));
+    QVERIFY(rig.roundTrip("two"));
+    QTRY_COMPARE(rig.stats().queued, 0u);
+    QCOMPARE(rig.stats().messages, 2u);
+    QCOMPARE(rig.stats().repeats, repeats);
+    QCOMPARE(rig.stats().resends, resends);
     QCOMPARE(rig.violations(), 0u);
 }
 
