@@ -331,12 +331,19 @@ void TestLink::resendAfterLoss()
         {SIMSTATION_FROM_HOST, 0x43, 1, simstation_action_t(action), 0}};
     Rig rig(withFault(config(), f, 1));
     QVERIFY(rig.start());
-    QVERIFY(rig.roundTrip(hex("0000 0000")));
-    QTRY_COMPARE(frames(rig.st, SIMSTATION_FROM_HOST, 0x43).size(), 2);
+    // Both requests queued at once: the second may only go once the first is acknowledged
+    // (the station counts a new transfer over an unacknowledged one as a violation).
+    QVERIFY(rig.send(hex("0000 0000")));
+    QVERIFY(rig.send(hex("0300 0000")));
+    bool eof = false;
+    QCOMPARE(rig.read(&eof), hex("0000 0000"));
+    QCOMPARE(rig.read(&eof), hex("0300 0000"));
     const QList<Frame> data = frames(rig.st, SIMSTATION_FROM_HOST, 0x43);
+    QCOMPARE(data.size(), 3);
     QCOMPARE(data[1].bytes, data[0].bytes);
     QVERIFY2(data[1].t - data[0].t >= 450, qPrintable(QString::number(data[1].t - data[0].t)));
-    QCOMPARE(rig.stats().messages, 1u);
+    QCOMPARE(data[2].payload().mid(2, 2), hex("0002"));
+    QCOMPARE(rig.stats().messages, 2u);
     QCOMPARE(rig.stats().repeats, repeats);
     QCOMPARE(rig.violations(), 0u);
 }

@@ -496,8 +496,10 @@ static void handle_host_data(simstation_t *s, const uint8_t *p, size_t n, const 
         pthread_mutex_lock(&s->lock);
         s->stats.repeats++;
         pthread_mutex_unlock(&s->lock);
-        if (!v->no_ack)
+        if (!v->no_ack) {
+            s->unacked_valid = 0;
             send_ack(s, tid, v->ack_status >= 0 ? (uint8_t)v->ack_status : 0x00, 0x43, v);
+        }
         return;
     }
     if (s->unacked_valid && tid != s->unacked_tid)
