@@ -9,6 +9,7 @@
 #include <QNetworkReply>
 #include <QNetworkRequest>
 #include <QRandomGenerator>
+#include <QSignalBlocker>
 #include <QSslConfiguration>
 
 namespace {
@@ -144,6 +145,8 @@ void ApiManager::abandonPending()
     disconnect(old, nullptr, this, nullptr);
     if (old->isRunning()) {
         qCDebug(lcCloudHttp) << "abandoned" << cloudlog::redactedUrl(old->request().url());
+        // Nobody, not even a slot of a page on this manager's finished(), is told of it.
+        const QSignalBlocker quiet(this);
         old->abort();
     }
     old->deleteLater();

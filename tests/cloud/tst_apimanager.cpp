@@ -78,6 +78,7 @@ private slots:
     void missingSettings_data();
     void missingSettings();
     void lateReplyAfterNewRequest();
+    void closeDuringPageRequest();
     void abandonedDownloadAfterDisconnect();
     void foreignReplyIgnored();
     void noSecretInLogs();
@@ -651,8 +652,11 @@ void TestApiManager::missingSettings()
 void TestApiManager::lateReplyAfterNewRequest()
 {
     Script late = status(200, R"({"status":"ok","body":{"station_name":"LATE"}})");
-    late.delayMs = 300;
+    late.delayMs = 200;
     cloud->setScript("/api/getdevice", late);
+    Script later;
+    later.delayMs = 400;   // the earlier reply would come first
+    cloud->setScript("/mgt/getdevicetype", later);
     auto api = makeApi();
     QSignalSpy done(api.get(), &ApiManager::completed);
     api->getDevice(kMac, kSecret);
@@ -660,8 +664,35 @@ void TestApiManager::lateReplyAfterNewRequest()
     api->getDeviceType(kModule);
     WAIT_COMPARE(done.size(), 1);
     QCOMPARE(map(done.first().at(1)), (QVariantMap{{"type", "OVModule2"}}));
-    QTest::qWait(500);   // past the late reply: it must not produce a second report
+    QTest::qWait(100);   // past the late reply: it must not produce a second report
     QCOMPARE(done.size(), 1);
+}
+
+// Guards against a page's reply that reaches the close's receiver (or a second report) when
+// the statistics are sent while the page's request is still running.
+void TestApiManager::closeDuringPageRequest()
+{
+    Script slow;
+    slow.delayMs = 300;
+    cloud->setScript("/api/associateifipmatch", slow);
+    auto api = makeApi();
+    QStringList finished;   // paths of the replies the manager announced
+    connect(api.get(), &QNetworkAccessManager::finished, this,
+            [&finished](QNetworkReply *r) { finished << r->request().url().path(); });
+    api->associateIfIpMatch(kMac, kSecret);
+    WAIT_COMPARE(cloud->requestsTo("/api/associateifipmatch").size(), 1);
+
+    QSignalSpy done(api.get(), &ApiManager::completed);   // the close's receiver
+    api->storeStats(kMac, kSecret, QVariantList{QStringLiteral("LogCommit")});
+    WAIT_COMPARE(done.size(), 1);
+    QCOMPARE(done.first().at(0).toBool(), true);
+    QCOMPARE(FakeCloud::decodeStatsLog(cloud->requestsTo("/api/storestats").value(0).form.value(
+                 QStringLiteral("log"))),
+             QVariant(QVariantList{QStringLiteral("LogCommit")}));
+    QTest::qWait(400);   // past the page's late reply
+    QCOMPARE(done.size(), 1);
+    QVERIFY(!finished.contains(QStringLiteral("/api/associateifipmatch")));
+    QVERIFY(finished.contains(QStringLiteral("/api/storestats")));
 }
 
 // Guards against the image of a download the window abandoned (station lost) being parsed
@@ -670,9 +701,12 @@ void TestApiManager::abandonedDownloadAfterDisconnect()
 {
     cloud->setFirmware(QByteArray(64 * 1024, 'f'));
     Script slow;
-    slow.dripChunks = 8;
-    slow.dripIntervalMs = 100;
+    slow.dripChunks = 4;
+    slow.dripIntervalMs = 120;
     cloud->setScript(FakeCloud::kFirmwarePath, slow);
+    Script later;
+    later.delayMs = 600;   // the abandoned image would end first
+    cloud->setScript("/mgt/getipinfo", later);
     auto api = makeApi();
     QSignalSpy progress(api.get(), &ApiManager::fwDownloadProgress);
     api->getFirmwareInfo(kMac, kSecret, 1, 2);
@@ -686,7 +720,7 @@ void TestApiManager::abandonedDownloadAfterDisconnect()
     WAIT_COMPARE(done.size(), 1);
     QCOMPARE(done.first().at(0).toBool(), true);
     QCOMPARE(map(done.first().at(1)).value("timezone_code").toString(), QStringLiteral("Europe/Paris"));
-    QTest::qWait(300);
+    QTest::qWait(100);
     QCOMPARE(done.size(), 1);
     QCOMPARE(fwDone.size(), 0);
     QCOMPARE(cloud->requestsTo(FakeCloud::kFirmwarePath + ".md5").size(), 0);

@@ -18,11 +18,15 @@ namespace {
 // Qt reports download progress at most every 100 ms, so pieces come further apart than that.
 constexpr int kDripMs = 150;
 
-QByteArray image()
+const QByteArray &image()
 {
-    QByteArray bytes(200 * 1024, '\0');
-    for (int i = 0; i < bytes.size(); ++i)
-        bytes[i] = char((i * 131) ^ (i >> 9));
+    static const QByteArray bytes = [] {
+        QByteArray b(200 * 1024, '\0');
+        char *p = b.data();
+        for (qsizetype i = 0; i < b.size(); ++i)
+            p[i] = char((i * 131) ^ (i >> 9));
+        return b;
+    }();
     return bytes;
 }
 
