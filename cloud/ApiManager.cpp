@@ -56,7 +56,7 @@ bool transportOk(QNetworkReply *rep)
 // What a reply brought, never more than its cap (the transfer is aborted past it).
 QByteArray readContent(QNetworkReply *rep)
 {
-    if (!rep->isOpen())   // aborted
+    if (!rep->isOpen()) // aborted
         return QByteArray();
     const qint64 cap = rep->property(kReplyCap).toLongLong();
     return cap > 0 ? rep->read(cap) : rep->readAll();
@@ -83,10 +83,8 @@ QByteArray decimal(quint8 v)
 
 } // namespace
 
-ApiManager::ApiManager(QObject *parent)
-    : ApiManager(DeploymentSettings::fromEnvironment(), parent)
-{
-}
+ApiManager::ApiManager(QObject *parent) : ApiManager(DeploymentSettings::fromEnvironment(), parent)
+{}
 
 ApiManager::ApiManager(const DeploymentSettings &settings, QObject *parent)
     : QNetworkAccessManager(parent), cfg(settings)
@@ -100,7 +98,14 @@ ApiManager::ApiManager(const DeploymentSettings &settings, QObject *parent)
         trustAnchors = systemTrustStore() + cfg.extraCaCertificates;
 }
 
-ApiManager::~ApiManager() = default;
+ApiManager::~ApiManager()
+{
+    // The base class releases the replies still running; none of them may reach a handler of
+    // this half-destroyed object.
+    disconnect(this, nullptr, this, nullptr);
+    if (pending)
+        disconnect(pending.data(), nullptr, this, nullptr);
+}
 
 void ApiManager::setJsonWriter(JsonWriter w)
 {
@@ -211,8 +216,7 @@ void ApiManager::postForm(QUrl url, QMap<QString, QByteArray> fields, const char
     // A POST carries secrets: it is never resent to wherever a redirect points.
     req.setAttribute(QNetworkRequest::RedirectPolicyAttribute,
                      QNetworkRequest::ManualRedirectPolicy);
-    qCDebug(lcCloudHttp) << "POST" << cloudlog::redactedUrl(url)
-                         << cloudlog::redactedForm(fields);
+    qCDebug(lcCloudHttp) << "POST" << cloudlog::redactedUrl(url) << cloudlog::redactedForm(fields);
     send(req, Transfer::Form, cloudwire::encodeForm(fields), handlerSlot);
 }
 
@@ -221,8 +225,7 @@ QUrl ApiManager::apiUrl(const QString &path) const
     return QUrl(QStringLiteral("https://") + cfg.apiHost + path, QUrl::StrictMode);
 }
 
-void ApiManager::apiCall(QString method, QMap<QString, QByteArray> fields,
-                         const char *handlerSlot)
+void ApiManager::apiCall(QString method, QMap<QString, QByteArray> fields, const char *handlerSlot)
 {
     postForm(apiUrl(kApiPath + QLatin1Char('/') + method), fields, handlerSlot);
 }
@@ -232,8 +235,7 @@ void ApiManager::apiCall(QString method, const char *handlerSlot)
     apiCall(method, {}, handlerSlot);
 }
 
-void ApiManager::mgtCall(QString method, QMap<QString, QByteArray> fields,
-                         const char *handlerSlot)
+void ApiManager::mgtCall(QString method, QMap<QString, QByteArray> fields, const char *handlerSlot)
 {
     const QUrl url = apiUrl(kMgtPath + QLatin1Char('/') + method);
     if (cfg.apiMgtKey.isEmpty()) {
@@ -249,16 +251,15 @@ void ApiManager::mgtCall(QString method, const char *handlerSlot)
     mgtCall(method, {}, handlerSlot);
 }
 
-void ApiManager::requestToken(AccessToken &record, QUrl url, QByteArray login,
-                              QByteArray password, const char *handlerSlot,
-                              const char *continuationSlot)
+void ApiManager::requestToken(AccessToken &record, QUrl url, QByteArray login, QByteArray password,
+                              const char *handlerSlot, const char *continuationSlot)
 {
     connect(this, SIGNAL(accessTokenProcessed(bool, bool)), this, continuationSlot);
     const QByteArray digest =
         QCryptographicHash::hash(digestSalt + password, QCryptographicHash::Sha256);
     // Strictly later than now: a token that expires in this very millisecond is not reused.
-    if (record.expiry.isValid() && record.expiry > QDateTime::currentDateTime()
-        && record.login == login && record.secretDigest == digest) {
+    if (record.expiry.isValid() && record.expiry > QDateTime::currentDateTime() &&
+        record.login == login && record.secretDigest == digest) {
         emit accessTokenProcessed(true, false);
         return;
     }
@@ -282,12 +283,10 @@ void ApiManager::requestToken(AccessToken &record, QUrl url, QByteArray login,
 void ApiManager::requestUserToken(QString login, QString passwd, const char *continuationSlot)
 {
     requestToken(userToken, apiUrl(kUserTokenPath + QStringLiteral("/token")), login.toUtf8(),
-                 passwd.toUtf8(), SLOT(userAccessTokenHandler(QNetworkReply *)),
-                 continuationSlot);
+                 passwd.toUtf8(), SLOT(userAccessTokenHandler(QNetworkReply *)), continuationSlot);
 }
 
-void ApiManager::requestDeviceToken(QByteArray mac, QByteArray secret,
-                                    const char *continuationSlot)
+void ApiManager::requestDeviceToken(QByteArray mac, QByteArray secret, const char *continuationSlot)
 {
     requestToken(deviceToken, apiUrl(kDeviceTokenPath + QStringLiteral("/token")), mac, secret,
                  SLOT(deviceAccessTokenHandler(QNetworkReply *)), continuationSlot);
@@ -314,8 +313,8 @@ void ApiManager::deviceAccessTokenHandler(QNetworkReply *rep)
 void ApiManager::tokenReplyHandler(QNetworkReply *rep, AccessToken &record)
 {
     const cloudwire::TokenReply t = cloudwire::parseTokenReply(transportOk(rep), readContent(rep));
-    qCDebug(lcCloudHttp) << "token reply" << cloudlog::redactedUrl(rep->request().url())
-                         << "ok" << t.ok << "refused" << t.idFail << rep->error();
+    qCDebug(lcCloudHttp) << "token reply" << cloudlog::redactedUrl(rep->request().url()) << "ok"
+                         << t.ok << "refused" << t.idFail << rep->error();
     if (t.ok) {
         record.token = t.token;
         record.expiry = QDateTime::currentDateTime().addSecs(t.expiresIn);
@@ -397,8 +396,8 @@ void ApiManager::wifiCountryTranslationHandler(QNetworkReply *rep)
     rep->deleteLater();
     if (env.success) {
         ipInfoMap.insert(QStringLiteral("wifi_country_tr"),
-                         QStringLiteral("TR:")
-                             + ipInfoMap.value(QStringLiteral("wifi_country")).toString());
+                         QStringLiteral("TR:") +
+                             ipInfoMap.value(QStringLiteral("wifi_country")).toString());
         ipInfoMap.insert(QStringLiteral("wifi_country"), env.body.value(QStringLiteral("country")));
     }
     // The translation is a refinement: without it the untranslated country stands.
@@ -430,8 +429,7 @@ void ApiManager::stationCall(const char *method, QMap<QString, QByteArray> field
     apiCall(QString::fromLatin1(method), fields, SLOT(genericReplyHandler(QNetworkReply *)));
 }
 
-void ApiManager::associateDevice(QString login, QString passwd, QByteArray mac,
-                                 QByteArray secret)
+void ApiManager::associateDevice(QString login, QString passwd, QByteArray mac, QByteArray secret)
 {
     abandonMethod();
     stationMac = mac;
@@ -631,8 +629,7 @@ void ApiManager::checkDeviceGrantHandler(bool success, bool idFail)
 }
 
 void ApiManager::deviceCheckDoubleMac(QByteArray mac, QByteArray secret,
-                                      unsigned char firmware_version,
-                                      QList<QByteArray> module_macs)
+                                      unsigned char firmware_version, QList<QByteArray> module_macs)
 {
     abandonMethod();
     moduleIds = module_macs;
