@@ -88,6 +88,8 @@ private slots:
 private:
     std::unique_ptr<ApiManager> makeApi(const DeploymentSettings &s);
     std::unique_ptr<ApiManager> makeApi() { return makeApi(cloud->clientSettings()); }
+    // A client whose firmware download has begun and drips on for about half a second.
+    std::unique_ptr<ApiManager> startSlowDownload();
 
     std::unique_ptr<FakeCloud> cloud;
 };
@@ -108,6 +110,21 @@ std::unique_ptr<ApiManager> TestApiManager::makeApi(const DeploymentSettings &s)
 {
     auto api = std::make_unique<ApiManager>(s);
     api->setJsonWriter(compactJson);
+    return api;
+}
+
+std::unique_ptr<ApiManager> TestApiManager::startSlowDownload()
+{
+    cloud->setFirmware(QByteArray(64 * 1024, 'f'));
+    Script slow;
+    slow.dripChunks = 4;
+    slow.dripIntervalMs = 120;
+    cloud->setScript(FakeCloud::kFirmwarePath, slow);
+    auto api = makeApi();
+    QSignalSpy progress(api.get(), &ApiManager::fwDownloadProgress);
+    api->getFirmwareInfo(kMac, kSecret, 1, 2);
+    if (!waitUntil([&] { return progress.size() > 0; }))
+        return nullptr;
     return api;
 }
 
@@ -725,18 +742,11 @@ void TestApiManager::closeDuringPageRequest()
 // as the reply of the next page's request.
 void TestApiManager::abandonedDownloadAfterDisconnect()
 {
-    cloud->setFirmware(QByteArray(64 * 1024, 'f'));
-    Script slow;
-    slow.dripChunks = 4;
-    slow.dripIntervalMs = 120;
-    cloud->setScript(FakeCloud::kFirmwarePath, slow);
     Script later;
     later.delayMs = 600; // the abandoned image would end first
     cloud->setScript("/mgt/getipinfo", later);
-    auto api = makeApi();
-    QSignalSpy progress(api.get(), &ApiManager::fwDownloadProgress);
-    api->getFirmwareInfo(kMac, kSecret, 1, 2);
-    QVERIFY(waitUntil([&] { return progress.size() > 0; }));
+    auto api = startSlowDownload();
+    QVERIFY(api);
 
     // What the window does when the station is lost.
     disconnect(api.get(), nullptr, nullptr, nullptr);
@@ -758,7 +768,7 @@ void TestApiManager::abandonedDownloadAfterDisconnect()
 void TestApiManager::foreignReplyIgnored()
 {
     Script slow;
-    slow.delayMs = 200;
+    slow.delayMs = 500;
     cloud->setScript("/mgt/ping", slow);
     auto api = makeApi();
     QSignalSpy done(api.get(), &ApiManager::completed);
@@ -778,17 +788,10 @@ void TestApiManager::foreignReplyIgnored()
 // closed while the firmware comes in).
 void TestApiManager::destroyedWhileDownloading()
 {
-    cloud->setFirmware(QByteArray(64 * 1024, 'f'));
-    Script slow;
-    slow.dripChunks = 3;
-    slow.dripIntervalMs = 120;
-    cloud->setScript(FakeCloud::kFirmwarePath, slow);
-    auto api = makeApi();
-    QSignalSpy progress(api.get(), &ApiManager::fwDownloadProgress);
-    api->getFirmwareInfo(kMac, kSecret, 1, 2);
-    QVERIFY(waitUntil([&] { return progress.size() > 0; }));
+    auto api = startSlowDownload();
+    QVERIFY(api);
     api.reset();
-    QTest::qWait(400);   // past the end of the drip
+    QTest::qWait(500); // past the end of the drip
     QCOMPARE(cloud->requestsTo(FakeCloud::kFirmwarePath + ".md5").size(), 0);
 }
 
