@@ -24,6 +24,8 @@ const QByteArray kClientId = QByteArrayLiteral("lo_enlybs_wuk");
 const char kOwnReply[] = "orvalonApiReply";
 // The byte cap of a reply, set by send().
 const char kReplyCap[] = "orvalonReplyCap";
+// Set once a reply was stopped for its size.
+const char kCapped[] = "orvalonReplyCapped";
 
 // A reply that was never sent: it stands for a request refused before the network (a missing
 // setting), so the step's own handler reports it like any failed exchange.
@@ -60,6 +62,22 @@ QByteArray readContent(QNetworkReply *rep)
         return QByteArray();
     const qint64 cap = rep->property(kReplyCap).toLongLong();
     return cap > 0 ? rep->read(cap) : rep->readAll();
+}
+
+// Stops a reply that announces or brings more than its cap, once: progress reports already
+// on their way may still arrive after the abort.
+bool overCap(QNetworkReply *rep, qint64 got, qint64 total)
+{
+    if (rep->property(kCapped).toBool())
+        return true;
+    const qint64 cap = rep->property(kReplyCap).toLongLong();
+    if (got <= cap && total <= cap)
+        return false;
+    rep->setProperty(kCapped, true);
+    qCWarning(lcCloudHttp) << "reply over" << cap
+                           << "bytes:" << cloudlog::redactedUrl(rep->request().url());
+    rep->abort();
+    return true;
 }
 
 QByteArray slotName(const char *slotSignature)
@@ -181,10 +199,8 @@ QNetworkReply *ApiManager::send(const QNetworkRequest &request, Transfer kind,
     rep->setProperty(kReplyCap, cap);
     if (kind != Transfer::Firmware) {
         // The image's cap lives in its progress handler, so no progress follows the abort.
-        connect(rep, &QNetworkReply::downloadProgress, this, [rep, cap](qint64 got, qint64 total) {
-            if (got > cap || total > cap)
-                rep->abort();
-        });
+        connect(rep, &QNetworkReply::downloadProgress, this,
+                [rep](qint64 got, qint64 total) { overCap(rep, got, total); });
     }
     pending = rep;
     return rep;
@@ -745,12 +761,8 @@ void ApiManager::fwDownloadProgressHandler(qint64 received, qint64 total)
     QNetworkReply *rep = pending.data();
     if (!rep || sender() != rep)
         return;
-    if (received > kMaxFirmwareBytes || total > kMaxFirmwareBytes) {
-        qCWarning(lcCloudHttp) << "firmware image over" << kMaxFirmwareBytes << "bytes";
-        rep->abort();
-        return;
-    }
-    emit fwDownloadProgress(received, total);
+    if (!overCap(rep, received, total))
+        emit fwDownloadProgress(received, total);
 }
 
 void ApiManager::fwDownloadHandler(QNetworkReply *rep)

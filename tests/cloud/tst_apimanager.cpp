@@ -63,6 +63,7 @@ private slots:
     void tokenCache_data();
     void tokenCache();
     void userTokenNeedsPassword();
+    void nestedChainOnCachedToken();
     void checkDeviceGrant_data();
     void checkDeviceGrant();
     void associateDevice_data();
@@ -397,6 +398,30 @@ void TestApiManager::userTokenNeedsPassword()
     QCOMPARE(cloud->requestsTo("/oauth2/token").size(), 3);
 }
 
+// Guards against a chain that breaks when a page starts its next method from inside the
+// report of a cached-token step (the connection page's grant check, then its duplicate check).
+void TestApiManager::nestedChainOnCachedToken()
+{
+    auto api = makeApi();
+    QSignalSpy primed(api.get(), &ApiManager::completed);
+    api->checkDeviceGrant(kMac, kSecret);
+    WAIT_COMPARE(primed.size(), 1);
+
+    QList<QVariantList> reports; // what the page sees: the grant, then the duplicate check
+    connect(api.get(), &ApiManager::completed, this, [&](bool ok, const QVariantMap &body) {
+        reports.append({ok, body});
+        if (reports.size() == 1 && ok)
+            api->deviceCheckDoubleMac(kMac, kSecret, 3, {"aa:01"});
+    });
+    api->checkDeviceGrant(kMac, kSecret);
+    QCOMPARE(reports.size(), 1); // the cached grant reports before the call returns
+    WAIT_COMPARE(reports.size(), 2);
+    QCOMPARE(reports.at(1).at(0).toBool(), true);
+    QVERIFY(reports.at(1).at(1).toMap().contains(QStringLiteral("change_mac")));
+    QCOMPARE(cloud->requestsTo("/oauth2device/token").size(), 1);
+    QCOMPARE(cloud->requestsTo("/api/devicecheckdoublemac").size(), 1);
+}
+
 void TestApiManager::checkDeviceGrant_data()
 {
     QTest::addColumn<Script>("script");
@@ -599,6 +624,8 @@ void TestApiManager::replyFailures()
 {
     QFETCH(Script, script);
     const bool expectOk = script.unsized;
+    if (QTest::currentDataTag() == QByteArray("oversized-reply"))
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("^reply over ")));
     cloud->setScript("/mgt/ping", script);
     auto api = makeApi();
     QSignalSpy done(api.get(), &ApiManager::completed);

@@ -155,7 +155,7 @@ void TestFirmware::chain_data()
         huge.headers = {{"Content-Length", QByteArray::number(ApiManager::kMaxFirmwareBytes + 1)}};
         c.setScript(FakeCloud::kFirmwarePath, huge);
     }) << false << QList<QByteArray>{fw}
-                                     << qint64(0) << QStringLiteral("firmware image over");
+                                     << qint64(0) << QStringLiteral("reply over");
 }
 
 // Guards against firmware sent on without a matching digest, fetched over plain http or

@@ -181,11 +181,6 @@ void FakeCloud::addUser(const QByteArray &email, const QByteArray &password)
     users.insert(email, password);
 }
 
-void FakeCloud::setUserPassword(const QByteArray &email, const QByteArray &password)
-{
-    users.insert(email, password);
-}
-
 void FakeCloud::addStation(const QByteArray &id, const QByteArray &secret)
 {
     stations.insert(id, secret);

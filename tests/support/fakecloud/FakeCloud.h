@@ -86,9 +86,9 @@ public:
     // the trusted test authority.
     DeploymentSettings clientSettings() const;
 
-    // Accounts: the fixture user and station exist from the start.
+    // Accounts: the fixture user and station exist from the start; adding one again changes
+    // its password.
     void addUser(const QByteArray &email, const QByteArray &password);
-    void setUserPassword(const QByteArray &email, const QByteArray &password);
     void addStation(const QByteArray &id, const QByteArray &secret);
     // "expires_in" of the token replies, as a JSON value (a number, a string, or null to omit).
     void setTokenLifetime(const QVariant &expiresIn);
