@@ -48,7 +48,7 @@ struct AccessToken
     QByteArray token;
     QByteArray login; // the e-mail (user record) or the station id text (station record)
     QDateTime expiry; // null until a successful reply; reused only while strictly later than now
-    // Salted digest of the password that obtained the token (salt per process, memory only):
+    // Salted digest of the password that obtained the token (salt per client, memory only):
     // a token is reused only for the same login and the same password.
     QByteArray secretDigest;
 };
