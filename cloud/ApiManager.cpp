@@ -2,6 +2,7 @@
 
 #include "CloudLog.h"
 #include "CloudWire.h"
+#include "JsonWriter.h"
 
 #include <QCryptographicHash>
 #include <QHostAddress>
@@ -105,7 +106,7 @@ ApiManager::ApiManager(QObject *parent) : ApiManager(DeploymentSettings::fromEnv
 {}
 
 ApiManager::ApiManager(const DeploymentSettings &settings, QObject *parent)
-    : QNetworkAccessManager(parent), cfg(settings)
+    : QNetworkAccessManager(parent), cfg(settings), writer(&::JsonWriter::write)
 {
     // The process-wide TLS default is left alone: Qt's secure protocols, peers verified.
     setTransferTimeout(kTransferTimeoutMs);

@@ -73,8 +73,8 @@ public:
     ~ApiManager() override;
 
     const DeploymentSettings &settings() const { return cfg; }
-    // The writer for "log" and "modules"; without one, storeStats and deviceCheckDoubleMac
-    // report failure without sending anything.
+    // The writer for "log" and "modules" (JsonWriter::write unless replaced); without one,
+    // storeStats and deviceCheckDoubleMac report failure without sending anything.
     void setJsonWriter(JsonWriter writer);
     // The transfer time-out is the inherited setTransferTimeout(), kTransferTimeoutMs unless
     // changed (tests use a short one); it applies to requests started afterwards.

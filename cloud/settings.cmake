@@ -7,7 +7,7 @@ set(ORVALON_API_CLIENT_SECRET "" CACHE STRING "OAuth2 client secret of the cloud
 set(ORVALON_WEBAPP_HOST "my.orvalon.com" CACHE STRING "Host[:port] of the web application")
 set(ORVALON_FW_HOST "fw.orvalon.com" CACHE STRING "Host[:port] of the firmware host")
 set(ORVALON_SUPPORT_URL "https://support.orvalon.com" CACHE STRING "Address of the support site")
-set(ORVALON_SIGNUP_URL "https://my.orvalon.com/signup" CACHE STRING "Address of the sign-up page")
+set(ORVALON_SIGNUP_URL "https://my.orvalon.com/access/signup" CACHE STRING "Address of the sign-up page")
 mark_as_advanced(ORVALON_API_MGT_KEY ORVALON_API_CLIENT_SECRET)
 
 # The values reach the code through a generated header in the build tree only.

@@ -150,11 +150,14 @@ void stn_conn_free(stn_conn_t *c)
     close(c->request_pipe[0]);
     close(c->request_pipe[1]);
 
+    /* The message buffer last held whatever went out or came in: a key or the secret. */
+    wipe(c->msg_buf, STN_CONN_MSG_SIZE);
     free(c->msg_buf);
     free(c->station_id);
     wipe(c->station_secret, c->station_secret_len);
     free(c->station_secret);
     free(c->tcp_target);
+    wipe(c->netw_config, STN_CONN_NETW_CONFIG_SIZE);
     free(c->netw_config);
     for (int i = 0; i < STN_CONN_SCAN_SLOTS; i++)
         free(c->scan_table[i]);

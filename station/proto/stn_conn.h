@@ -93,6 +93,8 @@ enum {
 /* The network configuration read from the station (configuration item 7), defined with the
  * network requests; the connection only owns and frees it. */
 struct netw_config;
+/* Size of the stored network configuration that netw_config points to. */
+#define STN_CONN_NETW_CONFIG_SIZE 130
 
 typedef struct stn_wifi_test_params
 {
@@ -155,7 +157,9 @@ typedef struct stn_conn
      * time-zone code. */
     uint8_t country_params[STN_CONN_COUNTRY_PARAMS_SIZE];
     uint8_t tz_rule[STN_CONN_TZ_RULE_SIZE];
-    struct netw_config *netw_config;            /* malloc'ed, or none */
+    /* malloc'ed with STN_CONN_NETW_CONFIG_SIZE bytes, or none; it holds the Wi-Fi key, so it is
+     * wiped before it is freed. */
+    struct netw_config *netw_config;
     wifi_ap_t *scan_table[STN_CONN_SCAN_SLOTS]; /* each malloc'ed by the scan, or none */
 
     wifi_join_t join;
