@@ -12,6 +12,7 @@
 #include "stn_conn.h"
 
 #include "fdio.h"
+#include "stn_req_side.h"
 
 #include <errno.h>
 #include <poll.h>
@@ -42,8 +43,12 @@ stn_conn_t *stn_conn_new(void)
     c->msg_buf = calloc(1, STN_CONN_MSG_SIZE);
     if (!c->msg_buf)
         goto fail;
+    c->req_side = stn_req_side_new();
+    if (!c->req_side)
+        goto fail;
     return c;
 fail:
+    free(c->msg_buf);
     for (int i = 0; i < 2; i++) {
         if (c->reply_pipe[i] >= 0)
             close(c->reply_pipe[i]);
@@ -149,6 +154,7 @@ void stn_conn_free(stn_conn_t *c)
         close(c->reply_pipe[1]);
     close(c->request_pipe[0]);
     close(c->request_pipe[1]);
+    stn_req_side_free(c->req_side);
 
     /* The message buffer last held whatever went out or came in: a key or the secret. */
     wipe(c->msg_buf, STN_CONN_MSG_SIZE);

@@ -42,7 +42,8 @@
  *      before that is still read first. A request that reads 0 fails (-1); no request waits
  *      forever on a dead link.
  *
- * Threads: create, open, request and free on one thread. Below it run the link thread and the
+ * Threads: create, open, request and free on one thread; only stn_requests_abort may come
+ * from another one, while a request runs (see stn_conn_free). Below it run the link thread and the
  * transport's two threads; they share nothing with the request side but the two pipes. The
  * parameter areas are written by the device manager before it starts the command that sends
  * them; the connection itself never reads them. stn_conn_free stops the threads in the order
@@ -89,6 +90,10 @@ enum {
     STN_CONN_IDENTIFY_MS = 2000,
     STN_CONN_START_MS = 5000,
 };
+
+/* The request side's own state (held-back reply bytes, pairing queue, stop), laid out by the
+ * requests (stn_requests.c); the connection only makes and frees it. */
+struct stn_req_side;
 
 /* The network configuration read from the station (configuration item 7), defined with the
  * network requests; the connection only owns and frees it. */
@@ -175,6 +180,7 @@ typedef struct stn_conn
     stn_ble_test_params_t ble_test;
 
     uint8_t *msg_buf; /* STN_CONN_MSG_SIZE bytes, zeroed at creation */
+    struct stn_req_side *req_side; /* made with the record, freed with it */
 
     hid_transport_t hid;
     uint8_t hid_is_open;
@@ -182,8 +188,9 @@ typedef struct stn_conn
     int link_started; /* the link thread was started and holds the reply write end */
 } stn_conn_t;
 
-/* Makes the record, the reply pipe, the request pipe (both packet pipes) and the message
- * buffer; product_id 0xFF. None on failure (nothing left behind). */
+/* Makes the record, the reply pipe, the request pipe (both packet pipes), the message
+ * buffer and the request side's state (with its stop eventfd); product_id 0xFF. None on
+ * failure (nothing left behind). */
 stn_conn_t *stn_conn_new(void);
 
 /* Opens the transport unless it is open already. 0 or -1. Takes at least 1000 ms. */
@@ -196,7 +203,10 @@ int stn_conn_identify(stn_conn_t *c, unsigned ms);
  * Only after stn_conn_identify gave 0 (else -2 without a transport, -1026 with one). */
 int stn_conn_start(stn_conn_t *c, unsigned ms);
 
-/* Stops everything in order and frees the connection (accepts none). */
+/* Stops everything in order and frees the connection (accepts none). The caller's contract:
+ * only once the thread that runs the requests has returned from its last one (stop it with
+ * stn_requests_abort, then join it), and with no stn_requests_abort still running or to come
+ * on another thread; the connection is gone afterwards. */
 void stn_conn_free(stn_conn_t *c);
 
 /* One write of msg_buf[0, n) into the request pipe (n at most STN_CONN_MSG_SIZE). Returns n,

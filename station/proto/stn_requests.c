@@ -3,103 +3,73 @@
 
 #include <errno.h>
 #include <malloc.h>
-#include <pthread.h>
 #include <stdlib.h>
 #include <string.h>
 #include <unistd.h>
 #include <sys/eventfd.h>
 #include <sys/random.h>
-#include <sys/stat.h>
 
 #include "stn_reply.h"
+#include "stn_req_side.h"
 #include "stn_test_msgs.h"
 
 /* ---- request-side state of a connection ----
  * The reply pipe is a packet pipe: one read returns one data transfer, which may hold two
  * station messages back to back, so the messages behind the first are kept until asked for.
  * Pairing events that arrive while a pairing request waits for its own reply are queued
- * until the pairing loop asks for them. The connection record has no room for either, so
- * they live in a small table keyed by the connection and the identity (device and inode) of
- * its reply pipe, which a later connection at the same address cannot share. The least
- * recently used slot is taken for a connection not in the table.
+ * until the pairing loop asks for them. Both belong to the one thread that runs the
+ * requests.
  *
- * Each slot also holds the stop of its connection's requests: an eventfd, made once per slot
- * and kept for the process, that the reply wait polls beside the reply pipe, so a request
- * blocked on a silent station returns as soon as the connection is torn down. */
+ * The stop is the one part another thread touches: stn_requests_abort sets the sticky flag
+ * and writes the eventfd that the reply wait polls beside the reply pipe, so a request
+ * blocked on a silent station returns as soon as the connection is torn down. The eventfd
+ * is never drained, so the stop stays readable. The record lives as long as the connection
+ * and its pointer never changes, so neither side needs a lock. */
 
-enum { SIDE_SLOTS = 8 };
-
-typedef struct req_side {
-    const stn_conn_t *conn;
-    dev_t dev;
-    ino_t ino;
-    uint64_t stamp;
-    int stop_fd;  /* eventfd, or -1 until made */
-    _Atomic int aborted; /* sticky for this connection; read without the lock */
+struct stn_req_side {
+    int stop_fd;         /* eventfd */
+    _Atomic int aborted; /* sticky */
     stn_reply_reader_t rd;
     rf_coupling_event_t ev[STN_COUPLING_QUEUE];
     unsigned head, count;
-} req_side_t;
+};
 
-static req_side_t sides[SIDE_SLOTS];
-static uint64_t side_clock;
-static pthread_mutex_t sides_lock = PTHREAD_MUTEX_INITIALIZER;
+typedef struct stn_req_side req_side_t;
 
-/* The slot of conn; locked by the caller. */
-static req_side_t *side_locked(const stn_conn_t *conn, const struct stat *st)
+req_side_t *stn_req_side_new(void)
 {
-    req_side_t *s = NULL, *oldest = &sides[0];
-    for (unsigned i = 0; i < SIDE_SLOTS && !s; i++) {
-        if (sides[i].conn == conn && sides[i].dev == st->st_dev && sides[i].ino == st->st_ino)
-            s = &sides[i];
-        else if (sides[i].stamp < oldest->stamp)
-            oldest = &sides[i];
+    req_side_t *s = calloc(1, sizeof *s);
+    if (!s)
+        return NULL;
+    s->stop_fd = eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
+    if (s->stop_fd < 0) {
+        free(s);
+        return NULL;
     }
-    if (!s) {
-        s = oldest;
-        int stop_fd = s->stamp ? s->stop_fd : -1;
-        memset(s, 0, sizeof *s);
-        if (stop_fd < 0)
-            stop_fd = eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
-        uint64_t drained;
-        while (stop_fd >= 0 && read(stop_fd, &drained, sizeof drained) > 0) {
-        }
-        s->stop_fd = stop_fd;
-        s->conn = conn;
-        s->dev = st->st_dev;
-        s->ino = st->st_ino;
-        s->rd.packet = 1;
-    }
-    s->stamp = ++side_clock;
+    s->rd.packet = 1;
     return s;
 }
 
-static req_side_t *side_of(const stn_conn_t *conn)
+void stn_req_side_free(req_side_t *s)
 {
-    struct stat st;
-    if (fstat(conn->reply_pipe[0], &st) != 0)
-        memset(&st, 0, sizeof st);
-    pthread_mutex_lock(&sides_lock);
-    req_side_t *s = side_locked(conn, &st);
-    pthread_mutex_unlock(&sides_lock);
-    return s;
+    if (!s)
+        return;
+    close(s->stop_fd);
+    /* Held-back reply bytes may be a configuration value carrying a secret. */
+    explicit_bzero(s, sizeof *s);
+    free(s);
 }
 
 void stn_requests_abort(stn_conn_t *conn)
 {
-    struct stat st;
-    if (!conn)
+    if (!conn || !conn->req_side)
         return;
-    if (fstat(conn->reply_pipe[0], &st) != 0)
-        memset(&st, 0, sizeof st);
-    pthread_mutex_lock(&sides_lock);
-    req_side_t *s = side_locked(conn, &st);
+    req_side_t *s = conn->req_side;
     s->aborted = 1;
     const uint64_t one = 1;
-    if (s->stop_fd >= 0 && write(s->stop_fd, &one, sizeof one) < 0) {
+    if (write(s->stop_fd, &one, sizeof one) < 0) {
         /* the counter is already set: the stop stands */
     }
-    pthread_mutex_unlock(&sides_lock);
 }
 
 static void queue_clear(req_side_t *s)
@@ -143,7 +113,7 @@ typedef struct reply {
 
 static int send_built(stn_conn_t *conn, int built)
 {
-    if (built < 0 || side_of(conn)->aborted)
+    if (built < 0 || conn->req_side->aborted)
         return -1;
     return stn_write_request(conn, (size_t)built) == built ? 0 : -1;
 }
@@ -151,7 +121,7 @@ static int send_built(stn_conn_t *conn, int built)
 /* One whole message into msg_buf; 0, or -1 for a failed, ended or timed-out read. */
 static int read_reply(stn_conn_t *conn, reply_t *r)
 {
-    req_side_t *s = side_of(conn);
+    req_side_t *s = conn->req_side;
     if (s->aborted)
         return -1;
     int n = stn_reply_read(&s->rd, conn->reply_pipe[0], s->stop_fd, conn->msg_buf,
@@ -590,7 +560,7 @@ static int coupling_exchange(stn_conn_t *conn, int built)
         if (is_pairing_event(r.hdr.type)) {
             rf_coupling_event_t ev;
             if (stn_parse_rf_event(&ev, conn->msg_buf, r.n) != 0
-                || queue_push(side_of(conn), &ev) != 0)
+                || queue_push(conn->req_side, &ev) != 0)
                 return -1;
             continue;
         }
@@ -603,14 +573,14 @@ static int coupling_exchange(stn_conn_t *conn, int built)
 
 int stn_rf_coupling_start(stn_conn_t *conn)
 {
-    queue_clear(side_of(conn));
+    queue_clear(conn->req_side);
     return coupling_exchange(conn, stn_rf_coupling_ops.build_start(conn->msg_buf, STN_MSG_BUF_SIZE));
 }
 
 int stn_rf_coupling_stop(stn_conn_t *conn)
 {
     int rc = coupling_exchange(conn, stn_rf_coupling_ops.build_stop(conn->msg_buf, STN_MSG_BUF_SIZE));
-    queue_clear(side_of(conn));
+    queue_clear(conn->req_side);
     return rc;
 }
 
@@ -630,7 +600,7 @@ int stn_rf_coupling_event(stn_conn_t *conn, rf_coupling_event_t *event)
 {
     if (!event)
         return -1;
-    if (queue_pop(side_of(conn), event) == 0)
+    if (queue_pop(conn->req_side, event) == 0)
         return 0;
     reply_t r;
     if (read_reply(conn, &r) != 0)
@@ -640,7 +610,7 @@ int stn_rf_coupling_event(stn_conn_t *conn, rf_coupling_event_t *event)
 
 int stn_rf_coupling_wait(stn_conn_t *conn, unsigned timeout_ms)
 {
-    req_side_t *s = side_of(conn);
+    req_side_t *s = conn->req_side;
     if (s->aborted)
         return -1;
     if (s->count > 0)

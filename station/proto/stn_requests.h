@@ -28,7 +28,7 @@
  * chunk, the scan start) return once written.
  *
  * Threads: only the one thread that runs commands on the connection (DeviceManager's
- * worker), one request at a time.
+ * worker), one request at a time; stn_requests_abort alone may come from any thread.
  */
 #ifndef ORVALON_STN_REQUESTS_H
 #define ORVALON_STN_REQUESTS_H

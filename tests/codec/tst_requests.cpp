@@ -7,6 +7,8 @@
 #include <cstring>
 #include <thread>
 #include <functional>
+#include <memory>
+#include <vector>
 #include <unistd.h>
 
 #include "stationbehaviour.h"
@@ -79,6 +81,7 @@ private slots:
     void results();
     void streamEnd();
     void abortWakesBlockedRequest();
+    void connectionsKeepOwnState();
     void blobRead();
     void hello_data();
     void hello();
@@ -305,6 +308,59 @@ void TestRequests::abortWakesBlockedRequest()
         QCOMPARE(stn_ping(st.conn), 0);
     }
     stn_set_reply_timeout_ms(200);
+}
+
+// Guards against request-side state shared out among a fixed number of connections: with ten
+// alive at once, each keeps its own held-back second message, pairing queue and stop.
+void TestRequests::connectionsKeepOwnState()
+{
+    const int kCount = 10;
+    std::vector<std::unique_ptr<Station>> sts;
+    for (int i = 0; i < kCount; i++) {
+        sts.push_back(std::make_unique<Station>());
+        Station &st = *sts.back();
+        QVERIFY(st.conn && st.sb);
+        const QByteArray name = "net-" + QByteArray::number(i);
+        sb_scan_add(st.sb, uint8_t(name.size()), name.constData(), size_t(name.size()), 0x84, 40);
+        // The closing status rides in the entry's transfer and is held back until asked for.
+        sb_set_status(st.sb, 0x0031, i % 2 ? -8 : 0);
+        sb_add_fault(st.sb, 0x0031, 1, SB_FAULT_MERGE, 2);
+        const sb_pair_step_t steps[] = {
+            {SB_PAIR_MSG, 0x0099, {0x03, 0x00, 0x00, 0x12, 0x34, 0x56, 0x03}, 7, 0},
+            {SB_PAIR_WAIT, 0, {0}, 0, 0},
+            {SB_PAIR_MSG, 0x009D, {uint8_t(i), 0, 0, 0}, 4, 0},
+            {SB_PAIR_REPLY, 0, {0}, 0, 0},
+        };
+        sb_set_pairing(st.sb, steps, sizeof steps / sizeof steps[0]);
+    }
+
+    for (auto &st : sts) {
+        QCOMPARE(stn_wifi_scan_start(st->conn, nullptr, 0), 0);
+        QCOMPARE(stn_wifi_scan_next(st->conn, 0), 1);
+    }
+    for (int i = 0; i < kCount; i++)
+        QCOMPARE(stn_wifi_scan_next(sts[i]->conn, 1), i % 2 ? -3 : 0);
+
+    rf_coupling_event_t ev;
+    for (auto &st : sts) {
+        QCOMPARE(stn_rf_coupling_start(st->conn), 0);
+        QCOMPARE(stn_rf_coupling_wait(st->conn, 2000), 0);
+        QCOMPARE(stn_rf_coupling_event(st->conn, &ev), 0);
+        QCOMPARE(ev.type, uint32_t(0x0099));
+        QCOMPARE(stn_rf_coupling_accept(st->conn, ev.data), 0); // queues the value event
+    }
+    for (int i = 0; i < kCount; i++) {
+        QCOMPARE(stn_rf_coupling_wait(sts[i]->conn, 0), 0);
+        QCOMPARE(stn_rf_coupling_event(sts[i]->conn, &ev), 0);
+        QCOMPARE(ev.type, uint32_t(0x009D));
+        QCOMPARE(int(ev.data[0]), i);
+    }
+
+    for (int i = 0; i < kCount; i += 2)
+        stn_requests_abort(sts[i]->conn);
+    for (int round = 0; round < 2; round++)
+        for (int i = kCount - 1; i >= 0; i--)
+            QCOMPARE(stn_ping(sts[i]->conn), i % 2 ? 0 : -1);
 }
 
 // Guards against a read by offset that writes past the caller's buffer or stops early.

@@ -5,10 +5,9 @@
 #include <QTemporaryDir>
 #include <QTest>
 
-#include <dirent.h>
-
 #include "hid_hidraw.h"
 #include "hid_transport.h"
+#include "procstate.h"
 
 namespace {
 
@@ -28,16 +27,6 @@ void makeTree(const QString &root, const QStringList &nodes)
         QVERIFY(f.open(QIODevice::WriteOnly));
         f.write(text.toLatin1().replace("\\n", "\n"));
     }
-}
-
-int openFds()
-{
-    DIR *d = opendir("/proc/self/fd");
-    int n = 0;
-    while (dirent *e = readdir(d))
-        n += e->d_name[0] != '.';
-    closedir(d);
-    return n;
 }
 
 QString uevent(const char *hidId)
@@ -123,10 +112,10 @@ void TestHidHidraw::openRefusesNonHidrawNode()
     hid_set_platform(nullptr);
     hid_set_match_lists(kVids, kPids);
     hid_hidraw_set_paths(root.toLocal8Bit().constData(), dev.toLocal8Bit().constData());
-    const int fds = openFds();
+    const int fds = procstate::openFds();
     hid_transport_t t = {};
     QCOMPARE(hid_open(&t), -1);
-    QCOMPARE(openFds(), fds);
+    QCOMPARE(procstate::openFds(), fds);
     hid_hidraw_set_paths(nullptr, nullptr);
 }
 

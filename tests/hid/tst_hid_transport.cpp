@@ -3,12 +3,12 @@
 #include <QTest>
 
 #include <atomic>
-#include <dirent.h>
 #include <poll.h>
 #include <thread>
 #include <unistd.h>
 
 #include "hid_transport.h"
+#include "procstate.h"
 #include "simdevice.h"
 
 namespace {
@@ -17,28 +17,6 @@ const uint16_t kVids[] = {0x7A31, 0x7A31, 0};
 const uint16_t kPids[] = {1, 9, 0};
 const uint16_t kVidsOther[] = {0x7A31, 0};
 const uint16_t kPidsOther[] = {4, 0};
-
-int countEntries(const char *dir)
-{
-    DIR *d = opendir(dir);
-    if (!d)
-        return -1;
-    int n = 0;
-    while (struct dirent *e = readdir(d))
-        if (e->d_name[0] != '.')
-            n++;
-    closedir(d);
-    return n;
-}
-
-int openFds()
-{
-    return countEntries("/proc/self/fd");
-}
-int threads()
-{
-    return countEntries("/proc/self/task");
-}
 
 QByteArray defaultRdesc()
 {
@@ -155,11 +133,11 @@ void TestHidTransport::openFails()
     QList<simdev_t *> devs;
     for (int pid : pids)
         devs.append(plug(uint16_t(pid), rdesc));
-    const int fds = openFds(), tasks = threads();
+    const int fds = procstate::openFds(), tasks = procstate::threads();
     QCOMPARE(hid_open(&t_), -1);
     QCOMPARE(hid_is_present(&t_), 0);
-    QCOMPARE(openFds(), fds);
-    QTRY_COMPARE(threads(), tasks);
+    QCOMPARE(procstate::openFds(), fds);
+    QTRY_COMPARE(procstate::threads(), tasks);
     for (simdev_t *d : devs) {
         QCOMPARE(simdev_host_open(d), 0);
         simdev_free(d);
@@ -171,7 +149,7 @@ void TestHidTransport::openFails()
 void TestHidTransport::removalDuringOpen()
 {
     simdev_t *d = plug(1);
-    const int fds = openFds(), tasks = threads();
+    const int fds = procstate::openFds(), tasks = procstate::threads();
     std::thread unplugger([d] {
         for (int i = 0; i < 2000 && !simdev_host_open(d); i++)
             usleep(1000);
@@ -182,8 +160,8 @@ void TestHidTransport::removalDuringOpen()
     QCOMPARE(rc, -1);
     QCOMPARE(hid_is_present(&t_), 0);
     QCOMPARE(simdev_host_open(d), 0);
-    QCOMPARE(openFds(), fds);
-    QTRY_COMPARE(threads(), tasks);
+    QCOMPARE(procstate::openFds(), fds);
+    QTRY_COMPARE(procstate::threads(), tasks);
     simdev_free(d);
 }
 
@@ -191,15 +169,15 @@ void TestHidTransport::removalDuringOpen()
 void TestHidTransport::closeRightAfterOpen()
 {
     simdev_t *d = plug(9);
-    const int fds = openFds(), tasks = threads();
+    const int fds = procstate::openFds(), tasks = procstate::threads();
     QCOMPARE(hid_open(&t_), 0);
     QCOMPARE(hid_is_present(&t_), 1);
-    QCOMPARE(threads(), tasks + 2);
+    QCOMPARE(procstate::threads(), tasks + 2);
     hid_close(&t_);
     QCOMPARE(hid_is_present(&t_), 0);
     QCOMPARE(simdev_host_open(d), 0);
-    QCOMPARE(openFds(), fds);
-    QTRY_COMPARE(threads(), tasks);
+    QCOMPARE(procstate::openFds(), fds);
+    QTRY_COMPARE(procstate::threads(), tasks);
     hid_close(&t_); // a second close is harmless
     simdev_free(d);
 }
@@ -269,7 +247,7 @@ void TestHidTransport::dataThenRemoval()
 // both for the same station and for a new one after an unplug.
 void TestHidTransport::reopenSameRecord()
 {
-    const int fds = openFds(), tasks = threads();
+    const int fds = procstate::openFds(), tasks = procstate::threads();
     simdev_t *d = plug(1);
     QCOMPARE(hid_open(&t_), 0);
     // Leave a run open in the reassembly buffer, then close.
@@ -289,8 +267,8 @@ void TestHidTransport::reopenSameRecord()
              (QByteArray::fromHex("0200") + "hi" + QByteArray(13, '\0')).toHex());
     hid_close(&t_);
     simdev_free(d);
-    QCOMPARE(openFds(), fds);
-    QTRY_COMPARE(threads(), tasks);
+    QCOMPARE(procstate::openFds(), fds);
+    QTRY_COMPARE(procstate::threads(), tasks);
 }
 
 // Guards against reassembly state shared between transports: interleaved runs stay apart.

@@ -1,11 +1,11 @@
 #include <QTest>
 
-#include <dirent.h>
 #include <fcntl.h>
 #include <unistd.h>
 
 #include <thread>
 
+#include "procstate.h"
 #include "simdevice.h"
 #include "simstation.h"
 #include "stn_conn.h"
@@ -20,29 +20,6 @@ QByteArray hex(const char *s)
     return QByteArray::fromHex(QByteArray(s).replace(' ', ""));
 }
 
-int countEntries(const char *dir)
-{
-    DIR *d = opendir(dir);
-    if (!d)
-        return -1;
-    int n = 0;
-    while (struct dirent *e = readdir(d))
-        if (e->d_name[0] != '.')
-            n++;
-    closedir(d);
-    return n;
-}
-
-int openFds()
-{
-    return countEntries("/proc/self/fd");
-}
-
-int threads()
-{
-    return countEntries("/proc/self/task");
-}
-
 // Frees c and checks that the descriptor and thread counts are back where they were, and that
 // a descriptor opened meanwhile survives (a double close would hit its reused number).
 bool freeLeavesNothing(stn_conn_t *c, int fds, int tasks)
@@ -51,9 +28,10 @@ bool freeLeavesNothing(stn_conn_t *c, int fds, int tasks)
     stn_conn_free(c);
     bool alive = fcntl(probe, F_GETFD) >= 0;
     close(probe);
-    if (!alive || openFds() != fds || threads() != tasks) {
-        qWarning("alive %d, fds %d -> %d, threads %d -> %d", alive, fds, openFds(), tasks,
-                 threads());
+    const int fdsAfter = procstate::openFds(), tasksAfter = procstate::threads();
+    if (!alive || fdsAfter != fds || tasksAfter != tasks) {
+        qWarning("alive %d, fds %d -> %d, threads %d -> %d", alive, fds, fdsAfter, tasks,
+                 tasksAfter);
         return false;
     }
     return true;
@@ -162,8 +140,8 @@ void TestConn::startExchangeAndFree()
     StationGuard stationGuard{st};
     QVERIFY(st);
     simstation_set_hook(st, replyHook, nullptr);
-    const int fds = openFds();
-    const int tasks = threads();
+    const int fds = procstate::openFds();
+    const int tasks = procstate::threads();
     stn_conn_t *c = stn_conn_new();
     ConnGuard connGuard{c};
     QVERIFY(c);
@@ -380,8 +358,8 @@ void TestConn::freeInEveryState()
     QFETCH(int, steps);
     simstation_t *st = simstation_new(nullptr);
     StationGuard stationGuard{st};
-    const int fds = openFds();
-    const int tasks = threads();
+    const int fds = procstate::openFds();
+    const int tasks = procstate::threads();
     stn_conn_t *c = stn_conn_new();
     ConnGuard connGuard{c};
     if (steps >= 1)
