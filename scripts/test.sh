@@ -39,6 +39,21 @@ export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 export LSAN_OPTIONS=suppressions="$PWD/scripts/lsan.supp"
 run_suite build-asan -DCMAKE_BUILD_TYPE=Debug -DORVALON_SANITIZE=ON -DORVALON_BUILD_BENCH=OFF
 
+echo "== thread sanitizer build (plain-C station link)"
+unset ASAN_OPTIONS UBSAN_OPTIONS LSAN_OPTIONS
+export TSAN_OPTIONS="halt_on_error=1:second_deadlock_stack=1:suppressions=$PWD/scripts/tsan.supp"
+cmake -S . -B build-tsan -G Ninja -DORVALON_WERROR=ON -DORVALON_TSAN=ON \
+    -DORVALON_BUILD_BENCH=OFF -DCMAKE_BUILD_TYPE=RelWithDebInfo
+tsan_labels='^(proto|hid|link|codec|tz)$'
+mapfile -t tsan_targets < <(ctest --test-dir build-tsan -N -L "$tsan_labels" |
+    sed -nE 's/^ *Test +#[0-9]+: ([A-Za-z0-9_]+)$/\1/p')
+cmake --build build-tsan -j "$jobs" --target "${tsan_targets[@]}"
+rc=0
+ctest --test-dir build-tsan --output-on-failure -j "$jobs" --timeout 600 -L "$tsan_labels" \
+    2>&1 | tee build-tsan/ctest-summary.log || rc=$?
+count_results build-tsan/ctest-summary.log
+[ "$rc" -eq 0 ]
+
 if [ -x scripts/fuzz-smoke.sh ]; then
     echo "== fuzz smoke"
     scripts/fuzz-smoke.sh
