@@ -1,0 +1,98 @@
+#include "CloudWire.h"
+
+#include <QCryptographicHash>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QJsonParseError>
+#include <QJsonValue>
+
+#include <cmath>
+
+namespace cloudwire {
+
+namespace {
+// Longer lifetimes are cut to this, so the expiry arithmetic stays far from overflow.
+constexpr qint64 kMaxTokenLifetimeS = 366ll * 24 * 3600;
+} // namespace
+
+QByteArray percentEncode(const QByteArray &value)
+{
+    // Qt's default set is exactly RFC 3986's unreserved characters, with upper-case hex.
+    return value.toPercentEncoding();
+}
+
+QByteArray encodeForm(const QMap<QString, QByteArray> &fields)
+{
+    QByteArray body;
+    for (auto it = fields.cbegin(); it != fields.cend(); ++it) {
+        if (it != fields.cbegin())
+            body += '&';
+        body += it.key().toUtf8();
+        body += '=';
+        body += percentEncode(it.value());
+    }
+    return body;
+}
+
+QVariantMap jsonObject(const QByteArray &content)
+{
+    QJsonParseError err{};
+    const QJsonDocument doc = QJsonDocument::fromJson(content, &err);
+    if (err.error != QJsonParseError::NoError || !doc.isObject())
+        return {};
+    return doc.object().toVariantMap();
+}
+
+Envelope parseEnvelope(bool transportOk, const QByteArray &content)
+{
+    const QVariantMap map = jsonObject(content);
+    Envelope env;
+    const QVariant error = map.value(QStringLiteral("error"));
+    const QVariant status = map.value(QStringLiteral("status"));
+    env.success = transportOk && error.isNull()
+                  && status.toString() == QLatin1String("ok");
+    env.body = map.value(QStringLiteral("body")).toMap();
+    env.error = error.toMap();
+    return env;
+}
+
+TokenReply parseTokenReply(bool transportOk, const QByteArray &content)
+{
+    TokenReply reply;
+    QJsonParseError err{};
+    const QJsonDocument doc = QJsonDocument::fromJson(content, &err);
+    const QJsonObject obj = doc.isObject() ? doc.object() : QJsonObject();
+    const QJsonValue error = obj.value(QLatin1String("error"));
+    const bool errorNull = error.isUndefined() || error.isNull();
+    reply.idFail = !errorNull;
+    reply.ok = transportOk && errorNull;
+    if (!reply.ok)
+        return reply;
+    reply.token = obj.value(QLatin1String("access_token")).toVariant().toByteArray();
+    const QJsonValue expires = obj.value(QLatin1String("expires_in"));
+    if (expires.isDouble()) {
+        const double s = expires.toDouble();
+        if (std::isfinite(s) && s > 0)
+            reply.expiresIn = s >= double(kMaxTokenLifetimeS) ? kMaxTokenLifetimeS : qint64(s);
+    }
+    return reply;
+}
+
+bool firmwareUrlAccepted(const QUrl &url)
+{
+    return url.isValid() && url.scheme() == QLatin1String("https") && !url.host().isEmpty();
+}
+
+QUrl md5UrlFor(const QUrl &imageUrl)
+{
+    return QUrl::fromEncoded(imageUrl.toEncoded() + ".md5", QUrl::StrictMode);
+}
+
+bool md5TextMatches(const QByteArray &md5Text, const QByteArray &image)
+{
+    const qsizetype space = md5Text.indexOf(' ');
+    const QByteArray word = (space < 0 ? md5Text : md5Text.left(space)).trimmed();
+    return word == QCryptographicHash::hash(image, QCryptographicHash::Md5).toHex();
+}
+
+} // namespace cloudwire

@@ -1,0 +1,165 @@
+#pragma once
+// FakeCloud: the maker's cloud as the client sees it, over HTTPS on 127.0.0.1 only.
+//
+// It speaks HTTP/1.1 with one request per connection (every reply has Connection: close),
+// serves both token endpoints, every /api and /mgt method, firmware images with their MD5 text
+// and the minimum-version text, and checks what the real server checks: the client id and
+// secret on token requests, the station token (or the user token where it belongs) in
+// "access_token", the station token in "access_token_device", the management key in "mgtkey".
+// Every request is recorded with its raw body. A test scripts a route's status, body, headers,
+// delay, hang, dropped connection, unsized or dripping body.
+//
+// Thread: the thread that created it (the test's GUI thread); it answers from the event loop.
+
+#include "DeploymentSettings.h"
+
+#include <QByteArray>
+#include <QList>
+#include <QMap>
+#include <QObject>
+#include <QPair>
+#include <QSet>
+#include <QSslCertificate>
+#include <QString>
+#include <QVariant>
+#include <QVariantMap>
+
+class QSslServer;
+class QTcpSocket;
+
+class FakeCloud : public QObject
+{
+    Q_OBJECT
+public:
+    // Which certificate the server shows: one from the authority the tests trust, or one from
+    // an authority nobody trusts.
+    enum class Cert { Trusted, Untrusted };
+
+    struct Request
+    {
+        QByteArray method;
+        QByteArray target;                    // path with its query, as sent
+        QByteArray path;                      // target without the query
+        QMap<QByteArray, QByteArray> headers; // names in lower case
+        QByteArray body;                      // raw, as on the wire
+        QMap<QString, QByteArray> form;       // the body decoded once (POST only)
+    };
+
+    // A route's script. Unset members keep what the fake's own logic answers.
+    struct Script
+    {
+        int status = 0;                        // 0: the fake's own status
+        QByteArray body;                       // null: the fake's own body
+        QByteArray contentType;                // empty: application/json or octet-stream
+        QList<QPair<QByteArray, QByteArray>> headers;   // extra reply headers (Location, ...)
+        int delayMs = 0;                       // answer late
+        bool hang = false;                     // never answer
+        bool drop = false;                     // close the connection instead of answering
+        bool unsized = false;                  // no Content-Length: the body ends at the close
+        int dripChunks = 0;                    // send the body in this many pieces...
+        int dripIntervalMs = 0;                // ...this far apart
+    };
+
+    // Fixture values (test values, never real ones).
+    static const QByteArray kMgtKey;
+    static const QByteArray kClientId;
+    static const QByteArray kClientSecret;
+    static const QByteArray kUserEmail;
+    static const QByteArray kUserPassword;
+    static const QByteArray kStationId;
+    static const QByteArray kStationSecret;
+    static const QByteArray kFirmwarePath;    // "/fw/station.bin"
+
+    explicit FakeCloud(Cert cert = Cert::Trusted, QObject *parent = nullptr);
+    ~FakeCloud() override;
+
+    // Listens on 127.0.0.1 (port 0: any free port). False when it cannot.
+    bool listen(quint16 port = 0);
+    quint16 port() const;
+    QString host() const;       // "127.0.0.1:<port>"
+    QString baseUrl() const;    // "https://127.0.0.1:<port>"
+
+    // The test authority (the one behind Cert::Trusted) as a PEM file and as certificates.
+    static QString trustedCaFile();
+    static QList<QSslCertificate> trustedCaCertificates();
+    // Client settings for this fake: its host as API and firmware host, the fixture keys and
+    // the trusted test authority.
+    DeploymentSettings clientSettings() const;
+
+    // Accounts: the fixture user and station exist from the start.
+    void addUser(const QByteArray &email, const QByteArray &password);
+    void setUserPassword(const QByteArray &email, const QByteArray &password);
+    void addStation(const QByteArray &id, const QByteArray &secret);
+    // "expires_in" of the token replies, as a JSON value (a number, a string, or null to omit).
+    void setTokenLifetime(const QVariant &expiresIn);
+    // Every token issued so far stops being accepted.
+    void revokeTokens();
+
+    // The "body" member the fake answers for an /api or /mgt method (its own default otherwise).
+    void setMethodBody(const QByteArray &method, const QVariantMap &body);
+    // Serves the image at kFirmwarePath and its MD5 text beside it; md5Text null: the right one
+    // ("<digest>  station.bin\n"). getfirmwareinfo then offers it.
+    void setFirmware(const QByteArray &image, const QByteArray &md5Text = QByteArray());
+    // The "fw_url" getfirmwareinfo offers (null: the served image's URL when there is one).
+    void setFirmwareUrl(const QByteArray &url);
+    void setMinVersionText(const QByteArray &text);
+
+    // Scripts apply to every later request whose target (path and query) matches exactly, or
+    // whose path matches when no target script does.
+    void setScript(const QByteArray &targetOrPath, const Script &script);
+    void clearScripts();
+
+    QList<Request> requests() const { return log; }
+    QList<Request> requestsTo(const QByteArray &path) const;
+    void clearRequests() { log.clear(); }
+    // Connections accepted so far (a request refused at the TLS handshake never becomes one).
+    int connectionCount() const { return accepted; }
+
+    // The statistics "log" field after the form's decoding: decoded once more and parsed.
+    static QVariant decodeStatsLog(const QByteArray &onceDecoded);
+
+signals:
+    void requestReceived(const QByteArray &path);
+
+private:
+    struct Reply
+    {
+        int status = 200;
+        QByteArray body;
+        QByteArray contentType;
+    };
+    struct TokenInfo
+    {
+        bool user = false;
+        QByteArray login;
+    };
+
+    void onReadyRead(QTcpSocket *socket);
+    void handle(QTcpSocket *socket, const Request &req);
+    Reply route(const Request &req);
+    Reply tokenEndpoint(const Request &req, bool user);
+    Reply apiMethod(const Request &req, const QByteArray &method);
+    Reply mgtMethod(const Request &req, const QByteArray &method);
+    Reply envelope(const QVariantMap &body) const;
+    static Reply failure(int status, int code, const QString &message);
+    const Script *scriptFor(const Request &req) const;
+    void respond(QTcpSocket *socket, const Reply &reply, const Script &script);
+    bool liveToken(const QByteArray &token, bool user) const;
+
+    Cert cert;
+    QSslServer *server = nullptr;
+    QMap<QTcpSocket *, QByteArray> buffers;
+    QList<Request> log;
+    int accepted = 0;
+    QMap<QByteArray, QByteArray> users;
+    QMap<QByteArray, QByteArray> stations;
+    QMap<QByteArray, TokenInfo> tokens;
+    int tokenSerial = 0;
+    QVariant tokenLifetime = 3600;
+    QMap<QByteArray, QVariantMap> methodBodies;
+    QByteArray firmware;
+    QByteArray firmwareMd5;
+    QByteArray firmwareUrl;
+    QByteArray minVersion = "27648\n";
+    QMap<QByteArray, Script> scripts;
+};
