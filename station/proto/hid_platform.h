@@ -26,7 +26,8 @@ typedef struct hid_device hid_device_t;
 enum hid_element_type { HID_ELEMENT_OTHER = 0, HID_ELEMENT_INPUT = 1, HID_ELEMENT_OUTPUT = 2 };
 
 /* One report element: a main item of the report descriptor, in descriptor order. */
-typedef struct hid_element {
+typedef struct hid_element
+{
     int type;              /* enum hid_element_type */
     uint32_t report_size;  /* bits per field */
     uint32_t report_id;    /* 0 when the descriptor has no Report ID items */
@@ -40,7 +41,8 @@ typedef void (*hid_input_report_fn)(void *ctx, int result, const uint8_t *report
 /* The device is gone; called at most once per run. */
 typedef void (*hid_removal_fn)(void *ctx);
 
-typedef struct hid_platform_ops {
+typedef struct hid_platform_ops
+{
     /* Finds the devices that match any pair (vids[i], pids[i]) of the two parallel lists, which
        end at the first entry whose vendor or product id is 0. Exactly one match is opened, as
        exclusively as the platform allows. 0 and *out set; -1 when none matches, more than one

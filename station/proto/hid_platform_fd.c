@@ -16,11 +16,12 @@
 
 #include "hid_rdesc.h"
 
-struct hid_device {
+struct hid_device
+{
     int fd;
     int stop_fd;
     unsigned flags;
-    unsigned pacing_us; /* atomic */
+    unsigned pacing_us;       /* atomic */
     struct timespec next_out; /* writer thread only */
     hid_rdesc_t desc;
 };

@@ -32,8 +32,8 @@ enum {
 };
 
 /* Wraps fd (taken over: closed here on failure, and by hid_fd_close) with the parsed report
-   descriptor rdesc. flags: HID_FD_*. NULL when the descriptor does not parse or no memory or eventfd can
-   be had. */
+   descriptor rdesc. flags: HID_FD_*. NULL when the descriptor does not parse or no memory or
+   eventfd can be had. */
 hid_device_t *hid_fd_device_new(int fd, const uint8_t *rdesc, size_t rdesc_len, unsigned flags);
 /* 1 when the report descriptor uses report ids. */
 int hid_fd_uses_report_ids(const hid_device_t *dev);

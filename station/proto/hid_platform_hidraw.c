@@ -47,8 +47,7 @@ static int hex_field(const char **p, char end, unsigned long max, unsigned long 
 }
 
 /* Reads HID_ID out of a uevent file: 0 and bus, vendor, product, or -1. */
-static int read_hid_id(const char *path, unsigned long *bus, unsigned long *vid,
-                       unsigned long *pid)
+static int read_hid_id(const char *path, unsigned long *bus, unsigned long *vid, unsigned long *pid)
 {
     char text[UEVENT_MAX + 1];
     int fd = open(path, O_RDONLY | O_CLOEXEC);
@@ -148,6 +147,6 @@ static int hidraw_open(const uint16_t *vids, const uint16_t *pids, hid_device_t 
 }
 
 const hid_platform_ops_t hid_platform_hidraw = {
-    hidraw_open,         hid_fd_elements,    hid_fd_max_input_report_size, hid_fd_run,
-    hid_fd_stop,         hid_fd_send_output, hid_fd_close,
+    hidraw_open,        hid_fd_elements, hid_fd_max_input_report_size, hid_fd_run, hid_fd_stop,
+    hid_fd_send_output, hid_fd_close,
 };

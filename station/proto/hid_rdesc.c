@@ -21,7 +21,8 @@ enum {
     MAX_REPORT_IDS = 256
 };
 
-typedef struct globals {
+typedef struct globals
+{
     uint32_t report_size;
     uint32_t report_id;
     uint32_t report_count;
@@ -107,7 +108,8 @@ int hid_rdesc_parse(const uint8_t *desc, size_t len, hid_rdesc_t *out)
             default:
                 break;
             }
-        } else if (type == ITEM_MAIN && (tag == TAG_INPUT || tag == TAG_OUTPUT || tag == TAG_FEATURE)) {
+        } else if (type == ITEM_MAIN &&
+                   (tag == TAG_INPUT || tag == TAG_OUTPUT || tag == TAG_FEATURE)) {
             int el_type = tag == TAG_INPUT    ? HID_ELEMENT_INPUT
                           : tag == TAG_OUTPUT ? HID_ELEMENT_OUTPUT
                                               : HID_ELEMENT_OTHER;

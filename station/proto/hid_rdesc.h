@@ -26,7 +26,8 @@ enum {
     HID_RDESC_MAX_INPUT_REPORT = 65536 /* a larger input report refuses it */
 };
 
-typedef struct hid_rdesc {
+typedef struct hid_rdesc
+{
     int n_elements;
     hid_element_t elements[HID_RDESC_MAX_ELEMENTS];
     int uses_report_ids; /* 1 when a Report ID item appeared: every report then starts with it */

@@ -30,7 +30,8 @@ enum {
 int hid_choose_row(const int32_t *sizes, int32_t n, size_t r);
 
 /* Cuts one packet into reports, one call per report. */
-typedef struct hid_cutter {
+typedef struct hid_cutter
+{
     const uint8_t *data;
     size_t len;
     size_t off;
@@ -48,7 +49,8 @@ long hid_cut_next(hid_cutter_t *c, const int32_t *ids, const int32_t *sizes, int
                   uint8_t *out, size_t cap);
 
 /* Reassembly state of one transport: the packet held so far. */
-typedef struct hid_reassembly {
+typedef struct hid_reassembly
+{
     uint8_t buf[HID_PACKET_MAX];
     int32_t fill;
 } hid_reassembly_t;

@@ -26,10 +26,13 @@
 
 enum { STATION_VENDOR = 0x7A31 };
 
-static const uint16_t default_vids[] = {STATION_VENDOR, STATION_VENDOR, STATION_VENDOR,
-                                        STATION_VENDOR, STATION_VENDOR, STATION_VENDOR,
-                                        STATION_VENDOR, STATION_VENDOR, STATION_VENDOR,
-                                        STATION_VENDOR, STATION_VENDOR, STATION_VENDOR, 0};
+/* Twelve pairs of the station's vendor with the products in the order below. */
+/* clang-format off */
+static const uint16_t default_vids[] = {
+    STATION_VENDOR, STATION_VENDOR, STATION_VENDOR, STATION_VENDOR, STATION_VENDOR, STATION_VENDOR,
+    STATION_VENDOR, STATION_VENDOR, STATION_VENDOR, STATION_VENDOR, STATION_VENDOR, STATION_VENDOR,
+    0};
+/* clang-format on */
 static const uint16_t default_pids[] = {1, 2, 3, 4, 5, 6, 8, 7, 9, 10, 11, 12, 0};
 static const uint16_t pair_vids[] = {STATION_VENDOR, STATION_VENDOR, 0};
 static const uint16_t pids_1[] = {1, 0};
@@ -47,11 +50,26 @@ void hid_set_match_lists(const uint16_t *vids, const uint16_t *pids)
     match_pids = pids;
 }
 
-void hid_select_product_1(void) { hid_set_match_lists(pair_vids, pids_1); }
-void hid_select_products_1_9(void) { hid_set_match_lists(pair_vids, pids_1_9); }
-void hid_select_product_2(void) { hid_set_match_lists(pair_vids, pids_2); }
-void hid_select_products_3_6(void) { hid_set_match_lists(pair_vids, pids_3_6); }
-void hid_select_product_4(void) { hid_set_match_lists(pair_vids, pids_4); }
+void hid_select_product_1(void)
+{
+    hid_set_match_lists(pair_vids, pids_1);
+}
+void hid_select_products_1_9(void)
+{
+    hid_set_match_lists(pair_vids, pids_1_9);
+}
+void hid_select_product_2(void)
+{
+    hid_set_match_lists(pair_vids, pids_2);
+}
+void hid_select_products_3_6(void)
+{
+    hid_set_match_lists(pair_vids, pids_3_6);
+}
+void hid_select_product_4(void)
+{
+    hid_set_match_lists(pair_vids, pids_4);
+}
 
 static void close_fd(int *fd)
 {
@@ -134,8 +152,8 @@ static void hid_removal_cb(void *ctx)
 static void *hid_runloop_thread(void *arg)
 {
     hid_transport_t *t = arg;
-    t->ops->run(t->device, t->input_buf, (size_t)t->input_size, hid_input_report_cb,
-                hid_removal_cb, t);
+    t->ops->run(t->device, t->input_buf, (size_t)t->input_size, hid_input_report_cb, hid_removal_cb,
+                t);
     return NULL;
 }
 
@@ -230,8 +248,8 @@ static int hung_up_within(const hid_transport_t *t, int ms)
     for (;;) {
         struct timespec now;
         clock_gettime(CLOCK_MONOTONIC, &now);
-        long long left = (long long)(end.tv_sec - now.tv_sec) * 1000 +
-                         (end.tv_nsec - now.tv_nsec) / 1000000L;
+        long long left =
+            (long long)(end.tv_sec - now.tv_sec) * 1000 + (end.tv_nsec - now.tv_nsec) / 1000000L;
         if (left <= 0)
             return 0;
         struct pollfd p = {t->in_pipe[0], 0, 0};
@@ -274,8 +292,7 @@ int hid_open(hid_transport_t *t)
     t->in_pipe[0] = in[0];
     __atomic_store_n(&t->in_pipe[1], in[1], __ATOMIC_RELEASE);
     t->stop_fd = eventfd(0, EFD_CLOEXEC);
-    if (t->stop_fd < 0 || set_nonblocking(t->out_pipe[0]) != 0 ||
-        set_nonblocking(in[1]) != 0)
+    if (t->stop_fd < 0 || set_nonblocking(t->out_pipe[0]) != 0 || set_nonblocking(in[1]) != 0)
         goto fail;
 
     if (pthread_create(&t->runloop_thread, NULL, hid_runloop_thread, t) != 0)

@@ -35,24 +35,25 @@ enum {
     HID_SETTLE_MS = 1000          /* hid_open watches for an immediate removal this long */
 };
 
-typedef struct hid_transport {
-    int32_t n_reports;                      /* valid rows, 1 to HID_MAX_REPORTS once open */
-    int32_t report_ids[HID_MAX_REPORTS];    /* report id of each row */
-    int32_t report_sizes[HID_MAX_REPORTS];  /* report count of each row, 2 to 4096 */
-    const hid_platform_ops_t *ops;          /* the platform this transport was opened with */
-    hid_device_t *device;                   /* owned; released at close */
-    long input_size;                        /* the maximum input report size + 1 */
-    uint8_t *input_buf;                     /* input_size bytes, owned */
-    int out_pipe[2];                        /* [0] writer thread, [1] link layer */
-    int in_pipe[2];                         /* [0] link layer, [1] run loop; [1] is -1 once the
-                                               device is removed; [1] is only accessed
-                                               atomically */
-    int stop_fd;                            /* eventfd: stops the writer and a blocked delivery */
-    int stopping;                           /* atomic; set with stop_fd, read between reports */
+typedef struct hid_transport
+{
+    int32_t n_reports;                     /* valid rows, 1 to HID_MAX_REPORTS once open */
+    int32_t report_ids[HID_MAX_REPORTS];   /* report id of each row */
+    int32_t report_sizes[HID_MAX_REPORTS]; /* report count of each row, 2 to 4096 */
+    const hid_platform_ops_t *ops;         /* the platform this transport was opened with */
+    hid_device_t *device;                  /* owned; released at close */
+    long input_size;                       /* the maximum input report size + 1 */
+    uint8_t *input_buf;                    /* input_size bytes, owned */
+    int out_pipe[2];                       /* [0] writer thread, [1] link layer */
+    int in_pipe[2];                        /* [0] link layer, [1] run loop; [1] is -1 once the
+                                              device is removed; [1] is only accessed
+                                              atomically */
+    int stop_fd;                           /* eventfd: stops the writer and a blocked delivery */
+    int stopping;                          /* atomic; set with stop_fd, read between reports */
     pthread_t runloop_thread;
     pthread_t writer_thread;
-    int opened;                             /* 1 between a successful hid_open and hid_close */
-    hid_reassembly_t reassembly;            /* run-loop thread only */
+    int opened;                  /* 1 between a successful hid_open and hid_close */
+    hid_reassembly_t reassembly; /* run-loop thread only */
 } hid_transport_t;
 
 /* Installs the two parallel, zero-terminated match lists (vendor ids, product ids). The pointers

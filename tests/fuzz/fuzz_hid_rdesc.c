@@ -13,8 +13,7 @@ int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     if (hid_rdesc_parse(data, size, &out) != 0)
         return 0;
     if (out.n_elements < 0 || out.n_elements > HID_RDESC_MAX_ELEMENTS ||
-        out.max_input_report_size < 0 ||
-        out.max_input_report_size > HID_RDESC_MAX_INPUT_REPORT)
+        out.max_input_report_size < 0 || out.max_input_report_size > HID_RDESC_MAX_INPUT_REPORT)
         abort();
     for (int i = 0; i < out.n_elements; i++)
         if (out.elements[i].type != HID_ELEMENT_OTHER &&

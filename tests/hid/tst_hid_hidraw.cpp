@@ -69,9 +69,9 @@ void TestHidHidraw::match_data()
         << QStringList{QLatin1String("hidraw0=") + uevent("0003:00007a31:00000001")} << 1
         << "hidraw0";
     QTest::newRow("none") << QStringList{} << 0 << "";
-    QTest::newRow("two-matches")
-        << QStringList{usb9, QLatin1String("hidraw4=") + uevent("0003:00007A31:00000001")} << 2
-        << "";
+    QTest::newRow("two-matches") << QStringList{usb9, QLatin1String("hidraw4=") +
+                                                          uevent("0003:00007A31:00000001")}
+                                 << 2 << "";
     // Bluetooth (bus 0005) with the station's ids, an unlisted product, a listed product of
     // another vendor, a malformed id, a node without uevent: none of them counts.
     QTest::newRow("only-usb-and-listed-count")

@@ -33,8 +33,8 @@ QList<QByteArray> cutAll(const QList<int32_t> &ids, const QList<int32_t> &sizes,
                     size_t(packet.size()));
     uint8_t buf[HID_REPORT_COUNT_MAX + 1];
     long len;
-    while ((len = hid_cut_next(&cut, ids.constData(), sizes.constData(), int32_t(sizes.size()),
-                               buf, sizeof buf)) > 0)
+    while ((len = hid_cut_next(&cut, ids.constData(), sizes.constData(), int32_t(sizes.size()), buf,
+                               sizeof buf)) > 0)
         reports.append(QByteArray(reinterpret_cast<const char *>(buf), int(len)));
     if (len < 0)
         reports.append(QByteArray("error"));
@@ -90,26 +90,34 @@ void TestHidReports::cutExact_data()
     QTest::addColumn<QByteArray>("packet");
     QTest::addColumn<QStringList>("reports"); // hex: id, control, payload, zero tail
 
-    QTest::newRow("one-byte-alone") << "5" << "4" << QByteArray::fromHex("a1")
-                                    << QStringList{"05 00 a1 00 00"};
-    QTest::newRow("count-1-fits-one") << "5" << "4" << QByteArray::fromHex("a1b2c3")
-                                      << QStringList{"05 00 a1 b2 c3"};
+    QTest::newRow("one-byte-alone")
+        << "5"
+        << "4" << QByteArray::fromHex("a1") << QStringList{"05 00 a1 00 00"};
+    QTest::newRow("count-1-fits-one")
+        << "5"
+        << "4" << QByteArray::fromHex("a1b2c3") << QStringList{"05 00 a1 b2 c3"};
     // A packet of exactly the report count needs a second report for its last byte.
-    QTest::newRow("exactly-count") << "5" << "4" << QByteArray::fromHex("a1b2c3d4")
+    QTest::newRow("exactly-count") << "5"
+                                   << "4" << QByteArray::fromHex("a1b2c3d4")
                                    << QStringList{"05 02 a1 b2 c3", "05 01 d4 00 00"};
     QTest::newRow("first-middle-last")
-        << "5" << "4" << QByteArray::fromHex("a1a2a3a4a5a6a7")
+        << "5"
+        << "4" << QByteArray::fromHex("a1a2a3a4a5a6a7")
         << QStringList{"05 02 a1 a2 a3", "05 03 a4 a5 a6", "05 01 a7 00 00"};
-    QTest::newRow("small-row-fits") << "1,2" << "3,6" << QByteArray::fromHex("a1a2")
-                                    << QStringList{"01 00 a1 a2"};
+    QTest::newRow("small-row-fits")
+        << "1,2"
+        << "3,6" << QByteArray::fromHex("a1a2") << QStringList{"01 00 a1 a2"};
     // r = 3 is not below the small row's count: the last row takes it.
-    QTest::newRow("small-row-not-greater") << "1,2" << "3,6" << QByteArray::fromHex("a1a2a3")
-                                           << QStringList{"02 00 a1 a2 a3 00 00"};
+    QTest::newRow("small-row-not-greater")
+        << "1,2"
+        << "3,6" << QByteArray::fromHex("a1a2a3") << QStringList{"02 00 a1 a2 a3 00 00"};
     QTest::newRow("large-then-small-rest")
-        << "1,2" << "3,6" << QByteArray::fromHex("a1a2a3a4a5a6a7a8")
+        << "1,2"
+        << "3,6" << QByteArray::fromHex("a1a2a3a4a5a6a7a8")
         << QStringList{"02 02 a1 a2 a3 a4 a5", "02 01 a6 a7 a8 00 00"};
     // A zero data byte is carried like any other.
-    QTest::newRow("zero-data") << "5" << "4" << QByteArray::fromHex("0000")
+    QTest::newRow("zero-data") << "5"
+                               << "4" << QByteArray::fromHex("0000")
                                << QStringList{"05 00 00 00 00"};
 }
 
@@ -189,19 +197,19 @@ void TestHidReports::cutRefusesUnusableTable()
 
 void TestHidReports::reassembleExact_data()
 {
-    QTest::addColumn<QStringList>("reports"); // hex: id, control, payload; "fail:" = failed delivery
+    QTest::addColumn<QStringList>(
+        "reports"); // hex: id, control, payload; "fail:" = failed delivery
     QTest::addColumn<QStringList>("packets"); // hex packets written to the inbound pipe
 
     QTest::newRow("alone") << QStringList{"01 00 aa bb"} << QStringList{"aabb"};
     QTest::newRow("first-middle-last")
         << QStringList{"01 02 a1 a2", "01 03 b1 b2", "01 01 c1 c2"} << QStringList{"a1a2b1b2c1c2"};
     // The padding of the last report stays: the frame parser skips it.
-    QTest::newRow("zero-tail-kept") << QStringList{"01 02 a1", "01 01 b1 00 00"}
-                                    << QStringList{"a1b10000"};
+    QTest::newRow("zero-tail-kept")
+        << QStringList{"01 02 a1", "01 01 b1 00 00"} << QStringList{"a1b10000"};
     QTest::newRow("partial-dropped-by-new-packet")
         << QStringList{"01 02 a1 a2", "01 00 b1"} << QStringList{"b1"};
-    QTest::newRow("continuation-with-nothing-held") << QStringList{"01 01 c1"}
-                                                    << QStringList{"c1"};
+    QTest::newRow("continuation-with-nothing-held") << QStringList{"01 01 c1"} << QStringList{"c1"};
     QTest::newRow("too-short-ignored") << QStringList{"01", "", "01 00 d1"} << QStringList{"d1"};
     QTest::newRow("failed-delivery-ignored")
         << QStringList{"01 02 a1", "fail:01 03 ee", "01 01 b1"} << QStringList{"a1b1"};
@@ -239,12 +247,17 @@ void TestHidReports::reassembleOverflow_data()
     QTest::addColumn<QString>("reports"); // control:payload bytes per report
     QTest::addColumn<QString>("packets"); // per packet: the reports whose payloads it holds
 
-    QTest::newRow("middle-overflows") << "02:4000 03:200 01:50" << "0+2";
-    QTest::newRow("exactly-full") << "02:4000 01:96" << "0+1";
-    QTest::newRow("one-past-full") << "02:4000 03:97 01:96" << "0+2";
-    QTest::newRow("single-report-too-big") << "00:4097 00:3" << "1";
+    QTest::newRow("middle-overflows") << "02:4000 03:200 01:50"
+                                      << "0+2";
+    QTest::newRow("exactly-full") << "02:4000 01:96"
+                                  << "0+1";
+    QTest::newRow("one-past-full") << "02:4000 03:97 01:96"
+                                   << "0+2";
+    QTest::newRow("single-report-too-big") << "00:4097 00:3"
+                                           << "1";
     // The dropped last report leaves the run open until a new packet begins.
-    QTest::newRow("last-overflows") << "02:4000 01:97 00:2" << "2";
+    QTest::newRow("last-overflows") << "02:4000 01:97 00:2"
+                                    << "2";
 }
 
 // Guards against a buffer overrun and against losing more than the overflowing report.
@@ -256,8 +269,8 @@ void TestHidReports::reassembleOverflow()
     QList<QByteArray> sent;
     for (const QString &item : reports.split(QLatin1Char(' '))) {
         const int ctl = item.section(QLatin1Char(':'), 0, 0).toInt(nullptr, 16);
-        const QByteArray payload = pattern(item.section(QLatin1Char(':'), 1).toInt(),
-                                           int(payloads.size()) * 37);
+        const QByteArray payload =
+            pattern(item.section(QLatin1Char(':'), 1).toInt(), int(payloads.size()) * 37);
         payloads.append(payload);
         sent.append(QByteArray(1, '\x01') + char(ctl) + payload);
     }
@@ -313,18 +326,16 @@ void TestHidReports::rdesc_data()
         << false;
     QTest::newRow("empty") << QByteArray() << 0 << "" << 0 << false;
     QTest::newRow("truncated-item") << QByteArray::fromHex("7508 95") << -1 << "" << 0 << false;
-    QTest::newRow("truncated-long-item") << QByteArray::fromHex("fe05 10 aabb") << -1 << ""
-                                         << 0 << false;
+    QTest::newRow("truncated-long-item")
+        << QByteArray::fromHex("fe05 10 aabb") << -1 << "" << 0 << false;
     QTest::newRow("report-id-0") << QByteArray::fromHex("8500 7508 9540 8102") << -1 << "" << 0
                                  << false;
-    QTest::newRow("pop-without-push") << QByteArray::fromHex("b4 8102") << -1 << "" << 0
-                                      << false;
-    QTest::newRow("count-above-4096") << QByteArray::fromHex("7508 960110 8102") << -1 << ""
-                                      << 0 << false;
+    QTest::newRow("pop-without-push") << QByteArray::fromHex("b4 8102") << -1 << "" << 0 << false;
+    QTest::newRow("count-above-4096")
+        << QByteArray::fromHex("7508 960110 8102") << -1 << "" << 0 << false;
     // 32-bit fields x 4096 = 16 KiB per item; five of them pass 64 KiB.
     QTest::newRow("input-above-64KiB")
-        << QByteArray::fromHex("7520 960010 8102 8102 8102 8102 8102") << -1 << "" << 0
-        << false;
+        << QByteArray::fromHex("7520 960010 8102 8102 8102 8102 8102") << -1 << "" << 0 << false;
 }
 
 // Guards against a wrong element list or input size, and against reading past a bad descriptor.

@@ -31,8 +31,14 @@ int countEntries(const char *dir)
     return n;
 }
 
-int openFds() { return countEntries("/proc/self/fd"); }
-int threads() { return countEntries("/proc/self/task"); }
+int openFds()
+{
+    return countEntries("/proc/self/fd");
+}
+int threads()
+{
+    return countEntries("/proc/self/task");
+}
 
 QByteArray defaultRdesc()
 {
@@ -134,8 +140,8 @@ void TestHidTransport::openFails_data()
     QTest::newRow("only-unlisted-product") << QList<int>{5} << good;
     QTest::newRow("two-devices") << QList<int>{1, 9} << good;
     // Report ID 1, Size 16, Count 32, Input; Output: fields must be bytes.
-    QTest::newRow("16-bit-element") << QList<int>{1}
-                                    << QByteArray::fromHex("8501 7510 9520 8102 9102");
+    QTest::newRow("16-bit-element")
+        << QList<int>{1} << QByteArray::fromHex("8501 7510 9520 8102 9102");
     // Size 8, Count 1, Input and Output: no row could carry a payload byte.
     QTest::newRow("no-usable-row") << QList<int>{1} << QByteArray::fromHex("7508 9501 8102 9102");
     QTest::newRow("descriptor-truncated") << QList<int>{1} << QByteArray::fromHex("8501 75");

@@ -7,11 +7,11 @@
 
 #include <errno.h>
 #include <fcntl.h>
+#include <linux/sockios.h>
 #include <pthread.h>
 #include <stdlib.h>
 #include <string.h>
 #include <sys/ioctl.h>
-#include <linux/sockios.h>
 #include <sys/socket.h>
 #include <sys/time.h>
 #include <unistd.h>
@@ -22,16 +22,17 @@
 
 enum { SIM_RDESC_MAX = 4096, SIM_SEND_TIMEOUT_S = 5 };
 
-struct simdev {
+struct simdev
+{
     uint16_t vid, pid;
     uint8_t rdesc[SIM_RDESC_MAX];
     size_t rdesc_len;
     int dev_fd;
     int host_fd;
     int plugged;
-    int freed;           /* simdev_free came while a host held it open */
+    int freed; /* simdev_free came while a host held it open */
     unsigned pacing_us;
-    hid_device_t *host;  /* the open host device, or NULL */
+    hid_device_t *host; /* the open host device, or NULL */
     struct simdev *next;
 };
 
@@ -85,15 +86,15 @@ size_t simdev_rdesc(uint8_t *out, size_t cap, uint8_t report_id, uint8_t count)
 {
     /* Vendor page, one application collection, one input and one output report of count
        bytes. */
-    const uint8_t head[] = {0x06, 0x00, 0xFF, /* Usage Page (vendor 0xFF00) */
-                            0x09, 0x01,       /* Usage (1) */
-                            0xA1, 0x01};      /* Collection (Application) */
-    const uint8_t id_item[] = {0x85, report_id};                   /* Report ID */
-    const uint8_t body[] = {0x75, 0x08,                            /* Report Size (8) */
-                            0x95, count,                           /* Report Count */
-                            0x09, 0x01, 0x81, 0x02,                /* Usage, Input (Data,Var,Abs) */
-                            0x09, 0x01, 0x91, 0x02,                /* Usage, Output (Data,Var,Abs) */
-                            0xC0};                                 /* End Collection */
+    const uint8_t head[] = {0x06, 0x00, 0xFF,        /* Usage Page (vendor 0xFF00) */
+                            0x09, 0x01,              /* Usage (1) */
+                            0xA1, 0x01};             /* Collection (Application) */
+    const uint8_t id_item[] = {0x85, report_id};     /* Report ID */
+    const uint8_t body[] = {0x75, 0x08,              /* Report Size (8) */
+                            0x95, count,             /* Report Count */
+                            0x09, 0x01,  0x81, 0x02, /* Usage, Input (Data,Var,Abs) */
+                            0x09, 0x01,  0x91, 0x02, /* Usage, Output (Data,Var,Abs) */
+                            0xC0};                   /* End Collection */
     size_t n = sizeof head + (report_id ? sizeof id_item : 0) + sizeof body;
     if (!out || cap < n || count == 0)
         return 0;
@@ -229,8 +230,8 @@ static void sim_close(hid_device_t *dev)
 }
 
 static const hid_platform_ops_t sim_platform = {
-    sim_open,    hid_fd_elements,    hid_fd_max_input_report_size, hid_fd_run,
-    hid_fd_stop, hid_fd_send_output, sim_close,
+    sim_open,           hid_fd_elements, hid_fd_max_input_report_size, hid_fd_run, hid_fd_stop,
+    hid_fd_send_output, sim_close,
 };
 
 void simdev_install(void)

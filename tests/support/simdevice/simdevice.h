@@ -24,8 +24,8 @@
  * Threads: every function may be called from any thread; the registry of plugged devices is
  * guarded by one mutex that is never held while a host callback runs. The device fd is the
  * test's own: reading it blocks until the host sends an output report. After an unplug the same
- * descriptor number reads end of file (0) and swallows writes (it then refers to /dev/null), so
- * a station writing after the unplug gets neither an error nor SIGPIPE.
+ * descriptor number reads end of file (0) and swallows write()s (it then refers to /dev/null),
+ * so a station writing after the unplug never gets SIGPIPE; send() on it fails with ENOTSOCK.
  */
 #ifndef ORVALON_SIMDEVICE_H
 #define ORVALON_SIMDEVICE_H
