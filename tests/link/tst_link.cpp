@@ -191,6 +191,7 @@ private slots:
     void strayFrames();
     void refusedTransferEndsLink();
     void unplugDuringTransfer();
+    void deliveredBeforeUnplug();
     void requestSideClosed();
     void backToBackMessagesStayApart();
     void holdIsCapped();
@@ -421,6 +422,22 @@ void TestLink::unplugDuringTransfer()
     QVERIFY(rig.send(hex("0000 0000")));
     QTRY_COMPARE(rig.stats().messages, 1u);
     simstation_unplug(rig.st);
+    QVERIFY(rig.endsWithEof());
+}
+
+// Guards against dropping what the station sent just before it went away (data and hang-up
+// reported together).
+void TestLink::deliveredBeforeUnplug()
+{
+    const simstation_fault_t f[] = {{SIMSTATION_TO_HOST, 0x42, 2, SIMSTATION_UNPLUG, 0}};
+    simstation_config_t c = withFault(config(), f, 1);
+    c.back_to_back = 1;
+    Rig rig(c);
+    QVERIFY(rig.start());
+    simstation_send(rig.st, (const uint8_t *)"last", 4);
+    simstation_send(rig.st, (const uint8_t *)"lost", 4);
+    bool eof = false;
+    QCOMPARE(rig.read(&eof), QByteArray("last"));
     QVERIFY(rig.endsWithEof());
 }
 
