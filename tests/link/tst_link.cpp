@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <thread>
 #include <vector>
 
@@ -179,6 +180,7 @@ private slots:
     void identificationAnswer();
     void identificationFails_data();
     void identificationFails();
+    void budgetNotRestartedByTraffic();
     void sessionOpen_data();
     void sessionOpen();
     void dataRoundTrip();
@@ -231,6 +233,29 @@ void TestLink::identificationFails()
     Rig rig(config(simstation_announce_t(announce)));
     QCOMPARE(acc_answer_identification(rig.link, 1, 400), -1);
     QVERIFY(frames(rig.st, SIMSTATION_FROM_HOST, 0x02).isEmpty());
+}
+
+// Guards against a wait budget that restarts with every frame, so a chatty station that never
+// announces keeps identification waiting for ever.
+void TestLink::budgetNotRestartedByTraffic()
+{
+    Rig rig(config(SIMSTATION_ANNOUNCE_NEVER));
+    std::atomic<bool> done{false};
+    int rc = -99;
+    std::thread host([&] {
+        rc = acc_answer_identification(rig.link, 1, 400);
+        done = true;
+    });
+    // A notification of type 0 (handled and ignored) every 50 ms, for at most 5 s.
+    const uint8_t notify[] = {0x00, 0x4A, 0x00, 0x07, 0x00};
+    for (int i = 0; i < 100 && !done; i++) {
+        simstation_send_frame(rig.st, notify, sizeof notify);
+        QTest::qWait(50);
+    }
+    const bool endedByItself = done;
+    host.join();
+    QVERIFY(endedByItself);
+    QCOMPARE(rc, -1);
 }
 
 void TestLink::sessionOpen_data()
