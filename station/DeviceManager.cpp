@@ -24,16 +24,12 @@
 #include "AddressText.h"
 #include "LogKey.h"
 #include "LogManager.h"
+#include "ModulesManager.h"
 #include "bytes.h"
 #include "fdio.h"
+#include "stn_requests.h"
 #include "tzrule.h"
 
-#if __has_include("ModulesManager.h")
-#include "ModulesManager.h"
-#define ORVALON_HAVE_MODULES_MANAGER 1
-#else
-#define ORVALON_HAVE_MODULES_MANAGER 0
-#endif
 
 Q_LOGGING_CATEGORY(lcStation, "station")
 
@@ -219,7 +215,6 @@ const ipv4_settings_t *DeviceManager::ipInfo() const
 
 QByteArray DeviceManager::nextModuleMac(bool advance)
 {
-#if ORVALON_HAVE_MODULES_MANAGER
     if (!modulesManager)
         return QByteArray();
     const QByteArray mac = modulesManager->nextModuleMac(advance);
@@ -227,38 +222,22 @@ QByteArray DeviceManager::nextModuleMac(bool advance)
         return mac;
     return bytesToText(reinterpret_cast<const unsigned char *>(mac.constData()),
                        int(mac.size()), ':', true);
-#else
-    Q_UNUSED(advance);
-    return QByteArray();
-#endif
 }
 
 int DeviceManager::currentModuleKind()
 {
-#if ORVALON_HAVE_MODULES_MANAGER
-    return modulesManager ? modulesManager->currentModuleKind() : 9;
-#else
-    return 9;
-#endif
+    return modulesManager ? modulesManager->currentModuleKind() : ModulesManager::KindUnknown;
 }
 
 void DeviceManager::resetModuleIteration()
 {
-#if ORVALON_HAVE_MODULES_MANAGER
     if (modulesManager)
         modulesManager->resetIteration();
-#endif
 }
 
 int DeviceManager::moduleInfoList(QList<ModuleInfo> &out)
 {
-#if ORVALON_HAVE_MODULES_MANAGER
-    if (modulesManager)
-        return modulesManager->moduleInfoList(out);
-#else
-    Q_UNUSED(out);
-#endif
-    return 0;
+    return modulesManager ? modulesManager->moduleInfoList(out) : int(out.size());
 }
 
 // ---- signal deferral ----
@@ -312,6 +291,7 @@ bool DeviceManager::handOver(device_cmd_t code, int guards, const std::function<
         return false;
     }
     // The worker is idle from here on: conn may be read and written.
+    clearStop();
     if ((guards & GuardNeedsConn) && (!conn || dropConnWhenIdle)) {
         mutex->unlock();
         return false;
@@ -452,29 +432,36 @@ bool DeviceManager::stopWorker(int ms)
     stopping = true;
     if (stopFd >= 0) {
         const uint64_t one = 1;
-        ssize_t w = write(stopFd, &one, sizeof one);
+        const ssize_t w = write(stopFd, &one, sizeof one);
         (void)w;
     }
-    const bool done = wait(ms);
-    if (done) {
-        uint64_t value;
-        ssize_t r = read(stopFd, &value, sizeof value);
-        (void)r;
-        stopping = false;
+    {
+        // A request blocked on the station's reply returns at once.
+        QMutexLocker lock(&connLock);
+        if (conn)
+            stn_requests_abort(conn);
     }
+    const bool done = wait(ms);
+    if (done)
+        clearStop();
     return done;
+}
+
+void DeviceManager::clearStop()
+{
+    if (!stopping.load())
+        return;
+    uint64_t value;
+    const ssize_t r = read(stopFd, &value, sizeof value);
+    (void)r;
+    stopping = false;
 }
 
 void DeviceManager::workerFinished()
 {
     if (isRunning())
         return; // a new command already runs; its own end comes back here
-    if (stopping.load()) {
-        uint64_t value;
-        ssize_t r = read(stopFd, &value, sizeof value);
-        (void)r;
-        stopping = false;
-    }
+    clearStop();
     if (dropConnWhenIdle)
         freeConnection();
 }
@@ -490,12 +477,6 @@ void DeviceManager::freeConnection()
     }
     dropConnWhenIdle = false;
     stn_conn_free(old);
-}
-
-int DeviceManager::readModuleList()
-{
-    // Filled in with the station requests.
-    return -1;
 }
 
 // ---- connection ----
@@ -514,11 +495,11 @@ void DeviceManager::connectDevice()
 
 int DeviceManager::connectLoop(int budgetMs, int hidCapMs)
 {
+    QElapsedTimer sinceStart; // bounds the waits for the USB device, over every reopen
+    sinceStart.start();
     for (;;) {
-        QElapsedTimer hidClock;
-        hidClock.start();
         while (stn_conn_open_hid(conn) != 0) {
-            if (hidCapMs >= 0 && hidClock.elapsed() >= hidCapMs)
+            if (hidCapMs >= 0 && sinceStart.elapsed() >= hidCapMs)
                 return -1;
             if (!pause(timing.hidRetryMs))
                 return -1;
@@ -569,26 +550,320 @@ void DeviceManager::runConnect()
     emit privateDeviceError(true, -rc);
 }
 
-void DeviceManager::runPing() {}
-void DeviceManager::runGetDeviceIds() { fail(); }
-void DeviceManager::runSetGeoInfo() { fail(); }
-void DeviceManager::runSaveCountryParams() { fail(); }
-void DeviceManager::runRestoreCountryParams() { fail(); }
-void DeviceManager::runFwUpdate() { fail(); }
-void DeviceManager::runSendFwUrl() { fail(); }
-void DeviceManager::runReboot() { fail(); }
-void DeviceManager::runFactoryReset() { fail(); }
-void DeviceManager::runChangeMac() { fail(); }
+void DeviceManager::runPing()
+{
+    if (stn_ping(conn) != 0)
+        fail();
+}
 
-void DeviceManager::getDeviceIDs() {}
-void DeviceManager::setDeviceGeoInfo(QString, const char *, unsigned short, unsigned char) {}
-void DeviceManager::saveAndForceCountryParams(QString) {}
-void DeviceManager::restoreCountryParams() {}
-void DeviceManager::fwUpdate(const char *, int) {}
-void DeviceManager::sendFwUrl(const char *) {}
-void DeviceManager::factoryReset() {}
-void DeviceManager::rebootDevice(uint) {}
-void DeviceManager::changeMac(QByteArray) {}
+// ---- identity ----
+
+void DeviceManager::getDeviceIDs()
+{
+    handOver(DEVICE_CMD_GET_IDS, GuardNeedsConn);
+}
+
+int DeviceManager::readModuleList()
+{
+    uint8_t *list = nullptr;
+    unsigned count = 0;
+    if (stn_get_config_list(conn, STN_ITEM_MODULES, &list, STN_MODULE_REC_SIZE, &count) != 0)
+        return -1;
+    if (modulesManager)
+        modulesManager->setModules(count ? list : nullptr, int(count));
+    free(list);
+    return 0;
+}
+
+void DeviceManager::runGetDeviceIds()
+{
+    if (stn_get_config(conn, STN_ITEM_STATION_ID, &conn->station_id, &conn->station_id_len) != 0 ||
+        stn_get_config(conn, STN_ITEM_SECRET, &conn->station_secret,
+                       &conn->station_secret_len) != 0 ||
+        stn_hello(conn, 0) != 0) {
+        fail();
+        return;
+    }
+    uint8_t *list = nullptr;
+    unsigned count = 0;
+    if (stn_get_config_list(conn, STN_ITEM_MODULES, &list, STN_MODULE_REC_SIZE, &count) != 0) {
+        fail();
+        return;
+    }
+    if (stn_get_config(conn, STN_ITEM_TCP_TARGET, &conn->tcp_target, &conn->tcp_target_len) == 0)
+        log(LogKey::TcpTarget,
+            QString::fromLatin1(cutAtNul(conn->tcp_target, conn->tcp_target_len)));
+    else
+        log(LogKey::TcpTarget, QStringLiteral("Not Found"));
+    if (modulesManager)
+        modulesManager->setModules(count ? list : nullptr, int(count));
+    free(list);
+    {
+        QMutexLocker lock(&connLock);
+        idCache = withoutTrailingNuls(conn->station_id, conn->station_id_len);
+        secretCache = withoutTrailingNuls(conn->station_secret, conn->station_secret_len);
+    }
+    publishConnState();
+    emit deviceGotIDs();
+}
+
+// ---- country and time-zone parameters ----
+
+void DeviceManager::setDeviceGeoInfo(QString cntry, const char *tz_code,
+                                     unsigned short channel_mask, unsigned char pwr_max_dbm)
+{
+    // The caller's text may be a temporary: everything is taken from it here, on this thread.
+    const QByteArray tzText = tz_code ? QByteArray(tz_code, qsizetype(strnlen(tz_code, 256)))
+                                      : QByteArray();
+    uint8_t tzRecord[STN_CONN_TZ_RULE_SIZE] = {};
+    tzrule_encode(tzrule_from_string(tz_code ? tzText.constData() : nullptr), tzRecord,
+                  sizeof tzRecord);
+    country_params_t params;
+    params.channelMask = channel_mask;
+    params.maxPowerDbm = pwr_max_dbm;
+    params.setCountry(cntry);
+    handOver(DEVICE_CMD_SET_GEO_INFO, GuardNeedsConn, [&] {
+        params.encode(conn->country_params, sizeof conn->country_params);
+        memcpy(conn->tz_rule, tzRecord, sizeof tzRecord);
+        log(LogKey::CountryParams,
+            QVariantList{cntry, QString::fromLatin1(params.countryText()),
+                         QString::fromUtf8(tzText), QString::number(channel_mask),
+                         QString::number(pwr_max_dbm)});
+    });
+}
+
+void DeviceManager::runSetGeoInfo()
+{
+    if (stn_set_config(conn, STN_ITEM_COUNTRY, conn->country_params,
+                       sizeof conn->country_params) != 0 ||
+        stn_set_config(conn, STN_ITEM_TZ_RULE, conn->tz_rule, sizeof conn->tz_rule) != 0 ||
+        stn_hello(conn, uint32_t(time(nullptr))) != 0) {
+        fail();
+        return;
+    }
+    publishConnState();
+    emit deviceGeoInfoSet();
+}
+
+void DeviceManager::saveAndForceCountryParams(QString cntry)
+{
+    country_params_t params;
+    params.channelMask = 0x3FFF;
+    params.maxPowerDbm = 20;
+    params.setCountry(cntry);
+    handOver(DEVICE_CMD_SAVE_COUNTRY_PARAMS, GuardNeedsConn, [&] {
+        log(LogKey::SaveCountryParams);
+        params.encode(conn->country_params, sizeof conn->country_params);
+        log(LogKey::CountryParams,
+            QVariantList{cntry, QString::fromLatin1(params.countryText())});
+    });
+}
+
+void DeviceManager::runSaveCountryParams()
+{
+    uint8_t *value = nullptr;
+    uint16_t len = 0;
+    if (stn_get_config(conn, STN_ITEM_COUNTRY, &value, &len) != 0) {
+        fail();
+        return;
+    }
+    if (value)
+        savedCountryParams.decode(value, len);
+    free(value);
+    if (stn_set_config(conn, STN_ITEM_COUNTRY, conn->country_params,
+                       sizeof conn->country_params) != 0) {
+        fail();
+        return;
+    }
+    emit deviceCountryParamsSaved();
+}
+
+void DeviceManager::restoreCountryParams()
+{
+    handOver(DEVICE_CMD_RESTORE_COUNTRY_PARAMS, GuardNeedsConn, [&] {
+        log(LogKey::CountryParamsRestored,
+            QString::fromLatin1(savedCountryParams.countryText()));
+        savedCountryParams.encode(conn->country_params, sizeof conn->country_params);
+    });
+}
+
+void DeviceManager::runRestoreCountryParams()
+{
+    if (stn_set_config(conn, STN_ITEM_COUNTRY, conn->country_params,
+                       sizeof conn->country_params) != 0) {
+        fail();
+        return;
+    }
+    emit deviceCountryParamsRestored();
+}
+
+// ---- firmware ----
+
+void DeviceManager::fwUpdate(const char *_fw, int size)
+{
+    if (size < 0 || size > kFwImageMax || (!_fw && size > 0))
+        return;
+    // Copied here: the caller's image may go as soon as this returns.
+    std::unique_ptr<char[]> copy(new char[size_t(size) + 1]);
+    if (size > 0)
+        memcpy(copy.get(), _fw, size_t(size));
+    log(LogKey::FwUpdateStart, QString::number(fwVersion()));
+    handOver(DEVICE_CMD_FW_UPDATE, GuardNeedsConn, [&] {
+        delete[] fwImage;
+        fwImage = copy.release();
+        fwSize = size;
+    });
+}
+
+void DeviceManager::runFwUpdate()
+{
+    const uint8_t *image = reinterpret_cast<const uint8_t *>(fwImage);
+    const int size = image ? fwSize : 0;
+    bool ok = stn_fw_begin(conn, uint32_t(size)) == 0;
+    if (ok) {
+        for (int offset = 0; offset < size;) {
+            const int n = std::min<int>(STN_MAX_PAYLOAD, size - offset);
+            const int rc = stn_fw_chunk(conn, image + offset, size_t(n));
+            // The offset at which the chunk started, also for a refused one.
+            emit fwUpdateProgress(offset, size);
+            if (rc != 0) {
+                ok = false;
+                break;
+            }
+            offset += n;
+        }
+    }
+    log(LogKey::FwUpdateDone, ok);
+    if (ok) {
+        static const uint8_t none = 0;
+        stn_fw_chunk(conn, &none, 0); // ends the upload; the station does not answer it
+        emit fwUpdateProgress(size, size);
+        if (pause(timing.fwDonePauseMs))
+            emit fwUpdateDone();
+    } else {
+        fail();
+    }
+    delete[] fwImage;
+    fwImage = nullptr;
+    fwSize = 0;
+}
+
+void DeviceManager::sendFwUrl(const char *url)
+{
+    // The station fetches and flashes what this names: only an https address, and only one
+    // that fits the request.
+    if (!url)
+        return;
+    const size_t len = strnlen(url, STN_MAX_PAYLOAD);
+    const QByteArray text(url, qsizetype(len));
+    if (len >= STN_MAX_PAYLOAD || !text.startsWith("https://"))
+        return;
+    log(LogKey::FwUpdateStart,
+        QVariantList{QString::number(fwVersion()), QString::fromUtf8(text)});
+    handOver(DEVICE_CMD_SEND_FW_URL, GuardNeedsConn,
+             [&] { fwUrl = QString::fromUtf8(text); });
+}
+
+void DeviceManager::runSendFwUrl()
+{
+    if (stn_send_fw_url(conn, fwUrl.toUtf8().constData()) != 0) {
+        fail();
+        return;
+    }
+    emit fwUrlSent();
+}
+
+// ---- maintenance ----
+
+void DeviceManager::factoryReset()
+{
+    handOver(DEVICE_CMD_FACTORY_RESET, GuardConnected | GuardNeedsConn);
+}
+
+void DeviceManager::runFactoryReset()
+{
+    if (stn_factory_reset(conn) != 0) {
+        fail();
+        return;
+    }
+    emit factoryResetComplete();
+}
+
+void DeviceManager::changeMac(QByteArray new_mac)
+{
+    if (disconnected.load())
+        return;
+    // The new address comes from the cloud: only a well-formed one is written to the station,
+    // and only over a well-formed current one.
+    const QByteArray current = deviceId(false);
+    if (!stn_mac_text_valid(new_mac.constData(), size_t(new_mac.size())) ||
+        !stn_mac_text_valid(current.constData(), size_t(current.size())))
+        return;
+    handOver(DEVICE_CMD_CHANGE_MAC, GuardConnected | GuardNeedsConn,
+             [&] { newMac = new_mac; });
+}
+
+void DeviceManager::runChangeMac()
+{
+    const QByteArray current = withoutTrailingNuls(conn->station_id, conn->station_id_len);
+    if (stn_change_mac(conn, current.constData(), newMac.constData()) != 0) {
+        fail();
+        return;
+    }
+    emit deviceMacChanged();
+}
+
+void DeviceManager::rebootDevice(uint timeout_ms)
+{
+    handOver(DEVICE_CMD_REBOOT, GuardConnected | GuardNeedsConn, [&] {
+        reconnectBudgetMs = timeout_ms == 0 ? -1 : int(std::min<uint>(timeout_ms, INT_MAX));
+    });
+}
+
+void DeviceManager::runReboot()
+{
+    if (stn_reboot(conn) != 0) {
+        fail();
+        return;
+    }
+    if (!pause(timing.rebootSettleMs))
+        return;
+    // The getters read the snapshot, never conn; the GUI thread touches conn only while this
+    // thread is idle. The swap is still published under the lock so a stop request aborts the
+    // connection that is current.
+    stn_conn_t *old = nullptr;
+    {
+        QMutexLocker lock(&connLock);
+        old = conn;
+        conn = nullptr;
+        snapHasConn = false;
+    }
+    stn_conn_free(old);
+    disconnected = 1;
+    wifiInitialised = 0;
+    stn_conn_t *fresh = stn_conn_new();
+    if (!fresh) {
+        fail();
+        return;
+    }
+    {
+        QMutexLocker lock(&connLock);
+        conn = fresh;
+        if (stopRequested())
+            stn_requests_abort(conn);
+    }
+    const int budget = reconnectBudgetMs;
+    const int rc = connectLoop(budget, budget >= 0 ? budget : timing.rebootHidCapMs);
+    if (stopRequested())
+        return;
+    if (rc != 0) {
+        fail();
+        return;
+    }
+    disconnected = 0;
+    publishConnState();
+    emit deviceConnected();
+}
 
 // ---- keep-alive ----
 

@@ -419,6 +419,8 @@ private:
     // GUI: asks the worker to return (sleeps end, the reply wait is aborted) and waits up to ms.
     // True when the worker is not running afterwards.
     bool stopWorker(int ms);
+    // GUI, worker idle: forgets a stop request that outlived the command it was meant for.
+    void clearStop();
     // GUI: detaches conn (worker idle) and frees it; the snapshot is cleared.
     void freeConnection();
     void makeSelfConnections();

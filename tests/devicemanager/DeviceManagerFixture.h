@@ -31,12 +31,7 @@
 #include "simstation.h"
 #include "stationbehaviour.h"
 
-#if __has_include("ModulesManager.h")
 #include "ModulesManager.h"
-#define ORVALON_FIXTURE_HAS_MODULES 1
-#else
-#define ORVALON_FIXTURE_HAS_MODULES 0
-#endif
 
 // A simulated station plugged into the simulated HID platform, answering with the station's
 // command behaviour (stationbehaviour.h). Installs the simulated platform for its lifetime.
@@ -178,9 +173,7 @@ public:
 
     explicit DeviceManagerFixture(const simstation_config_t *cfg = nullptr)
         : station(cfg), log(QStringLiteral("OrvalonWizard"), 27648),
-#if ORVALON_FIXTURE_HAS_MODULES
           registry(new ModulesManager(&log, nullptr, nullptr, 0)),
-#endif
           dm(&log, modules(), nullptr)
     {
         dm.setTimings(testTimings());
@@ -189,14 +182,7 @@ public:
     DeviceManagerFixture(const DeviceManagerFixture &) = delete;
     DeviceManagerFixture &operator=(const DeviceManagerFixture &) = delete;
 
-    ModulesManager *modules() const
-    {
-#if ORVALON_FIXTURE_HAS_MODULES
-        return registry.get();
-#else
-        return nullptr;
-#endif
-    }
+    ModulesManager *modules() const { return registry.get(); }
 
     // Waits until spy holds at least n signals.
     static bool waitFor(QSignalSpy &spy, int n = 1, int ms = 10000)
@@ -251,8 +237,6 @@ public:
 
     SimulatedStation station;
     LogManager log;
-#if ORVALON_FIXTURE_HAS_MODULES
     std::unique_ptr<ModulesManager> registry;
-#endif
     DeviceManager dm;
 };
