@@ -210,16 +210,21 @@ public:
             spy.wait(int(qMax<qint64>(1, qMin<qint64>(100, ms - t.elapsed()))));
         return spy.count() >= n;
     }
-    // Spins the event loop until the worker is idle and the queued signals were delivered.
+    // Spins the event loop until the worker is idle with the queued signals delivered (a
+    // keep-alive tick may start the worker again right after).
     bool waitIdle(int ms = 10000)
     {
         QElapsedTimer t;
         t.start();
-        while (dm.isRunning() && t.elapsed() < ms)
-            QTest::qWait(5);
-        QCoreApplication::processEvents();
-        QCoreApplication::sendPostedEvents();
-        return !dm.isRunning();
+        for (;;) {
+            QCoreApplication::sendPostedEvents();
+            QCoreApplication::processEvents();
+            if (!dm.isRunning())
+                return true;
+            if (t.elapsed() >= ms)
+                return false;
+            QTest::qWait(2);
+        }
     }
 
     // connectDevice() until deviceConnected().
