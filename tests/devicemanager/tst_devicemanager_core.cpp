@@ -8,6 +8,8 @@
 #include "stn_requests.h"
 #include "tzrule.h"
 
+using namespace dmtest;
+
 // DeviceManager's commands of connection, identity, country, firmware and maintenance, their
 // guards, hand-over and error path, end to end: the real manager, transport, link and
 // connection against the simulated station. (The connection itself: tst_devicemanager_connection.)
@@ -510,3 +512,4 @@ void TestDeviceManagerCore::deferral()
 
 QTEST_GUILESS_MAIN(TestDeviceManagerCore)
 #include "tst_devicemanager_core.moc"
+
