@@ -17,6 +17,7 @@
 #include <QList>
 #include <QSignalSpy>
 #include <QTest>
+#include <QThread>
 #include <QVariant>
 
 #include <atomic>
@@ -57,8 +58,16 @@ public:
     }
     ~SimulatedStation()
     {
-        simstation_free(st); // stops the station thread first: no hook runs after this
+        // No hook call uses the behaviour after this (one that already started is waited
+        // for); the behaviour goes before the station (it unhooks itself from it), and freeing
+        // the station joins its thread, so no hook call outlives this object.
+        closing = true;
+        if (st)
+            simstation_set_hook(st, nullptr, nullptr);
+        while (inHook.load() > 0)
+            QThread::usleep(200);
         sb_free(sb);
+        simstation_free(st);
         simdev_uninstall();
     }
     SimulatedStation(const SimulatedStation &) = delete;
@@ -132,18 +141,26 @@ private:
     static void hook(simstation_t *s, const uint8_t *msg, size_t len, void *user)
     {
         auto *self = static_cast<SimulatedStation *>(user);
+        self->inHook++;
+        if (self->closing.load()) {
+            self->inHook--;
+            return;
+        }
         if (self->rebootNeverReturns.load() && len >= 4 && msg[0] == 0x17 && msg[1] == 0x00) {
             self->lostReboots++;
             simstation_unplug(s);
-            return;
+        } else {
+            sb_handle(self->sb, msg, len);
         }
-        sb_handle(self->sb, msg, len);
+        self->inHook--;
     }
 
     simstation_t *st = nullptr;
     sb_t *sb = nullptr;
     std::atomic<bool> rebootNeverReturns{false};
     std::atomic<unsigned> lostReboots{0};
+    std::atomic<int> inHook{0};
+    std::atomic<bool> closing{false};
 };
 
 // The station, the statistics log, the module registry and the DeviceManager under test.
@@ -193,16 +210,21 @@ public:
             spy.wait(int(qMax<qint64>(1, qMin<qint64>(100, ms - t.elapsed()))));
         return spy.count() >= n;
     }
-    // Spins the event loop until the worker is idle and the queued signals were delivered.
+    // Spins the event loop until the worker is idle with the queued signals delivered (a
+    // keep-alive tick may start the worker again right after).
     bool waitIdle(int ms = 10000)
     {
         QElapsedTimer t;
         t.start();
-        while (dm.isRunning() && t.elapsed() < ms)
-            QTest::qWait(5);
-        QCoreApplication::processEvents();
-        QCoreApplication::sendPostedEvents();
-        return !dm.isRunning();
+        for (;;) {
+            QCoreApplication::sendPostedEvents();
+            QCoreApplication::processEvents();
+            if (!dm.isRunning())
+                return true;
+            if (t.elapsed() >= ms)
+                return false;
+            QTest::qWait(2);
+        }
     }
 
     // connectDevice() until deviceConnected().

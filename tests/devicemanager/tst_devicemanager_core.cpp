@@ -82,34 +82,34 @@ struct SignalOrder : QObject {
     }
 };
 
-int framesFromHost(simstation_t *st, uint8_t cmd)
+// The command bytes of the short-form frames the host sent, in order.
+QList<int> hostCommands(simstation_t *st)
 {
-    int n = 0;
+    QList<int> out;
     uint8_t buf[64];
     for (size_t i = 0, count = simstation_log_count(st); i < count; i++) {
         simstation_dir_t dir;
         uint64_t t;
         const size_t len = simstation_log_entry(st, i, &dir, &t, buf, sizeof buf);
         // short form: 55 L group cmd ...
-        if (dir == SIMSTATION_FROM_HOST && len >= 4 && buf[1] != 0 && buf[3] == cmd)
-            n++;
+        if (dir == SIMSTATION_FROM_HOST && len >= 4 && buf[1] != 0)
+            out.append(buf[3]);
     }
-    return n;
+    return out;
+}
+
+int framesFromHost(simstation_t *st, uint8_t cmd)
+{
+    return int(hostCommands(st).count(cmd));
 }
 
 // The command byte of the host's last session open (0x3F) or state change (0x23).
 int lastSetupFrame(simstation_t *st)
 {
     int last = 0;
-    uint8_t buf[64];
-    for (size_t i = 0, count = simstation_log_count(st); i < count; i++) {
-        simstation_dir_t dir;
-        uint64_t t;
-        const size_t len = simstation_log_entry(st, i, &dir, &t, buf, sizeof buf);
-        if (dir == SIMSTATION_FROM_HOST && len >= 4 && buf[1] != 0 &&
-            (buf[3] == 0x3F || buf[3] == 0x23))
-            last = buf[3];
-    }
+    for (int cmd : hostCommands(st))
+        if (cmd == 0x3F || cmd == 0x23)
+            last = cmd;
     return last;
 }
 
@@ -175,6 +175,7 @@ private slots:
     void unplugAndReplug();
     void unplugDuringCommand();
     void keepAliveNoticesUnplug();
+    void keepAliveStopAndResume();
     void stopWhileWaitingForStation();
     void destroyWhileConnecting();
     void errorReceiverReconnects();
@@ -668,6 +669,36 @@ void TestDeviceManagerCore::keepAliveNoticesUnplug()
     QVERIFY(!f.dm.isConnected());
 }
 
+// Guards against pings that go on after stopPing(), or that never come back once the window
+// re-armed the manager and the station connected again.
+void TestDeviceManagerCore::keepAliveStopAndResume()
+{
+    DeviceManagerFixture f;
+    DeviceManager::Timings t = DeviceManagerFixture::testTimings();
+    t.keepAliveMs = 50;
+    f.dm.setTimings(t);
+    QVERIFY(f.connect());
+    QTRY_VERIFY(f.station.count(0x0000) >= 2);
+    f.dm.stopPing();
+    QVERIFY(f.waitIdle());
+    const unsigned pings = f.station.count(0x0000);
+    QTest::qWait(300);
+    QCOMPARE(f.station.count(0x0000), pings);
+
+    // The window's restart: every connection dropped, the manager re-armed, a new connection.
+    QObject::disconnect(&f.dm, nullptr, nullptr, nullptr);
+    f.dm.resetSignalState();
+    f.dm.resetSignalState(); // twice: the self-connections are not doubled
+    f.dm.disconnectDevice();
+    QVERIFY(f.connect());
+    QTRY_VERIFY(f.station.count(0x0000) >= pings + 2);
+    // connectDevice() while connected changes nothing.
+    const int opens = framesFromHost(f.station.link(), 0x3F);
+    f.dm.connectDevice();
+    QVERIFY(f.waitIdle());
+    QCOMPARE(framesFromHost(f.station.link(), 0x3F), opens);
+}
+
 // Guards against a disconnect that has to kill the worker while it waits for a station.
 void TestDeviceManagerCore::stopWhileWaitingForStation()
 {
@@ -792,9 +823,12 @@ void TestDeviceManagerCore::rebootNeverComesBack()
                                                 0};
         simstation_set_faults(f.station.link(), &lost, 1);
     }
+    simstation_log_clear(f.station.link());
     f.dm.rebootDevice(budget);
     QVERIFY(f.waitFor(error, 1, 15000));
     QCOMPARE(connected.count(), 0);
+    if (!neverBack) // a budget of 0 means one attempt, no retry
+        QCOMPARE(framesFromHost(f.station.link(), 0x3F), 1);
     QCOMPARE(order.seen, (QStringList{"mfgError(0)", "deviceError"}));
     QVERIFY(f.waitIdle());
 }
