@@ -291,6 +291,14 @@ void TestDeviceManagerNetwork::commands_data()
                            << QStringList{"netwInterfaceChange"};
     QTest::newRow("12 dhcp -1") << "join" << uint16_t(0x0034) << tr << Types{0x0033, 0x0034}
                                 << QStringList{"netwLinkStatus(true,0)", "deviceError"};
+    // An address that cannot be read after a good DHCP is a broken exchange.
+    QTest::newRow("12 address -1")
+        << "join" << uint16_t(0x0036) << tr << Types{0x0033, 0x0034, 0x0036}
+        << QStringList{"netwLinkStatus(true,0)", "deviceError"};
+    QTest::newRow("12 static -2") << "joinStatic" << uint16_t(0x0035) << rf
+                                  << Types{0x0033, 0x0035, 0x0037}
+                                  << QStringList{"netwLinkStatus(true,0)", "netwStaticDone(false)",
+                                                 "netwDownDone(true)"};
     QTest::newRow("12 dhcp -3") << "join" << uint16_t(0x0034) << ic << Types{0x0033, 0x0034}
                                 << QStringList{"netwLinkStatus(true,0)", "netwInterfaceChange"};
     QTest::newRow("12 check -3") << "join" << uint16_t(0x003A) << ic
@@ -351,6 +359,9 @@ void TestDeviceManagerNetwork::commands()
         f.dm.wifiProbe();
     else if (command == QLatin1String("join"))
         f.dm.netwWifiStartWithDHCP("Home", kKey, uint(strlen(kKey)));
+    else if (command == QLatin1String("joinStatic"))
+        f.dm.netwWifiStartWithIp("Home", kKey, uint(strlen(kKey)), kAddresses, kAddresses + 4,
+                                 kAddresses + 8, kAddresses + 12, kAddresses + 16);
     else if (command == QLatin1String("netwSaveConfig"))
         f.dm.netwSaveConfig();
     else if (command == QLatin1String("wifiRelease"))
@@ -770,7 +781,12 @@ void TestDeviceManagerNetwork::storedConfig()
     if (kind == 1) {
         QCOMPARE(f.station.payloads(0x0033), QList<QByteArray>{joinPayload(4, "Home", kKey, 0, 1)});
     } else {
+        // Ethernet: no join and no leave.
         QCOMPARE(f.station.count(0x0033), 0u);
+        QCOMPARE(f.station.count(0x0037), 0u);
+        QCOMPARE(f.logValues(QStringLiteral("JoinStart")),
+                 QVariantList{QVariant(QVariantList{"ETH", false, "192.168.1.50", "255.255.255.0",
+                                                    "192.168.1.1", "8.8.8.8", "8.8.4.4"})});
         QCOMPARE(f.station.lastPayload(0x0035),
                  QByteArray(reinterpret_cast<const char *>(kAddresses), 20));
     }
