@@ -262,3 +262,62 @@ public:
     std::unique_ptr<ModulesManager> registry;
     DeviceManager dm;
 };
+
+// ---- helpers shared by the DeviceManager tests ----
+
+// Test image bytes: not periodic at 1008 bytes, so a chunk out of place shows.
+inline QByteArray pattern(int size)
+{
+    QByteArray out(size, '\0');
+    for (int i = 0; i < size; i++)
+        out[i] = char((i * 7 + i / 1008) & 0xFF);
+    return out;
+}
+
+// Records signals of dm in the order they arrive, by name.
+struct SignalOrder : QObject {
+    QStringList seen;
+    explicit SignalOrder(DeviceManager &dm)
+    {
+        connect(&dm, &DeviceManager::mfgError, this,
+                [this](bool only) { seen << QStringLiteral("mfgError(%1)").arg(only); });
+        connect(&dm, &DeviceManager::deviceError, this,
+                [this] { seen << QStringLiteral("deviceError"); });
+        connect(&dm, &DeviceManager::fatalError, this,
+                [this](int code) { seen << QStringLiteral("fatalError(%1)").arg(code); });
+        connect(&dm, &DeviceManager::netwInterfaceChange, this,
+                [this] { seen << QStringLiteral("netwInterfaceChange"); });
+    }
+};
+
+// The command bytes of the short-form frames the host sent, in order.
+inline QList<int> hostCommands(simstation_t *st)
+{
+    QList<int> out;
+    uint8_t buf[64];
+    for (size_t i = 0, count = simstation_log_count(st); i < count; i++) {
+        simstation_dir_t dir;
+        uint64_t t;
+        const size_t len = simstation_log_entry(st, i, &dir, &t, buf, sizeof buf);
+        // short form: 55 L group cmd ...
+        if (dir == SIMSTATION_FROM_HOST && len >= 4 && buf[1] != 0)
+            out.append(buf[3]);
+    }
+    return out;
+}
+
+// Short-form link frames of one command the host sent.
+inline int framesFromHost(simstation_t *st, uint8_t cmd)
+{
+    return int(hostCommands(st).count(cmd));
+}
+
+// The command byte of the host's last session open (0x3F) or state change (0x23).
+inline int lastSetupFrame(simstation_t *st)
+{
+    int last = 0;
+    for (int cmd : hostCommands(st))
+        if (cmd == 0x3F || cmd == 0x23)
+            last = cmd;
+    return last;
+}
