@@ -8,8 +8,8 @@
 // that first look at the connection to decide whether a command follows), so a late slot
 // never rewrites fields that a running command's tail still reads. Every length that comes from a
 // caller or from the station is bounded before anything is copied: a scan filter and an SSID at
-// most 32 bytes, a key at most 64, a stored configuration exactly NETW_CONFIG_SIZE bytes with
-// lengths in range.
+// most 32 bytes, a key at most 64, a stored configuration NETW_CONFIG_SIZE bytes (a shorter one
+// is refused, a longer one cut) with its lengths in range, at most 50 scanned networks kept.
 //
 // The Wi-Fi key is never logged: "JoinStart" carries the SSID and the join fields only, and the
 // held configuration and every key copy are wiped before they are released.
@@ -72,10 +72,13 @@ bool sameSsid(const wifi_ap_t &a, const wifi_ap_t &b)
 // (the slot is then dropped, as a busy hand-over is), else look's answer.
 template <class Look> bool whileWorkerIdle(QThread &worker, QMutex &lock, int ms, Look look)
 {
-    if (!lock.tryLock(ms))
+    if (!lock.tryLock(ms)) {
+        qCInfo(lcStation, "network slot dropped: hand-over busy");
         return false;
+    }
     if (worker.isRunning() && !worker.wait(ms)) {
         lock.unlock();
+        qCInfo(lcStation, "network slot dropped: a command is still running");
         return false;
     }
     const bool go = look();
