@@ -263,7 +263,10 @@ public:
     DeviceManager dm;
 };
 
-// ---- helpers shared by the DeviceManager tests ----
+// ---- helpers shared by the DeviceManager tests (in their own namespace, so a test's own
+// helpers of the same name do not clash) ----
+
+namespace dmtest {
 
 // Test image bytes: not periodic at 1008 bytes, so a chunk out of place shows.
 inline QByteArray pattern(int size)
@@ -321,3 +324,5 @@ inline int lastSetupFrame(simstation_t *st)
             last = cmd;
     return last;
 }
+
+} // namespace dmtest

@@ -5,6 +5,8 @@
 #include "DeviceManagerFixture.h"
 #include "LogKey.h"
 
+using namespace dmtest;
+
 // DeviceManager's connection end to end: the connect loop's retries and fatal codes, unplug
 // and replug, the keep-alive, stopping and destroying while busy, the error path's re-entry,
 // reboot with reconnect, and a firmware image of 1 MiB through the real link.
@@ -312,3 +314,4 @@ void TestDeviceManagerConnection::rebootNeverComesBack()
 
 QTEST_GUILESS_MAIN(TestDeviceManagerConnection)
 #include "tst_devicemanager_connection.moc"
+

@@ -8,6 +8,8 @@
 #include "stn_requests.h"
 #include "tzrule.h"
 
+using namespace dmtest;
+
 // DeviceManager's commands of connection, identity, country, firmware and maintenance, their
 // guards, hand-over and error path, end to end: the real manager, transport, link and
 // connection against the simulated station. (The connection itself: tst_devicemanager_connection.)
@@ -321,6 +323,20 @@ void TestDeviceManagerCore::identity()
         QCOMPARE(f.dm.deviceSecret(true), QByteArray(""));
         QCOMPARE(f.logValues(LogKey::TcpTarget), QVariantList{""});
     }
+    {
+        // The server host read itself fails: logged as not found, the identity still read.
+        DeviceManagerFixture f;
+        QVERIFY(f.connect());
+        sb_add_fault(f.station.behaviour(), 0x0020, 4, SB_FAULT_WRONG_TYPE, 0);
+        QSignalSpy ids(&f.dm, &DeviceManager::deviceGotIDs);
+        QSignalSpy error(&f.dm, &DeviceManager::deviceError);
+        f.dm.getDeviceIDs();
+        QVERIFY(f.waitFor(ids));
+        QCOMPARE(f.logValues(LogKey::TcpTarget), QVariantList{"Not Found"});
+        QCOMPARE(f.dm.deviceId(true), QByteArray("70:ee:50:00:00:01"));
+        QVERIFY(f.waitIdle());
+        QCOMPARE(error.count(), 0);
+    }
 }
 
 void TestDeviceManagerCore::countryParams_data()
@@ -510,3 +526,4 @@ void TestDeviceManagerCore::deferral()
 
 QTEST_GUILESS_MAIN(TestDeviceManagerCore)
 #include "tst_devicemanager_core.moc"
+
