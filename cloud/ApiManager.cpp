@@ -55,6 +55,8 @@ bool transportOk(QNetworkReply *rep)
 // What a reply brought, never more than its cap (the transfer is aborted past it).
 QByteArray readContent(QNetworkReply *rep)
 {
+    if (!rep->isOpen())   // aborted
+        return QByteArray();
     const qint64 cap = rep->property(kReplyCap).toLongLong();
     return cap > 0 ? rep->read(cap) : rep->readAll();
 }
@@ -64,6 +66,13 @@ QByteArray slotName(const char *slotSignature)
     // SLOT() gives a code digit followed by "name(args)".
     QByteArray s(slotSignature + 1);
     return s.left(s.indexOf('('));
+}
+
+// The system's trust store, read once per process: reading it takes a noticeable time.
+const QList<QSslCertificate> &systemTrustStore()
+{
+    static const QList<QSslCertificate> store = QSslConfiguration::systemCaCertificates();
+    return store;
 }
 
 QByteArray decimal(quint8 v)
@@ -87,7 +96,7 @@ ApiManager::ApiManager(const DeploymentSettings &settings, QObject *parent)
     QRandomGenerator::system()->fillRange(salt);
     digestSalt = QByteArray(reinterpret_cast<const char *>(salt), sizeof salt);
     if (!cfg.extraCaCertificates.isEmpty())
-        trustAnchors = QSslConfiguration::systemCaCertificates() + cfg.extraCaCertificates;
+        trustAnchors = systemTrustStore() + cfg.extraCaCertificates;
 }
 
 ApiManager::~ApiManager() = default;
@@ -734,7 +743,7 @@ void ApiManager::getFirmwareInfoHandler(QNetworkReply *rep)
 void ApiManager::fwDownloadProgressHandler(qint64 received, qint64 total)
 {
     QNetworkReply *rep = pending.data();
-    if (!rep || sender() != rep || !rep->isRunning())
+    if (!rep || sender() != rep)
         return;
     if (received > kMaxFirmwareBytes || total > kMaxFirmwareBytes) {
         qCWarning(lcCloudHttp) << "firmware image over" << kMaxFirmwareBytes << "bytes";

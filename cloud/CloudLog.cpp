@@ -3,7 +3,7 @@
 #include <QSet>
 #include <QStringList>
 
-Q_LOGGING_CATEGORY(lcCloudHttp, "cloud.http")
+Q_LOGGING_CATEGORY(lcCloudHttp, "cloud.http", QtInfoMsg)
 
 namespace cloudlog {
 

@@ -89,7 +89,7 @@ FakeCloud::FakeCloud(Cert c, QObject *parent) : QObject(parent), cert(c)
 FakeCloud::~FakeCloud()
 {
     // Sockets go first, while the maps their handlers touch still exist.
-    const QList<QTcpSocket *> sockets = findChildren<QTcpSocket *>();
+    const QList<QTcpSocket *> sockets = findChildren<QTcpSocket *>(QString(), Qt::FindDirectChildrenOnly);
     for (QTcpSocket *s : sockets) {
         s->disconnect(this);
         s->abort();

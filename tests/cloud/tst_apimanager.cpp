@@ -1,0 +1,762 @@
+#include <QTest>
+
+#include "ApiManager.h"
+#include "CloudWire.h"
+#include "FakeCloud.h"
+#include "WaitUntil.h"
+
+#include <QJsonDocument>
+#include <QLoggingCategory>
+#include <QSignalSpy>
+#include <QSslConfiguration>
+
+#include <functional>
+#include <memory>
+
+using Call = std::function<void(ApiManager &)>;
+Q_DECLARE_METATYPE(Call)
+using Script = FakeCloud::Script;
+Q_DECLARE_METATYPE(FakeCloud::Script)
+
+namespace {
+
+const QByteArray &kMac = FakeCloud::kStationId;   // references: no static order issue
+const QByteArray &kSecret = FakeCloud::kStationSecret;
+const QByteArray kModule = "02:00:00:aa:bb:cc";
+const QByteArray kModuleWire = "02%3A00%3A00%3Aaa%3Abb%3Acc";
+
+// A plain JSON writer for the tests; the exact statistics text is the writer's own concern.
+QByteArray compactJson(const QVariant &v)
+{
+    return QJsonDocument::fromVariant(v).toJson(QJsonDocument::Compact);
+}
+
+QVariantMap map(const QVariant &v)
+{
+    return v.toMap();
+}
+
+Script status(int code, const QByteArray &body)
+{
+    Script s;
+    s.status = code;
+    s.body = body;
+    return s;
+}
+
+} // namespace
+
+class TestApiManager : public QObject
+{
+    Q_OBJECT
+private slots:
+    void init();
+    void cleanup();
+
+    void methods_data();
+    void methods();
+    void tokenRequestForm();
+    void stationTokenRefused_data();
+    void stationTokenRefused();
+    void modifyDeviceNameGuard();
+    void tokenCache_data();
+    void tokenCache();
+    void userTokenNeedsPassword();
+    void checkDeviceGrant_data();
+    void checkDeviceGrant();
+    void associateDevice_data();
+    void associateDevice();
+    void ipChain_data();
+    void ipChain();
+    void storeStats();
+    void storeStatsRefusedLocally_data();
+    void storeStatsRefusedLocally();
+    void replyFailures_data();
+    void replyFailures();
+    void hangingReplyTimesOut();
+    void untrustedCertificate();
+    void missingSettings_data();
+    void missingSettings();
+    void lateReplyAfterNewRequest();
+    void abandonedDownloadAfterDisconnect();
+    void foreignReplyIgnored();
+    void noSecretInLogs();
+
+private:
+    std::unique_ptr<ApiManager> makeApi(const DeploymentSettings &s);
+    std::unique_ptr<ApiManager> makeApi() { return makeApi(cloud->clientSettings()); }
+
+    std::unique_ptr<FakeCloud> cloud;
+};
+
+void TestApiManager::init()
+{
+    cloud = std::make_unique<FakeCloud>();
+    QVERIFY(cloud->listen());
+}
+
+void TestApiManager::cleanup()
+{
+    cloud.reset();
+}
+
+std::unique_ptr<ApiManager> TestApiManager::makeApi(const DeploymentSettings &s)
+{
+    auto api = std::make_unique<ApiManager>(s);
+    api->setJsonWriter(compactJson);
+    return api;
+}
+
+void TestApiManager::methods_data()
+{
+    QTest::addColumn<Call>("call");
+    QTest::addColumn<QByteArray>("path");
+    QTest::addColumn<QByteArray>("wire");   // {S}/{U}: the station/user token; {K}: the key
+    const QByteArray modulesAB = cloudwire::percentEncode(R"(["aa:01","bb:02"])");
+
+    QTest::newRow("ping") << Call([](ApiManager &a) { a.ping(); }) << QByteArray("/mgt/ping")
+                          << QByteArray("mgtkey={K}");
+    QTest::newRow("getipinfo") << Call([](ApiManager &a) { a.getIpInfo(); })
+                               << QByteArray("/mgt/getipinfo") << QByteArray("mgtkey={K}");
+    QTest::newRow("wificountrytranslation")
+        << Call([](ApiManager &a) { a.wifiCountryTranslation(QStringLiteral("FR")); })
+        << QByteArray("/mgt/wificountrytranslation") << QByteArray("country=FR&mgtkey={K}");
+    QTest::newRow("getdevicetype") << Call([](ApiManager &a) { a.getDeviceType(kModule); })
+                                   << QByteArray("/mgt/getdevicetype")
+                                   << "device_id=" + kModuleWire + "&mgtkey={K}";
+    QTest::newRow("associatedevice")
+        << Call([](ApiManager &a) {
+               a.associateDevice(QString::fromUtf8(FakeCloud::kUserEmail),
+                                 QString::fromUtf8(FakeCloud::kUserPassword), kMac, kSecret);
+           })
+        << QByteArray("/api/associatedevice") << QByteArray("access_token={U}&access_token_device={S}");
+    QTest::newRow("associateifipmatch") << Call([](ApiManager &a) { a.associateIfIpMatch(kMac, kSecret); })
+                                        << QByteArray("/api/associateifipmatch")
+                                        << QByteArray("access_token={S}");
+    QTest::newRow("getfirmwareinfo") << Call([](ApiManager &a) { a.getFirmwareInfo(kMac, kSecret, 5, 9); })
+                                     << QByteArray("/api/getfirmwareinfo")
+                                     << QByteArray("access_token={S}&fw=5&hw_version=9");
+    QTest::newRow("upsertplacefromip") << Call([](ApiManager &a) { a.upsertPlaceFromIp(kMac, kSecret); })
+                                       << QByteArray("/api/upsertplacefromip")
+                                       << QByteArray("access_token={S}");
+    QTest::newRow("associatemodule") << Call([](ApiManager &a) { a.associateModule(kMac, kSecret, kModule); })
+                                     << QByteArray("/api/associatemodule")
+                                     << "access_token={S}&module_id=" + kModuleWire;
+    QTest::newRow("associatemodule-manual")
+        << Call([](ApiManager &a) { a.associateModule(kMac, kSecret, kModule, true); })
+        << QByteArray("/api/associatemodule") << "access_token={S}&manual=true&module_id=" + kModuleWire;
+    QTest::newRow("getdevice") << Call([](ApiManager &a) { a.getDevice(kMac, kSecret); })
+                               << QByteArray("/api/getdevice") << QByteArray("access_token={S}");
+    QTest::newRow("getdevice-module") << Call([](ApiManager &a) { a.getDevice(kMac, kSecret, kModule); })
+                                      << QByteArray("/api/getdevice")
+                                      << "access_token={S}&module_id=" + kModuleWire;
+    QTest::newRow("modifydevicename-both")
+        << Call([](ApiManager &a) {
+               a.modifyDeviceName(kMac, kSecret, QStringLiteral("Home"), QStringLiteral("Indoor"));
+           })
+        << QByteArray("/api/modifydevicename")
+        << QByteArray("access_token={S}&module_name=Indoor&station_name=Home");
+    QTest::newRow("modifydevicename-station-escaped")
+        << Call([](ApiManager &a) { a.modifyDeviceName(kMac, kSecret, QString::fromUtf8("H\xc3\xa9&m")); })
+        << QByteArray("/api/modifydevicename") << QByteArray("access_token={S}&station_name=H%C3%A9%26m");
+    QTest::newRow("modifydevicename-module")
+        << Call([](ApiManager &a) {
+               a.modifyDeviceName(kMac, kSecret, kModule, QStringLiteral("Kitchen"));
+           })
+        << QByteArray("/api/modifydevicename")
+        << "access_token={S}&module_id=" + kModuleWire + "&module_name=Kitchen";
+    QTest::newRow("modifydevicename-station-as-module")
+        << Call([](ApiManager &a) { a.modifyDeviceName(kMac, kSecret, kMac, QStringLiteral("Base")); })
+        << QByteArray("/api/modifydevicename") << QByteArray("access_token={S}&module_name=Base");
+    QTest::newRow("dissociatemodule") << Call([](ApiManager &a) { a.dissociateModule(kMac, kSecret, kModule); })
+                                      << QByteArray("/api/dissociatemodule")
+                                      << "access_token={S}&module_id=" + kModuleWire;
+    QTest::newRow("devicecheckdoublemac-empty")
+        << Call([](ApiManager &a) { a.deviceCheckDoubleMac(kMac, kSecret, 3, {}); })
+        << QByteArray("/api/devicecheckdoublemac") << QByteArray("access_token={S}&fw=3&modules=%5B%5D");
+    QTest::newRow("devicecheckdoublemac-two")
+        << Call([](ApiManager &a) { a.deviceCheckDoubleMac(kMac, kSecret, 255, {"aa:01", "bb:02"}); })
+        << QByteArray("/api/devicecheckdoublemac") << "access_token={S}&fw=255&modules=" + modulesAB;
+    QTest::newRow("iscamerainstalled") << Call([](ApiManager &a) { a.isCameraInstalled(kMac, kSecret); })
+                                       << QByteArray("/api/iscamerainstalled")
+                                       << QByteArray("access_token={S}");
+    QTest::newRow("cameraselfreset") << Call([](ApiManager &a) { a.cameraSelfReset(kMac, kSecret); })
+                                     << QByteArray("/api/cameraselfreset")
+                                     << QByteArray("access_token={S}");
+}
+
+// Guards against a wrong path, a wrong token kind in a field, a wrong field order or encoding,
+// a missing content type, and a method that does not end in its one report.
+void TestApiManager::methods()
+{
+    QFETCH(Call, call);
+    QFETCH(QByteArray, path);
+    QFETCH(QByteArray, wire);
+    auto api = makeApi();
+    QSignalSpy done(api.get(), &ApiManager::completed);
+    QSignalSpy fwDone(api.get(), &ApiManager::fwDownloadCompleted);
+    call(*api);
+    WAIT_COMPARE(done.size() + fwDone.size(), 1);
+
+    const QList<FakeCloud::Request> sent = cloud->requestsTo(path);
+    QCOMPARE(sent.size(), 1);
+    const FakeCloud::Request &req = sent.first();
+    const bool twoTokens = wire.contains("{U}");
+    const QByteArray user = twoTokens ? req.form.value(QStringLiteral("access_token")) : QByteArray();
+    const QByteArray station =
+        req.form.value(twoTokens ? QStringLiteral("access_token_device") : QStringLiteral("access_token"));
+    QByteArray expected = wire;
+    expected.replace("{K}", FakeCloud::kMgtKey).replace("{U}", user).replace("{S}", station);
+    QCOMPARE(req.body, expected);
+    if (wire.contains("{S}"))
+        QVERIFY(station.startsWith("S-"));
+    if (twoTokens)
+        QVERIFY(user.startsWith("U-"));
+    // The fake accepts only the right token kind and key, so a report of success proves them.
+    if (done.size() == 1)
+        QVERIFY2(done.first().at(0).toBool(), req.body.constData());
+    for (const FakeCloud::Request &r : cloud->requests()) {
+        QCOMPARE(r.method, QByteArray("POST"));
+        QCOMPARE(r.headers.value("content-type"), QByteArray("application/x-www-form-urlencoded"));
+    }
+}
+
+// Guards against a token request with the wrong grant, fields out of order, or the station's
+// id and secret in the wrong fields.
+void TestApiManager::tokenRequestForm()
+{
+    auto api = makeApi();
+    QSignalSpy done(api.get(), &ApiManager::completed);
+    api->associateDevice(QString::fromUtf8(FakeCloud::kUserEmail),
+                         QString::fromUtf8(FakeCloud::kUserPassword), kMac, kSecret);
+    WAIT_COMPARE(done.size(), 1);
+    const QByteArray head = "client_id=lo_enlybs_wuk&client_secret=" + FakeCloud::kClientSecret
+                            + "&grant_type=password&password=";
+    QCOMPARE(cloud->requestsTo("/oauth2/token").value(0).body,
+             head + cloudwire::percentEncode(FakeCloud::kUserPassword)
+                 + "&username=user%40example.org");
+    QCOMPARE(cloud->requestsTo("/oauth2device/token").value(0).body,
+             head + kSecret + "&username=70%3Aee%3A50%3A00%3A00%3A01");
+    const QList<FakeCloud::Request> all = cloud->requests();
+    QCOMPARE(all.size(), 3);
+    QCOMPARE(all.at(2).path, QByteArray("/api/associatedevice"));
+}
+
+void TestApiManager::stationTokenRefused_data()
+{
+    QTest::addColumn<Call>("call");
+    QTest::addColumn<bool>("firmware");
+    const QByteArray bad = "wrong-secret";
+    QTest::newRow("associateifipmatch") << Call([bad](ApiManager &a) { a.associateIfIpMatch(kMac, bad); }) << false;
+    QTest::newRow("storestats") << Call([bad](ApiManager &a) { a.storeStats(kMac, bad, QVariantList{1}); }) << false;
+    QTest::newRow("associatemodule") << Call([bad](ApiManager &a) { a.associateModule(kMac, bad, kModule); }) << false;
+    QTest::newRow("modifydevicename") << Call([bad](ApiManager &a) { a.modifyDeviceName(kMac, bad, QStringLiteral("x")); }) << false;
+    QTest::newRow("devicecheckdoublemac") << Call([bad](ApiManager &a) { a.deviceCheckDoubleMac(kMac, bad, 1, {}); }) << false;
+    QTest::newRow("getfirmwareinfo") << Call([bad](ApiManager &a) { a.getFirmwareInfo(kMac, bad, 1, 2); }) << true;
+}
+
+// Guards against a station method that posts, or reports anything but a bare failure, when
+// its station token is refused.
+void TestApiManager::stationTokenRefused()
+{
+    QFETCH(Call, call);
+    QFETCH(bool, firmware);
+    auto api = makeApi();
+    QSignalSpy done(api.get(), &ApiManager::completed);
+    QSignalSpy fwDone(api.get(), &ApiManager::fwDownloadCompleted);
+    call(*api);
+    if (firmware) {
+        WAIT_COMPARE(fwDone.size(), 1);
+        QCOMPARE(fwDone.first().at(0).toBool(), false);
+    } else {
+        WAIT_COMPARE(done.size(), 1);
+        QCOMPARE(done.first(), (QVariantList{false, QVariantMap(), QVariantMap()}));
+    }
+    QCOMPARE(cloud->requests().size(), 1);
+    QCOMPARE(cloud->requests().first().path, QByteArray("/oauth2device/token"));
+}
+
+// Guards against renaming the station as a module of itself, or posting a renaming with
+// nothing to change.
+void TestApiManager::modifyDeviceNameGuard()
+{
+    auto api = makeApi();
+    QSignalSpy done(api.get(), &ApiManager::completed);
+    api->modifyDeviceName(kMac, kSecret, kMac, QString());
+    WAIT_COMPARE(done.size(), 1);
+    QCOMPARE(done.first().at(0).toBool(), false);
+    QCOMPARE(cloud->requestsTo("/oauth2device/token").size(), 1);
+    QCOMPARE(cloud->requestsTo("/api/modifydevicename").size(), 0);
+}
+
+void TestApiManager::tokenCache_data()
+{
+    QTest::addColumn<QVariant>("lifetime");
+    QTest::addColumn<QByteArray>("secondId");
+    QTest::addColumn<QByteArray>("secondSecret");
+    QTest::addColumn<int>("tokenRequests");
+    QTest::addColumn<bool>("secondGranted");
+    QTest::newRow("cached") << QVariant(3600) << kMac << kSecret << 1 << true;
+    QTest::newRow("expired-at-once") << QVariant(0) << kMac << kSecret << 2 << true;
+    QTest::newRow("no-expires_in") << QVariant() << kMac << kSecret << 2 << true;
+    QTest::newRow("expires_in-as-text") << QVariant(QStringLiteral("3600")) << kMac << kSecret << 2 << true;
+    QTest::newRow("other-station") << QVariant(3600) << QByteArray("70:ee:50:00:00:02")
+                                   << QByteArray("second") << 2 << true;
+    QTest::newRow("same-station-other-secret") << QVariant(3600) << kMac << QByteArray("wrong")
+                                               << 2 << false;
+}
+
+// Guards against reusing a token after its lifetime, for another login or another secret,
+// and against asking the server again while a token is still good.
+void TestApiManager::tokenCache()
+{
+    QFETCH(QVariant, lifetime);
+    QFETCH(QByteArray, secondId);
+    QFETCH(QByteArray, secondSecret);
+    cloud->setTokenLifetime(lifetime);
+    cloud->addStation("70:ee:50:00:00:02", "second");
+    auto api = makeApi();
+    QSignalSpy done(api.get(), &ApiManager::completed);
+    api->checkDeviceGrant(kMac, kSecret);
+    WAIT_COMPARE(done.size(), 1);
+    QCOMPARE(done.takeFirst().at(0).toBool(), true);
+
+    api->checkDeviceGrant(secondId, secondSecret);
+    QFETCH(int, tokenRequests);
+    if (tokenRequests == 1)
+        QCOMPARE(done.size(), 1);   // a cached token reports before the call returns
+    WAIT_COMPARE(done.size(), 1);
+    QTEST(done.first().at(0).toBool(), "secondGranted");
+    QCOMPARE(cloud->requestsTo("/oauth2device/token").size(), tokenRequests);
+}
+
+// Guards against reusing the user's token for a mistyped or changed password (a login left
+// unchecked), and against keeping a token after a refused request.
+void TestApiManager::userTokenNeedsPassword()
+{
+    const QString email = QString::fromUtf8(FakeCloud::kUserEmail);
+    const QString good = QString::fromUtf8(FakeCloud::kUserPassword);
+    auto api = makeApi();
+    QSignalSpy done(api.get(), &ApiManager::completed);
+
+    api->associateDevice(email, good, kMac, kSecret);
+    WAIT_COMPARE(done.size(), 1);
+    QCOMPARE(done.takeFirst().at(0).toBool(), true);
+
+    api->associateDevice(email, QStringLiteral("typo"), kMac, kSecret);
+    WAIT_COMPARE(done.size(), 1);
+    QCOMPARE(done.takeFirst(), (QVariantList{false, QVariantMap{{"idFail", true}}, QVariantMap()}));
+    QCOMPARE(cloud->requestsTo("/oauth2/token").size(), 2);
+    QCOMPARE(cloud->requestsTo("/api/associatedevice").size(), 1);
+
+    // The refusal emptied the record: the right password asks the server again.
+    api->associateDevice(email, good, kMac, kSecret);
+    WAIT_COMPARE(done.size(), 1);
+    QCOMPARE(done.takeFirst().at(0).toBool(), true);
+    QCOMPARE(cloud->requestsTo("/oauth2/token").size(), 3);
+
+    // The same e-mail and password again: the token is still good and is reused.
+    api->associateDevice(email, good, kMac, kSecret);
+    WAIT_COMPARE(done.size(), 1);
+    QCOMPARE(cloud->requestsTo("/oauth2/token").size(), 3);
+}
+
+void TestApiManager::checkDeviceGrant_data()
+{
+    QTest::addColumn<Script>("script");
+    QTest::addColumn<bool>("granted");
+    QTest::addColumn<bool>("idFail");
+    Script drop;
+    drop.drop = true;
+    QTest::newRow("granted") << Script() << true << false;
+    QTest::newRow("refused-400") << status(400, R"({"error":"invalid_grant"})") << false << true;
+    QTest::newRow("refused-200") << status(200, R"({"error":"x"})") << false << true;
+    QTest::newRow("error-null") << status(200, R"({"access_token":"t","error":null})") << true << false;
+    QTest::newRow("server-error-html") << status(500, "<html>down</html>") << false << false;
+    QTest::newRow("dropped") << drop << false << false;
+}
+
+// Guards against a network failure shown as a refused station (or the reverse), and JSON
+// null read as a refusal.
+void TestApiManager::checkDeviceGrant()
+{
+    QFETCH(Script, script);
+    cloud->setScript("/oauth2device/token", script);
+    auto api = makeApi();
+    QSignalSpy done(api.get(), &ApiManager::completed);
+    api->checkDeviceGrant(kMac, kSecret);
+    WAIT_COMPARE(done.size(), 1);
+    QFETCH(bool, granted);
+    QFETCH(bool, idFail);
+    QCOMPARE(done.first(), (QVariantList{granted, QVariantMap{{"idFail", idFail}}, QVariantMap()}));
+}
+
+void TestApiManager::associateDevice_data()
+{
+    QTest::addColumn<QByteArray>("failing");   // the token endpoint that fails
+    QTest::addColumn<Script>("script");
+    QTest::addColumn<QVariantList>("report");
+    Script drop;
+    drop.drop = true;
+    QTest::newRow("user-refused") << QByteArray("/oauth2/token")
+                                  << status(400, R"({"error":"invalid_grant"})")
+                                  << QVariantList{false, QVariantMap{{"idFail", true}}, QVariantMap()};
+    QTest::newRow("user-network") << QByteArray("/oauth2/token") << drop
+                                  << QVariantList{false, QVariantMap{{"idFail", false}}, QVariantMap()};
+    QTest::newRow("station-refused") << QByteArray("/oauth2device/token")
+                                     << status(400, R"({"error":"invalid_grant"})")
+                                     << QVariantList{false, QVariantMap(), QVariantMap()};
+}
+
+// Guards against the wrong "idFail" (the dialog then shows the wrong message) and a post
+// after a failed token step.
+void TestApiManager::associateDevice()
+{
+    QFETCH(QByteArray, failing);
+    QFETCH(Script, script);
+    cloud->setScript(failing, script);
+    auto api = makeApi();
+    QSignalSpy done(api.get(), &ApiManager::completed);
+    api->associateDevice(QString::fromUtf8(FakeCloud::kUserEmail),
+                         QString::fromUtf8(FakeCloud::kUserPassword), kMac, kSecret);
+    WAIT_COMPARE(done.size(), 1);
+    QTEST(done.first(), "report");
+    QCOMPARE(cloud->requestsTo("/api/associatedevice").size(), 0);
+}
+
+void TestApiManager::ipChain_data()
+{
+    QTest::addColumn<Script>("ipInfo");
+    QTest::addColumn<Script>("translation");
+    QTest::addColumn<bool>("success");
+    QTest::addColumn<QVariantMap>("report");
+    QTest::addColumn<QByteArray>("translationSent");   // null: none sent
+    const QVariantMap ip{{"wifi_country", "FR"}, {"timezone_code", "Europe/Paris"},
+                         {"channel_mask", 8191}};
+    QVariantMap translated = ip;
+    translated.insert("wifi_country", "FR");
+    translated.insert("wifi_country_tr", "TR:FR");
+    QTest::newRow("both-ok") << Script() << Script() << true << translated << QByteArray("country=FR");
+    QTest::newRow("ipinfo-fails")
+        << status(500, R"({"status":"failed","error":{"code":9},"body":{"x":1}})") << Script() << false
+        << QVariantMap{{"x", 1}} << QByteArray();
+    QTest::newRow("translation-fails") << Script() << status(500, "{}") << true << ip
+                                       << QByteArray("country=FR");
+    QVariantMap noCountry = ip;
+    noCountry.insert("wifi_country", QVariant());
+    noCountry.insert("wifi_country_tr", "TR:FR");
+    QTest::newRow("translation-without-country")
+        << Script() << status(200, R"({"status":"ok","body":{}})") << true << noCountry
+        << QByteArray("country=FR");
+    QTest::newRow("ipinfo-without-country")
+        << status(200, R"({"status":"ok","body":{"timezone_code":"UTC"}})")
+        << status(200, R"({"status":"ok","body":{}})") << true
+        << QVariantMap{{"timezone_code", "UTC"}, {"wifi_country", QVariant()}, {"wifi_country_tr", "TR:"}}
+        << QByteArray("country=");
+}
+
+// Guards against the chain's report (always true once the IP information came), a lost
+// untranslated country, and a translation sent after a failed IP request.
+void TestApiManager::ipChain()
+{
+    QFETCH(Script, ipInfo);
+    QFETCH(Script, translation);
+    QFETCH(QByteArray, translationSent);
+    cloud->setScript("/mgt/getipinfo", ipInfo);
+    cloud->setScript("/mgt/wificountrytranslation", translation);
+    auto api = makeApi();
+    QSignalSpy done(api.get(), &ApiManager::completed);
+    api->getIpInfo();
+    WAIT_COMPARE(done.size(), 1);
+    QTEST(done.first().at(0).toBool(), "success");
+    const QVariantMap got = map(done.first().at(1));
+    QFETCH(QVariantMap, report);
+    QCOMPARE(got.keys(), report.keys());
+    for (auto it = report.cbegin(); it != report.cend(); ++it) {
+        QCOMPARE(got.value(it.key()).isNull(), it.value().isNull());
+        if (!it.value().isNull())
+            QCOMPARE(got.value(it.key()).toString(), it.value().toString());
+    }
+    const QList<FakeCloud::Request> sent = cloud->requestsTo("/mgt/wificountrytranslation");
+    QCOMPARE(sent.size(), translationSent.isNull() ? 0 : 1);
+    if (!translationSent.isNull())
+        QVERIFY(sent.first().body.startsWith(translationSent + "&mgtkey="));
+    WAIT_COMPARE(done.size(), 1);
+}
+
+// Guards against "fixing" the double encoding of the statistics the server relies on, or
+// encoding them only once.
+void TestApiManager::storeStats()
+{
+    const QVariantList records{QVariantMap{{"OrvalonWizard", ""}, {"Timestamp", 1700000000}},
+                               QVariantMap{{"JoinTry", QVariantList{"caf\xc3\xa9 & co", 3}},
+                                           {"Timestamp", 1700000001}}};
+    auto api = makeApi();
+    QSignalSpy done(api.get(), &ApiManager::completed);
+    api->storeStats(kMac, kSecret, records);
+    WAIT_COMPARE(done.size(), 1);
+    QCOMPARE(done.first().at(0).toBool(), true);
+    const FakeCloud::Request req = cloud->requestsTo("/api/storestats").value(0);
+    const QByteArray rawLog = req.body.mid(req.body.indexOf("&log=") + 5);
+    QVERIFY2(rawLog.startsWith("%255B%257B%2522OrvalonWizard%2522"), rawLog.left(40).constData());
+    QCOMPARE(FakeCloud::decodeStatsLog(req.form.value(QStringLiteral("log"))),
+             QVariant(QJsonDocument::fromVariant(records).toVariant()));
+}
+
+void TestApiManager::storeStatsRefusedLocally_data()
+{
+    QTest::addColumn<QVariant>("log");
+    QTest::addColumn<bool>("withWriter");
+    QTest::newRow("null-log") << QVariant() << true;
+    QTest::newRow("no-writer") << QVariant(QVariantList{1}) << false;
+}
+
+// Guards against sending (or waiting for) a log that cannot be written: the close waits on
+// this report.
+void TestApiManager::storeStatsRefusedLocally()
+{
+    QFETCH(QVariant, log);
+    QFETCH(bool, withWriter);
+    auto api = makeApi();
+    if (!withWriter)
+        api->setJsonWriter(nullptr);
+    QSignalSpy done(api.get(), &ApiManager::completed);
+    api->storeStats(kMac, kSecret, log);
+    QCOMPARE(done.size(), 1);   // before storeStats returns
+    QCOMPARE(done.first(), (QVariantList{false, QVariantMap(), QVariantMap()}));
+    QTest::qWait(0);
+    QCOMPARE(cloud->requests().size(), 0);
+}
+
+void TestApiManager::replyFailures_data()
+{
+    QTest::addColumn<Script>("script");
+    QTest::addColumn<QVariantMap>("error");
+    Script redirect = status(302, R"({"status":"ok"})");
+    redirect.headers = {{"Location", "/mgt/elsewhere"}};
+    Script drop;
+    drop.drop = true;
+    Script huge = status(200, R"({"status":"ok","body":{"pad":")" + QByteArray(ApiManager::kMaxReplyBytes, 'x')
+                                  + "\"}}");
+    QTest::newRow("redirect-not-followed") << redirect << QVariantMap();
+    QTest::newRow("malformed-json") << status(200, R"({"status":"ok",)") << QVariantMap();
+    QTest::newRow("http-400-json-error")
+        << status(400, R"({"status":"failed","error":{"code":21,"message":"bad"}})")
+        << QVariantMap{{"code", 21}, {"message", "bad"}};
+    QTest::newRow("dropped-connection") << drop << QVariantMap();
+    QTest::newRow("oversized-reply") << huge << QVariantMap();
+    Script unsized = status(200, R"({"status":"ok"})");
+    unsized.unsized = true;
+    QTest::newRow("unsized-ok-is-still-ok") << unsized << QVariantMap();
+}
+
+// Guards against a failed exchange reported as success (a followed redirect resends the
+// management key), and against losing the error map of an HTTP error.
+void TestApiManager::replyFailures()
+{
+    QFETCH(Script, script);
+    const bool expectOk = script.unsized;
+    cloud->setScript("/mgt/ping", script);
+    auto api = makeApi();
+    QSignalSpy done(api.get(), &ApiManager::completed);
+    api->ping();
+    WAIT_COMPARE(done.size(), 1);
+    QCOMPARE(done.first().at(0).toBool(), expectOk);
+    QTEST(map(done.first().at(2)), "error");
+    QCOMPARE(cloud->requestsTo("/mgt/elsewhere").size(), 0);
+}
+
+// Guards against a page that stays busy for ever on a reply that never comes.
+void TestApiManager::hangingReplyTimesOut()
+{
+    Script hang;
+    hang.hang = true;
+    cloud->setScript("/mgt/ping", hang);
+    auto api = makeApi();
+    api->setTransferTimeout(300);
+    QSignalSpy done(api.get(), &ApiManager::completed);
+    api->ping();
+    QVERIFY(done.wait(5000));
+    QCOMPARE(done.first(), (QVariantList{false, QVariantMap(), QVariantMap()}));
+}
+
+// Guards against ignored certificate errors and a client that changes the process's TLS
+// default.
+void TestApiManager::untrustedCertificate()
+{
+    const QSsl::SslProtocol before = QSslConfiguration::defaultConfiguration().protocol();
+    FakeCloud rogue(FakeCloud::Cert::Untrusted);
+    QVERIFY(rogue.listen());
+    DeploymentSettings s = cloud->clientSettings();
+    s.apiHost = rogue.host();
+    auto api = makeApi(s);
+    QCOMPARE(QSslConfiguration::defaultConfiguration().protocol(), before);
+    QSignalSpy done(api.get(), &ApiManager::completed);
+    api->ping();
+    QVERIFY(done.wait(5000));
+    QCOMPARE(done.first().at(0).toBool(), false);
+    QCOMPARE(rogue.requests().size(), 0);
+
+    // The same client trusts the fake signed by the test authority.
+    DeploymentSettings good = cloud->clientSettings();
+    auto trusted = makeApi(good);
+    QSignalSpy ok(trusted.get(), &ApiManager::completed);
+    trusted->ping();
+    QVERIFY(ok.wait(5000));
+    QCOMPARE(ok.first().at(0).toBool(), true);
+}
+
+void TestApiManager::missingSettings_data()
+{
+    QTest::addColumn<QString>("blank");
+    QTest::addColumn<Call>("call");
+    QTest::addColumn<QVariantList>("report");
+    QTest::newRow("no-mgtkey-ping") << "mgtkey" << Call([](ApiManager &a) { a.ping(); })
+                                    << QVariantList{false, QVariantMap(), QVariantMap()};
+    QTest::newRow("no-mgtkey-getipinfo") << "mgtkey" << Call([](ApiManager &a) { a.getIpInfo(); })
+                                         << QVariantList{false, QVariantMap(), QVariantMap()};
+    QTest::newRow("no-client-secret") << "secret"
+                                      << Call([](ApiManager &a) { a.checkDeviceGrant(kMac, kSecret); })
+                                      << QVariantList{false, QVariantMap{{"idFail", false}}, QVariantMap()};
+    QTest::newRow("no-client-secret-method")
+        << "secret" << Call([](ApiManager &a) { a.getDevice(kMac, kSecret); })
+        << QVariantList{false, QVariantMap(), QVariantMap()};
+    QTest::newRow("no-host") << "host" << Call([](ApiManager &a) { a.ping(); })
+                             << QVariantList{false, QVariantMap(), QVariantMap()};
+}
+
+// Guards against sending a request without its key (or anywhere at all without a host), and
+// against a missing setting that never reports.
+void TestApiManager::missingSettings()
+{
+    QFETCH(QString, blank);
+    QFETCH(Call, call);
+    DeploymentSettings s = cloud->clientSettings();
+    if (blank == QLatin1String("mgtkey"))
+        s.apiMgtKey.clear();
+    else if (blank == QLatin1String("secret"))
+        s.apiClientSecret.clear();
+    else
+        s.apiHost.clear();
+    auto api = makeApi(s);
+    QSignalSpy done(api.get(), &ApiManager::completed);
+    call(*api);
+    QCOMPARE(done.size(), 1);
+    QTEST(done.first(), "report");
+    QTest::qWait(0);
+    QCOMPARE(cloud->connectionCount(), 0);
+}
+
+// Guards against a late reply of an earlier request handed to the next request's handler.
+void TestApiManager::lateReplyAfterNewRequest()
+{
+    Script late = status(200, R"({"status":"ok","body":{"station_name":"LATE"}})");
+    late.delayMs = 300;
+    cloud->setScript("/api/getdevice", late);
+    auto api = makeApi();
+    QSignalSpy done(api.get(), &ApiManager::completed);
+    api->getDevice(kMac, kSecret);
+    WAIT_COMPARE(cloud->requestsTo("/api/getdevice").size(), 1);
+    api->getDeviceType(kModule);
+    WAIT_COMPARE(done.size(), 1);
+    QCOMPARE(map(done.first().at(1)), (QVariantMap{{"type", "OVModule2"}}));
+    QTest::qWait(500);   // past the late reply: it must not produce a second report
+    QCOMPARE(done.size(), 1);
+}
+
+// Guards against the image of a download the window abandoned (station lost) being parsed
+// as the reply of the next page's request.
+void TestApiManager::abandonedDownloadAfterDisconnect()
+{
+    cloud->setFirmware(QByteArray(64 * 1024, 'f'));
+    Script slow;
+    slow.dripChunks = 8;
+    slow.dripIntervalMs = 100;
+    cloud->setScript(FakeCloud::kFirmwarePath, slow);
+    auto api = makeApi();
+    QSignalSpy progress(api.get(), &ApiManager::fwDownloadProgress);
+    api->getFirmwareInfo(kMac, kSecret, 1, 2);
+    QVERIFY(waitUntil([&] { return progress.size() > 0; }));
+
+    // What the window does when the station is lost.
+    disconnect(api.get(), nullptr, nullptr, nullptr);
+    QSignalSpy done(api.get(), &ApiManager::completed);
+    QSignalSpy fwDone(api.get(), &ApiManager::fwDownloadCompleted);
+    api->getIpInfo();
+    WAIT_COMPARE(done.size(), 1);
+    QCOMPARE(done.first().at(0).toBool(), true);
+    QCOMPARE(map(done.first().at(1)).value("timezone_code").toString(), QStringLiteral("Europe/Paris"));
+    QTest::qWait(300);
+    QCOMPARE(done.size(), 1);
+    QCOMPARE(fwDone.size(), 0);
+    QCOMPARE(cloud->requestsTo(FakeCloud::kFirmwarePath + ".md5").size(), 0);
+}
+
+// Guards against a client handler that takes (and releases) a reply it did not send: the
+// welcome page reads its version file through the same manager.
+void TestApiManager::foreignReplyIgnored()
+{
+    Script slow;
+    slow.delayMs = 200;
+    cloud->setScript("/mgt/ping", slow);
+    auto api = makeApi();
+    QSignalSpy done(api.get(), &ApiManager::completed);
+    QSignalSpy finished(api.get(), &QNetworkAccessManager::finished);
+    api->ping();
+    QNetworkReply *version =
+        api->get(QNetworkRequest(QUrl(cloud->baseUrl() + QStringLiteral("/OrvalonWizard_MinVersion.txt"))));
+    WAIT_COMPARE(done.size(), 1);
+    QCOMPARE(done.first().at(0).toBool(), true);
+    QCOMPARE(finished.size(), 2);
+    QCOMPARE(finished.first().at(0).value<QNetworkReply *>(), version);
+    QCOMPARE(version->readAll(), QByteArray("27648\n"));
+    delete version;
+}
+
+namespace {
+QStringList *captured = nullptr;
+void capture(QtMsgType, const QMessageLogContext &, const QString &msg)
+{
+    if (captured)
+        captured->append(msg);
+}
+} // namespace
+
+// Guards against a password, token, key or secret in any log line of the client.
+void TestApiManager::noSecretInLogs()
+{
+    QStringList lines;
+    captured = &lines;
+    QLoggingCategory::setFilterRules(QStringLiteral("cloud.http.debug=true"));
+    QtMessageHandler previous = qInstallMessageHandler(capture);
+    auto api = makeApi();
+    QSignalSpy done(api.get(), &ApiManager::completed);
+    api->associateDevice(QString::fromUtf8(FakeCloud::kUserEmail),
+                         QString::fromUtf8(FakeCloud::kUserPassword), kMac, kSecret);
+    WAIT_COMPARE(done.size(), 1);
+    api->ping();
+    WAIT_COMPARE(done.size(), 2);
+    api->storeStats(kMac, kSecret, QVariantList{QStringLiteral("statistics-text")});
+    WAIT_COMPARE(done.size(), 3);
+    qInstallMessageHandler(previous);
+    QLoggingCategory::setFilterRules(QString());
+    captured = nullptr;
+
+    QVERIFY(lines.size() >= 6);
+    QList<QByteArray> secrets{FakeCloud::kMgtKey, FakeCloud::kClientSecret, FakeCloud::kUserPassword,
+                              cloudwire::percentEncode(FakeCloud::kUserPassword), kSecret,
+                              FakeCloud::kUserEmail, "statistics-text"};
+    for (const FakeCloud::Request &r : cloud->requests()) {
+        for (const char *field : {"access_token", "access_token_device"}) {
+            const QByteArray token = r.form.value(QLatin1String(field));
+            if (!token.isEmpty())
+                secrets << token;
+        }
+    }
+    const QString all = lines.join(QLatin1Char('\n'));
+    for (const QByteArray &secret : std::as_const(secrets))
+        QVERIFY2(!all.contains(QString::fromUtf8(secret)), secret.constData());
+}
+
+QTEST_GUILESS_MAIN(TestApiManager)
+#include "tst_apimanager.moc"
