@@ -323,6 +323,19 @@ static int acc_send_data(acc_link_t *ctx, int index, size_t n)
 
 /* ---- Receiving ---- */
 
+/* Takes the time since t0 off the wait's budget; a budget used up is marked expired rather than
+ * left at 0, which would mean no time-out at all. */
+static void acc_spend_budget(acc_link_t *ctx, uint64_t t0)
+{
+    if (!ctx->timeout_ms)
+        return;
+    uint64_t spent = fdio_now_ms() - t0;
+    if (spent >= ctx->timeout_ms)
+        ctx->timeout_expired = 1;
+    else
+        ctx->timeout_ms -= (unsigned)spent;
+}
+
 /* 1 a frame was accepted (in rx_payload), 0 more bytes are needed, -1 read failure. */
 static int acc_read_frame(acc_link_t *ctx)
 {
@@ -331,13 +344,7 @@ static int acc_read_frame(acc_link_t *ctx)
             return -1;
         uint64_t t0 = fdio_now_ms();
         ssize_t r = acc_read_timeout(ctx->rd_fd, ctx->rx_buf, ACC_READ_SIZE, ctx->timeout_ms);
-        if (ctx->timeout_ms) {
-            uint64_t spent = fdio_now_ms() - t0;
-            if (spent >= ctx->timeout_ms)
-                ctx->timeout_expired = 1;
-            else
-                ctx->timeout_ms -= (unsigned)spent;
-        }
+        acc_spend_budget(ctx, t0);
         if (r <= 0)
             return -1;
         ctx->rx_len = (size_t)r;
@@ -512,13 +519,7 @@ static void acc_handle_notification(acc_link_t *ctx)
         ms = ctx->timeout_ms;
     uint64_t t0 = fdio_now_ms();
     acc_hold(ctx, (unsigned)ms);
-    if (ctx->timeout_ms) {
-        uint64_t spent = fdio_now_ms() - t0;
-        if (spent >= ctx->timeout_ms)
-            ctx->timeout_expired = 1;
-        else
-            ctx->timeout_ms -= (unsigned)spent;
-    }
+    acc_spend_budget(ctx, t0);
 }
 
 static int acc_dispatch(acc_link_t *ctx)
@@ -640,6 +641,9 @@ acc_link_t *acc_link_new(unsigned kind, int rd_fd, int wr_fd)
     ctx->out_rd_fd = -1;
     ctx->in_wr_fd = -1;
     ctx->peer_max_payload = 0xFFFF;
+    /* Only the host role is built: whatever arrives before identification is answered as
+     * the host answers. */
+    ctx->role = 2;
     ctx->clock = monotonic_clock;
     return ctx;
 }
@@ -893,6 +897,7 @@ static void *acc_link_thread(void *arg)
     sigemptyset(&set);
     sigaddset(&set, SIGPIPE);
     pthread_sigmask(SIG_BLOCK, &set, NULL);
+    pthread_setname_np(pthread_self(), "stn-link");
     ctx->in_link_thread = 1;
     if (!acc_link_loop(ctx) && ctx->in_wr_fd >= 0) {
         close(ctx->in_wr_fd);

@@ -6,6 +6,8 @@
 #include <pthread.h>
 #include <stdlib.h>
 #include <string.h>
+#include <unistd.h>
+#include <sys/eventfd.h>
 #include <sys/random.h>
 #include <sys/stat.h>
 
@@ -19,7 +21,11 @@
  * until the pairing loop asks for them. The connection record has no room for either, so
  * they live in a small table keyed by the connection and the identity (device and inode) of
  * its reply pipe, which a later connection at the same address cannot share. The least
- * recently used slot is taken for a connection not in the table. */
+ * recently used slot is taken for a connection not in the table.
+ *
+ * Each slot also holds the stop of its connection's requests: an eventfd, made once per slot
+ * and kept for the process, that the reply wait polls beside the reply pipe, so a request
+ * blocked on a silent station returns as soon as the connection is torn down. */
 
 enum { SIDE_SLOTS = 8 };
 
@@ -28,6 +34,8 @@ typedef struct req_side {
     dev_t dev;
     ino_t ino;
     uint64_t stamp;
+    int stop_fd;  /* eventfd, or -1 until made */
+    _Atomic int aborted; /* sticky for this connection; read without the lock */
     stn_reply_reader_t rd;
     rf_coupling_event_t ev[STN_COUPLING_QUEUE];
     unsigned head, count;
@@ -37,30 +45,61 @@ static req_side_t sides[SIDE_SLOTS];
 static uint64_t side_clock;
 static pthread_mutex_t sides_lock = PTHREAD_MUTEX_INITIALIZER;
 
-static req_side_t *side_of(const stn_conn_t *conn)
+/* The slot of conn; locked by the caller. */
+static req_side_t *side_locked(const stn_conn_t *conn, const struct stat *st)
 {
-    struct stat st;
-    if (fstat(conn->reply_pipe[0], &st) != 0)
-        memset(&st, 0, sizeof st);
-    pthread_mutex_lock(&sides_lock);
     req_side_t *s = NULL, *oldest = &sides[0];
     for (unsigned i = 0; i < SIDE_SLOTS && !s; i++) {
-        if (sides[i].conn == conn && sides[i].dev == st.st_dev && sides[i].ino == st.st_ino)
+        if (sides[i].conn == conn && sides[i].dev == st->st_dev && sides[i].ino == st->st_ino)
             s = &sides[i];
         else if (sides[i].stamp < oldest->stamp)
             oldest = &sides[i];
     }
     if (!s) {
         s = oldest;
+        int stop_fd = s->stamp ? s->stop_fd : -1;
         memset(s, 0, sizeof *s);
+        if (stop_fd < 0)
+            stop_fd = eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
+        uint64_t drained;
+        while (stop_fd >= 0 && read(stop_fd, &drained, sizeof drained) > 0) {
+        }
+        s->stop_fd = stop_fd;
         s->conn = conn;
-        s->dev = st.st_dev;
-        s->ino = st.st_ino;
+        s->dev = st->st_dev;
+        s->ino = st->st_ino;
         s->rd.packet = 1;
     }
     s->stamp = ++side_clock;
+    return s;
+}
+
+static req_side_t *side_of(const stn_conn_t *conn)
+{
+    struct stat st;
+    if (fstat(conn->reply_pipe[0], &st) != 0)
+        memset(&st, 0, sizeof st);
+    pthread_mutex_lock(&sides_lock);
+    req_side_t *s = side_locked(conn, &st);
     pthread_mutex_unlock(&sides_lock);
     return s;
+}
+
+void stn_requests_abort(stn_conn_t *conn)
+{
+    struct stat st;
+    if (!conn)
+        return;
+    if (fstat(conn->reply_pipe[0], &st) != 0)
+        memset(&st, 0, sizeof st);
+    pthread_mutex_lock(&sides_lock);
+    req_side_t *s = side_locked(conn, &st);
+    s->aborted = 1;
+    const uint64_t one = 1;
+    if (s->stop_fd >= 0 && write(s->stop_fd, &one, sizeof one) < 0) {
+        /* the counter is already set: the stop stands */
+    }
+    pthread_mutex_unlock(&sides_lock);
 }
 
 static void queue_clear(req_side_t *s)
@@ -104,7 +143,7 @@ typedef struct reply {
 
 static int send_built(stn_conn_t *conn, int built)
 {
-    if (built < 0)
+    if (built < 0 || side_of(conn)->aborted)
         return -1;
     return stn_write_request(conn, (size_t)built) == built ? 0 : -1;
 }
@@ -112,7 +151,10 @@ static int send_built(stn_conn_t *conn, int built)
 /* One whole message into msg_buf; 0, or -1 for a failed, ended or timed-out read. */
 static int read_reply(stn_conn_t *conn, reply_t *r)
 {
-    int n = stn_reply_read(&side_of(conn)->rd, conn->reply_pipe[0], -1, conn->msg_buf,
+    req_side_t *s = side_of(conn);
+    if (s->aborted)
+        return -1;
+    int n = stn_reply_read(&s->rd, conn->reply_pipe[0], s->stop_fd, conn->msg_buf,
                            STN_MSG_BUF_SIZE, reply_timeout_ms);
     if (n < STN_HDR_LEN || stn_parse_msg_header(&r->hdr, conn->msg_buf, (size_t)n) != 0)
         return -1;
@@ -599,9 +641,11 @@ int stn_rf_coupling_event(stn_conn_t *conn, rf_coupling_event_t *event)
 int stn_rf_coupling_wait(stn_conn_t *conn, unsigned timeout_ms)
 {
     req_side_t *s = side_of(conn);
+    if (s->aborted)
+        return -1;
     if (s->count > 0)
         return 0;
-    return stn_reply_wait(&s->rd, conn->reply_pipe[0], -1, timeout_ms);
+    return stn_reply_wait(&s->rd, conn->reply_pipe[0], s->stop_fd, timeout_ms);
 }
 
 /* ---- manufacturing tests ---- */

@@ -24,7 +24,7 @@
  * them, and a configuration buffer a request replaces is cleared before it is freed.
  *
  * Blocking: a request that reads a reply blocks until the reply, end of file on the reply
- * pipe, or STN_REPLY_TIMEOUT_MS. Requests whose reply is not read (reboot, an empty firmware
+ * pipe, STN_REPLY_TIMEOUT_MS, or stn_requests_abort. Requests whose reply is not read (reboot, an empty firmware
  * chunk, the scan start) return once written.
  *
  * Threads: only the one thread that runs commands on the connection (DeviceManager's
@@ -64,6 +64,12 @@ enum {
     STN_COUPLING_QUEUE = 32,  /* pairing events kept while a pairing request waits */
     STN_DHCP_TIMEOUT_MS = 30000
 };
+
+/* Ends every request on the connection with -1 from now on, a request blocked waiting for
+ * its reply included, which returns at once: call it (from any thread) before waiting for the
+ * thread that runs the requests and freeing the connection, so that thread never has to be
+ * killed. Sticky for this connection. */
+void stn_requests_abort(stn_conn_t *conn);
 
 /* Test seam: the reply wait of every request in ms (0 restores STN_REPLY_TIMEOUT_MS). */
 void stn_set_reply_timeout_ms(unsigned ms);

@@ -3,7 +3,9 @@
 // each reply with one write, as the link thread does).
 #include <QTest>
 
+#include <atomic>
 #include <cstring>
+#include <thread>
 #include <functional>
 #include <unistd.h>
 
@@ -76,6 +78,8 @@ private slots:
     void results_data();
     void results();
     void streamEnd();
+    void abortWakesBlockedRequest();
+    void blobRead();
     void hello_data();
     void hello();
     void scan_data();
@@ -277,6 +281,49 @@ void TestRequests::streamEnd()
     rf_coupling_event_t ev;
     QCOMPARE(stn_rf_coupling_wait(st.conn, 1000), 0); // end of file is readable
     QCOMPARE(stn_rf_coupling_event(st.conn, &ev), -1);
+}
+
+// Guards against a request blocked on a silent station that only killing its thread could
+// end, and against the stop of one connection leaking into the next.
+void TestRequests::abortWakesBlockedRequest()
+{
+    stn_set_reply_timeout_ms(0); // the full 60 s wait
+    {
+        Station st;
+        sb_add_fault(st.sb, 0x0000, 1, SB_FAULT_NO_REPLY, 0);
+        std::atomic<int> rc{99};
+        std::thread worker([&] { rc = stn_ping(st.conn); });
+        QTRY_COMPARE(sb_request_count_of(st.sb, 0x0000), 1u); // the request is out
+        stn_requests_abort(st.conn);
+        QTRY_COMPARE_WITH_TIMEOUT(rc.load(), -1, 5000);
+        worker.join();
+        QCOMPARE(stn_ping(st.conn), -1);
+        QCOMPARE(stn_rf_coupling_wait(st.conn, 10), -1);
+    }
+    {
+        Station st;
+        QCOMPARE(stn_ping(st.conn), 0);
+    }
+    stn_set_reply_timeout_ms(200);
+}
+
+// Guards against a read by offset that writes past the caller's buffer or stops early.
+void TestRequests::blobRead()
+{
+    Station st;
+    QByteArray blob(100, '\0');
+    for (int i = 0; i < blob.size(); i++)
+        blob[i] = char(i);
+    sb_set_blob(st.sb, blob.constData(), size_t(blob.size()), 30);
+    QByteArray out(64, '\0');
+    size_t total = 0;
+    QCOMPARE(stn_read_blob(st.conn, reinterpret_cast<uint8_t *>(out.data()), size_t(out.size()), &total), 0);
+    QCOMPARE(total, size_t(64));
+    QCOMPARE(out, blob.left(64));
+    QByteArray all(200, '\0');
+    QCOMPARE(stn_read_blob(st.conn, reinterpret_cast<uint8_t *>(all.data()), size_t(all.size()), &total), 0);
+    QCOMPARE(total, size_t(100));
+    QCOMPARE(all.left(100), blob);
 }
 
 void TestRequests::hello_data()

@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <thread>
 #include <vector>
 
@@ -179,6 +180,7 @@ private slots:
     void identificationAnswer();
     void identificationFails_data();
     void identificationFails();
+    void budgetNotRestartedByTraffic();
     void sessionOpen_data();
     void sessionOpen();
     void dataRoundTrip();
@@ -191,6 +193,7 @@ private slots:
     void strayFrames();
     void refusedTransferEndsLink();
     void unplugDuringTransfer();
+    void deliveredBeforeUnplug();
     void requestSideClosed();
     void backToBackMessagesStayApart();
     void holdIsCapped();
@@ -230,6 +233,29 @@ void TestLink::identificationFails()
     Rig rig(config(simstation_announce_t(announce)));
     QCOMPARE(acc_answer_identification(rig.link, 1, 400), -1);
     QVERIFY(frames(rig.st, SIMSTATION_FROM_HOST, 0x02).isEmpty());
+}
+
+// Guards against a wait budget that restarts with every frame, so a chatty station that never
+// announces keeps identification waiting for ever.
+void TestLink::budgetNotRestartedByTraffic()
+{
+    Rig rig(config(SIMSTATION_ANNOUNCE_NEVER));
+    std::atomic<bool> done{false};
+    int rc = -99;
+    std::thread host([&] {
+        rc = acc_answer_identification(rig.link, 1, 400);
+        done = true;
+    });
+    // A notification of type 0 (handled and ignored) every 50 ms, for at most 5 s.
+    const uint8_t notify[] = {0x00, 0x4A, 0x00, 0x07, 0x00};
+    for (int i = 0; i < 100 && !done; i++) {
+        simstation_send_frame(rig.st, notify, sizeof notify);
+        QTest::qWait(50);
+    }
+    const bool endedByItself = done;
+    host.join();
+    QVERIFY(endedByItself);
+    QCOMPARE(rc, -1);
 }
 
 void TestLink::sessionOpen_data()
@@ -421,6 +447,22 @@ void TestLink::unplugDuringTransfer()
     QVERIFY(rig.send(hex("0000 0000")));
     QTRY_COMPARE(rig.stats().messages, 1u);
     simstation_unplug(rig.st);
+    QVERIFY(rig.endsWithEof());
+}
+
+// Guards against dropping what the station sent just before it went away (data and hang-up
+// reported together).
+void TestLink::deliveredBeforeUnplug()
+{
+    const simstation_fault_t f[] = {{SIMSTATION_TO_HOST, 0x42, 2, SIMSTATION_UNPLUG, 0}};
+    simstation_config_t c = withFault(config(), f, 1);
+    c.back_to_back = 1;
+    Rig rig(c);
+    QVERIFY(rig.start());
+    simstation_send(rig.st, (const uint8_t *)"last", 4);
+    simstation_send(rig.st, (const uint8_t *)"lost", 4);
+    bool eof = false;
+    QCOMPARE(rig.read(&eof), QByteArray("last"));
     QVERIFY(rig.endsWithEof());
 }
 

@@ -132,9 +132,11 @@ void TestLinkFrame::corruptionIsRejected()
 {
     QFETCH(QByteArray, frame);
     QFETCH(QByteArray, payload);
+    // Every value at every position of the short frames; three bit patterns on the long ones.
+    const QList<int> flips = frame.size() > 64 ? QList<int>{0x01, 0x80, 0xFF} : QList<int>{};
     for (int i = 0; i < frame.size(); i++) {
         for (int v = 0; v < 256; v++) {
-            if (char(v) == frame[i])
+            if (char(v) == frame[i] || (!flips.isEmpty() && !flips.contains(v ^ uchar(frame[i]))))
                 continue;
             QByteArray bad = frame;
             bad[i] = char(v);

@@ -79,6 +79,7 @@ struct simstation {
     /* Guarded by lock */
     int stop;
     int req_unplug, req_replug, req_result;
+    int req_announce; /* 1 + the new announcement mode, 0 none */
     unsigned req_seq, done_seq;
     st_item_t *inject_head, **inject_tail; /* frames and raw bytes to send */
     st_xfer_t *outq_head, **outq_tail;       /* messages queued by simstation_send */
@@ -105,6 +106,7 @@ struct simstation {
     uint64_t next_announce;
     int identified;
     int session_open;
+    uint32_t rng;
     int have_host_tid;
     uint16_t last_host_tid;
     int unacked_valid; /* a host transfer was processed but its ack withheld */
@@ -199,6 +201,14 @@ static st_verdict_t judge(simstation_t *s, simstation_dir_t dir, uint8_t cmd)
         }
     }
     pthread_mutex_unlock(&s->lock);
+    if (s->cfg.loss_per_mille && s->session_open) {
+        /* xorshift32: cheap, and the same sequence every run */
+        s->rng ^= s->rng << 13;
+        s->rng ^= s->rng >> 17;
+        s->rng ^= s->rng << 5;
+        if (s->rng % 1000u < s->cfg.loss_per_mille)
+            v.drop = 1;
+    }
     return v;
 }
 
@@ -815,15 +825,20 @@ static int next_wait(const simstation_t *s, uint64_t now)
 }
 
 /* Takes the requests other threads left; returns 1 when the thread is to stop. */
-static int take_requests(simstation_t *s)
+static int take_requests(simstation_t *s, int woken)
 {
     uint64_t drain;
-    while (read(s->wake_fd, &drain, sizeof drain) > 0) {
+    if (woken && read(s->wake_fd, &drain, sizeof drain) < 0) {
+        /* nothing to drain: someone else's wake-up was already taken */
     }
     pthread_mutex_lock(&s->lock);
     int stop = s->stop;
     int do_unplug = s->req_unplug, do_replug = s->req_replug;
     s->req_unplug = s->req_replug = 0;
+    if (s->req_announce) {
+        s->cfg.announce = (simstation_announce_t)(s->req_announce - 1);
+        s->req_announce = 0;
+    }
     st_item_t *inj = s->inject_head;
     s->inject_head = NULL;
     s->inject_tail = &s->inject_head;
@@ -872,11 +887,13 @@ static void *station_thread(void *arg)
     sigemptyset(&pipe_set);
     sigaddset(&pipe_set, SIGPIPE);
     pthread_sigmask(SIG_BLOCK, &pipe_set, NULL);
+    pthread_setname_np(pthread_self(), "simstation");
     uint8_t *buf = malloc(ST_FRAME_MAX);
     if (!buf)
         return NULL;
+    int woken = 1;
     for (;;) {
-        if (take_requests(s))
+        if (take_requests(s, woken))
             break;
         pump_transfers(s);
         uint64_t now = now_ms();
@@ -886,6 +903,7 @@ static void *station_thread(void *arg)
         int r = poll(pfd, 2, next_wait(s, now_ms()));
         if (r < 0 && errno != EINTR)
             break;
+        woken = r > 0 && pfd[0].revents;
         if (r <= 0 || in_fd < 0 || !pfd[1].revents)
             continue;
         ssize_t n;
@@ -938,6 +956,7 @@ static simstation_t *create(const simstation_config_t *cfg)
         memcpy(s->faults, cfg->faults, s->n_faults * sizeof s->faults[0]);
     }
     s->tid = s->cfg.first_tid;
+    s->rng = 0x9E3779B9u;
     s->rd_fd = s->wr_fd = -1;
     s->inject_tail = &s->inject_head;
     s->outq_tail = &s->outq_head;
@@ -1048,6 +1067,14 @@ void simstation_set_hook(simstation_t *s, simstation_msg_hook_t hook, void *user
     s->hook = hook;
     s->hook_user = user;
     pthread_mutex_unlock(&s->lock);
+}
+
+void simstation_set_announce(simstation_t *s, simstation_announce_t announce)
+{
+    pthread_mutex_lock(&s->lock);
+    s->req_announce = (int)announce + 1;
+    pthread_mutex_unlock(&s->lock);
+    wake(s);
 }
 
 void simstation_set_faults(simstation_t *s, const simstation_fault_t *faults, size_t n)

@@ -120,6 +120,9 @@ typedef struct simstation_config {
     /* Fault plan, copied at creation; see simstation_set_faults to change it later. */
     const simstation_fault_t *faults;
     size_t n_faults;
+    /* Random loss while the data session is open: this share (per mille) of the frames in
+     * either direction is dropped as by SIMSTATION_DROP (a fixed seed: runs repeat). */
+    unsigned loss_per_mille;
     /* Frames kept in the log at most (older ones are not dropped: logging just stops);
      * 0 gives 4096. */
     size_t log_limit;
@@ -144,6 +147,8 @@ simstation_t *simstation_new(const simstation_config_t *cfg);
 simstation_t *simstation_new_on_fds(const simstation_config_t *cfg, int rd_fd, int wr_fd);
 
 void simstation_set_hook(simstation_t *s, simstation_msg_hook_t hook, void *user);
+/* Changes the announcement behaviour from now on (a silent station may start to speak). */
+void simstation_set_announce(simstation_t *s, simstation_announce_t announce);
 /* Replaces the fault plan; match counters restart. */
 void simstation_set_faults(simstation_t *s, const simstation_fault_t *faults, size_t n);
 

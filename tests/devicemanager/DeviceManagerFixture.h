@@ -1,0 +1,242 @@
+#pragma once
+// Shared fixture of the DeviceManager tests: a simulated station (the station's link side on a
+// simulated HID device, with its command behaviour), a real DeviceManager wired to it through
+// the real transport, link and connection, with short waits, and the real statistics log and
+// module registry.
+//
+// Typical use:
+//   DeviceManagerFixture f;            // station plugged in, nothing connected yet
+//   QVERIFY(f.connect());              // connectDevice() until deviceConnected()
+//   QSignalSpy done(&f.dm, &DeviceManager::deviceGotIDs);
+//   f.dm.getDeviceIDs();
+//   QVERIFY(f.waitFor(done));
+//   QCOMPARE(f.station.requestTypes(), (QList<uint16_t>{0x0020, 0x0020, 0x0003, ...}));
+//
+// The fixture's interface only grows; tests of every DeviceManager area include it.
+
+#include <QList>
+#include <QSignalSpy>
+#include <QTest>
+#include <QVariant>
+
+#include <atomic>
+#include <cstdint>
+#include <memory>
+#include <mutex>
+#include <vector>
+
+#include "DeviceManager.h"
+#include "LogManager.h"
+#include "simdevice.h"
+#include "simstation.h"
+#include "stationbehaviour.h"
+
+#include "ModulesManager.h"
+
+// A simulated station plugged into the simulated HID platform, answering with the station's
+// command behaviour (stationbehaviour.h). Installs the simulated platform for its lifetime.
+class SimulatedStation
+{
+public:
+    // The default link behaviour: announcements every 20 ms, everything else as simstation's
+    // defaults. cfg, when given, replaces it (announce_ms 0 still gives 20 ms here).
+    explicit SimulatedStation(const simstation_config_t *cfg = nullptr)
+    {
+        simdev_install();
+        simstation_config_t c = cfg ? *cfg : simstation_config_t{};
+        if (c.announce_ms == 0)
+            c.announce_ms = 20;
+        st = simstation_new(&c);
+        sb = sb_new();
+        sb_set_reboot_delay(sb, 100);
+        if (st && sb) {
+            sb_attach(sb, st);
+            // Our hook in front of the behaviour's, for the reboot that never comes back.
+            simstation_set_hook(st, &SimulatedStation::hook, this);
+        }
+    }
+    ~SimulatedStation()
+    {
+        simstation_free(st); // stops the station thread first: no hook runs after this
+        sb_free(sb);
+        simdev_uninstall();
+    }
+    SimulatedStation(const SimulatedStation &) = delete;
+    SimulatedStation &operator=(const SimulatedStation &) = delete;
+
+    bool ok() const { return st && sb; }
+    simstation_t *link() const { return st; }
+    sb_t *behaviour() const { return sb; }
+
+    void unplug() { simstation_unplug(st); }
+    bool replug() { return simstation_replug(st) == 0; }
+
+    // 1: a reboot request (0x0017) unplugs the station and it never comes back.
+    void setRebootNeverReturns(bool on) { rebootNeverReturns = on; }
+    unsigned reboots() const { return sb_reboots(sb) + lostReboots.load(); }
+
+    // Station messages received, in order (pings, 0x0000, left out unless withPings).
+    QList<uint16_t> requestTypes(bool withPings = false) const
+    {
+        QList<uint16_t> out;
+        for (size_t i = 0, n = sb_request_count(sb); i < n; i++) {
+            uint16_t type = 0;
+            if (sb_request(sb, i, &type, nullptr, 0) >= 0 && (withPings || type != 0x0000))
+                out.append(type);
+        }
+        return out;
+    }
+    // Payloads of every received message of a type, in order.
+    QList<QByteArray> payloads(uint16_t type) const
+    {
+        QList<QByteArray> out;
+        std::vector<uint8_t> buf(4096);
+        for (size_t i = 0, n = sb_request_count(sb); i < n; i++) {
+            uint16_t t = 0;
+            const int len = sb_request(sb, i, &t, buf.data(), buf.size());
+            if (len >= 0 && t == type)
+                out.append(QByteArray(reinterpret_cast<const char *>(buf.data()),
+                                      qMin<qsizetype>(len, qsizetype(buf.size()))));
+        }
+        return out;
+    }
+    QByteArray lastPayload(uint16_t type) const
+    {
+        const QList<QByteArray> all = payloads(type);
+        return all.isEmpty() ? QByteArray() : all.last();
+    }
+    unsigned count(uint16_t type) const { return sb_request_count_of(sb, type); }
+    void clearLog() { sb_log_clear(sb); }
+
+    simstation_stats_t stats() const
+    {
+        simstation_stats_t s{};
+        simstation_get_stats(st, &s);
+        return s;
+    }
+
+    // The firmware collected since the last begin, and the size the begin announced.
+    QByteArray firmware(uint32_t *announced = nullptr) const
+    {
+        QByteArray out(SB_FW_MAX, '\0');
+        uint32_t ann = 0;
+        const size_t n = sb_firmware(sb, reinterpret_cast<uint8_t *>(out.data()),
+                                     size_t(out.size()), &ann);
+        if (announced)
+            *announced = ann;
+        out.truncate(qsizetype(n));
+        return out;
+    }
+
+private:
+    static void hook(simstation_t *s, const uint8_t *msg, size_t len, void *user)
+    {
+        auto *self = static_cast<SimulatedStation *>(user);
+        if (self->rebootNeverReturns.load() && len >= 4 && msg[0] == 0x17 && msg[1] == 0x00) {
+            self->lostReboots++;
+            simstation_unplug(s);
+            return;
+        }
+        sb_handle(self->sb, msg, len);
+    }
+
+    simstation_t *st = nullptr;
+    sb_t *sb = nullptr;
+    std::atomic<bool> rebootNeverReturns{false};
+    std::atomic<unsigned> lostReboots{0};
+};
+
+// The station, the statistics log, the module registry and the DeviceManager under test.
+class DeviceManagerFixture
+{
+public:
+    // Every wait short enough for tests; the keep-alive is effectively off (a test that wants
+    // it sets keepAliveMs) so request logs hold only what a test asked for.
+    static DeviceManager::Timings testTimings()
+    {
+        DeviceManager::Timings t;
+        t.hidRetryMs = 20;
+        t.attemptPauseMs = 20;
+        t.extraPauseMs = 40;
+        t.connectBudgetMs = 1500;
+        t.identifyMs = 400;
+        t.sessionMs = 400;
+        t.keepAliveMs = 600000;
+        t.rebootSettleMs = 50;
+        t.rebootHidCapMs = 3000;
+        t.fwDonePauseMs = 10;
+        t.couplingPollMs = 50;
+        t.couplingAnswerMs = 20;
+        t.couplingEndPauseMs = 50;
+        return t;
+    }
+
+    explicit DeviceManagerFixture(const simstation_config_t *cfg = nullptr)
+        : station(cfg), log(QStringLiteral("OrvalonWizard"), 27648),
+          registry(new ModulesManager(&log, nullptr, nullptr, 0)),
+          dm(&log, modules(), nullptr)
+    {
+        dm.setTimings(testTimings());
+    }
+    ~DeviceManagerFixture() { dm.disconnectDevice(); }
+    DeviceManagerFixture(const DeviceManagerFixture &) = delete;
+    DeviceManagerFixture &operator=(const DeviceManagerFixture &) = delete;
+
+    ModulesManager *modules() const { return registry.get(); }
+
+    // Waits until spy holds at least n signals.
+    static bool waitFor(QSignalSpy &spy, int n = 1, int ms = 10000)
+    {
+        QElapsedTimer t;
+        t.start();
+        while (spy.count() < n && t.elapsed() < ms)
+            spy.wait(int(qMax<qint64>(1, qMin<qint64>(100, ms - t.elapsed()))));
+        return spy.count() >= n;
+    }
+    // Spins the event loop until the worker is idle and the queued signals were delivered.
+    bool waitIdle(int ms = 10000)
+    {
+        QElapsedTimer t;
+        t.start();
+        while (dm.isRunning() && t.elapsed() < ms)
+            QTest::qWait(5);
+        QCoreApplication::processEvents();
+        QCoreApplication::sendPostedEvents();
+        return !dm.isRunning();
+    }
+
+    // connectDevice() until deviceConnected().
+    bool connect(int ms = 10000)
+    {
+        QSignalSpy connected(&dm, &DeviceManager::deviceConnected);
+        dm.connectDevice();
+        return waitFor(connected, 1, ms) && waitIdle();
+    }
+    // connect() and the identity read.
+    bool connectAndIdentify(int ms = 10000)
+    {
+        if (!connect(ms))
+            return false;
+        QSignalSpy ids(&dm, &DeviceManager::deviceGotIDs);
+        dm.getDeviceIDs();
+        return waitFor(ids, 1, ms) && waitIdle();
+    }
+
+    // Values of the statistics records with this key, in order.
+    QVariantList logValues(const QString &key) const
+    {
+        QVariantList out;
+        const QVariantList records = log.snapshot();
+        for (const QVariant &r : records) {
+            const QVariantMap m = r.toMap();
+            if (m.contains(key))
+                out.append(m.value(key));
+        }
+        return out;
+    }
+
+    SimulatedStation station;
+    LogManager log;
+    std::unique_ptr<ModulesManager> registry;
+    DeviceManager dm;
+};
