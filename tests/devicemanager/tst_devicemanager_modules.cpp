@@ -113,6 +113,15 @@ Setup fault(uint16_t type, sb_fault_kind_t kind = SB_FAULT_WRONG_TYPE, unsigned 
     return [=](sb_t *sb) { sb_add_fault(sb, type, nth, kind, 0); };
 }
 
+// No reply at all: the request gives up after a short wait (a failed exchange).
+Setup silent(uint16_t type)
+{
+    return [=](sb_t *sb) {
+        stn_set_reply_timeout_ms(300);
+        sb_add_fault(sb, type, 1, SB_FAULT_NO_REPLY, 0);
+    };
+}
+
 Setup status(uint16_t type, int32_t value)
 {
     return [=](sb_t *sb) { sb_set_status(sb, type, value); };
@@ -176,6 +185,7 @@ const Types kScriptedTypes = {0x0090, 0x0092, 0x0100, 0x0105, 0x0110, 0x0112, 0x
 // Puts the station back to its defaults for what these tests change.
 void resetStation(sb_t *sb)
 {
+    stn_set_reply_timeout_ms(0);
     sb_clear_faults(sb);
     for (uint16_t t : kScriptedTypes)
         sb_set_status(sb, t, 0);
@@ -344,7 +354,9 @@ void TestDeviceManagerModules::commands_data()
                         << QStringList{"btMfgStatus(7)"} << true;
     QTest::newRow("21-enter-refused") << status(0x0100, 1) << btTx << Types{0x0100}
                                       << QStringList{"btMfgStatus(-1)"} << true;
-    QTest::newRow("21-enter-broken") << fault(0x0100) << btTx << Types{0x0100} << M << true;
+    QTest::newRow("21-enter-wrong-reply") << fault(0x0100) << btTx << Types{0x0100}
+                                          << QStringList{"btMfgStatus(-1)"} << true;
+    QTest::newRow("21-enter-no-reply") << silent(0x0100) << btTx << Types{0x0100} << M << true;
     QTest::newRow("21-test-broken") << fault(0x0140) << btTx << Types{0x0100, 0x0140} << M
                                     << true;
     QTest::newRow("22") << none << btRx << Types{0x0100, 0x0141}
@@ -364,8 +376,8 @@ void TestDeviceManagerModules::commands_data()
                sb_set_status(sb, 0x0105, 1);
            })
         << btStop << Types{0x0142, 0x0105} << QStringList{"btMfgStatus(3)"} << true;
-    QTest::newRow("23-leave-broken") << fault(0x0105) << btStop << Types{0x0142, 0x0105} << M
-                                     << true;
+    QTest::newRow("23-leave-no-reply") << silent(0x0105) << btStop << Types{0x0142, 0x0105}
+                                       << M << true;
     QTest::newRow("23-stop-broken") << fault(0x0142) << btStop << Types{0x0142} << M << true;
     QTest::newRow("25") << none << carrierStop << Types{0x0144, 0x0105}
                         << QStringList{"btMfgStatus(0)"} << true;
@@ -542,6 +554,12 @@ void TestDeviceManagerModules::guards()
     DeviceManagerFixture *fx = nullptr;
     QVERIFY((fx = ready()));
     DeviceManagerFixture &f = *fx;
+    if (!disconnect && f.dm.isWifiInitialised()) {
+        QSignalSpy released(&f.dm, &DeviceManager::wifiReleaseOK);
+        f.dm.wifiRelease();
+        QVERIFY(DeviceManagerFixture::waitFor(released));
+        QVERIFY(f.waitIdle());
+    }
     if (disconnect) {
         if (initWifi(f) < 0)
             qInfo("no Wi-Fi initialisation in this build: the Wi-Fi flag stays clear");
