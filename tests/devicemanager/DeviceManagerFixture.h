@@ -17,6 +17,7 @@
 #include <QList>
 #include <QSignalSpy>
 #include <QTest>
+#include <QThread>
 #include <QVariant>
 
 #include <atomic>
@@ -57,8 +58,16 @@ public:
     }
     ~SimulatedStation()
     {
-        simstation_free(st); // stops the station thread first: no hook runs after this
+        // No hook call uses the behaviour after this (one that already started is waited
+        // for); the behaviour goes before the station (it unhooks itself from it), and freeing
+        // the station joins its thread, so no hook call outlives this object.
+        closing = true;
+        if (st)
+            simstation_set_hook(st, nullptr, nullptr);
+        while (inHook.load() > 0)
+            QThread::usleep(200);
         sb_free(sb);
+        simstation_free(st);
         simdev_uninstall();
     }
     SimulatedStation(const SimulatedStation &) = delete;
@@ -132,18 +141,26 @@ private:
     static void hook(simstation_t *s, const uint8_t *msg, size_t len, void *user)
     {
         auto *self = static_cast<SimulatedStation *>(user);
+        self->inHook++;
+        if (self->closing.load()) {
+            self->inHook--;
+            return;
+        }
         if (self->rebootNeverReturns.load() && len >= 4 && msg[0] == 0x17 && msg[1] == 0x00) {
             self->lostReboots++;
             simstation_unplug(s);
-            return;
+        } else {
+            sb_handle(self->sb, msg, len);
         }
-        sb_handle(self->sb, msg, len);
+        self->inHook--;
     }
 
     simstation_t *st = nullptr;
     sb_t *sb = nullptr;
     std::atomic<bool> rebootNeverReturns{false};
     std::atomic<unsigned> lostReboots{0};
+    std::atomic<int> inHook{0};
+    std::atomic<bool> closing{false};
 };
 
 // The station, the statistics log, the module registry and the DeviceManager under test.

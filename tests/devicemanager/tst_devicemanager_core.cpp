@@ -1,24 +1,802 @@
 #include <QTest>
 
-#include "DeviceManagerFixture.h"
+#include <functional>
 
-// Connection, identity, country, firmware, keep-alive, maintenance and the error path of
-// DeviceManager against the simulated station.
+#include "DeviceManagerFixture.h"
+#include "LogKey.h"
+#include "stn_requests.h"
+#include "tzrule.h"
+
+// DeviceManager's connection, identity, country, firmware, keep-alive, maintenance commands
+// and error path, end to end: the real manager, transport, link and connection against the
+// simulated station.
+
+namespace {
+
+using Requests = QList<int>;
+
+Requests types(const QList<uint16_t> &in)
+{
+    Requests out;
+    for (uint16_t t : in)
+        out.append(int(t));
+    return out;
+}
+
+QByteArray hex(const char *s)
+{
+    return QByteArray::fromHex(QByteArray(s).replace(' ', ""));
+}
+
+QByteArray pattern(int size)
+{
+    QByteArray out(size, '\0');
+    for (int i = 0; i < size; i++)
+        out[i] = char((i * 7 + i / 1008) & 0xFF);
+    return out;
+}
+
+// The 1.106 commands a table row drives; each issues one slot call on a connected station.
+enum Command {
+    Ping,
+    GetIds,
+    GeoInfo,
+    SaveCountry,
+    RestoreCountry,
+    Firmware,
+    FirmwareUrl,
+    FactoryReset,
+    ChangeMac,
+    Reboot,
+};
+
+void issue(DeviceManager &dm, int command, const QByteArray &image)
+{
+    switch (command) {
+    case Ping: dm.start(DEVICE_CMD_PING); break;
+    case GetIds: dm.getDeviceIDs(); break;
+    case GeoInfo: dm.setDeviceGeoInfo(QStringLiteral("fr"), "CET-1CEST,M3.5.0,M10.5.0/3", 0x1FFF, 17); break;
+    case SaveCountry: dm.saveAndForceCountryParams(QStringLiteral("DE")); break;
+    case RestoreCountry: dm.restoreCountryParams(); break;
+    case Firmware: dm.fwUpdate(image.constData(), int(image.size())); break;
+    case FirmwareUrl: dm.sendFwUrl("https://fw.example.test/fw.bin"); break;
+    case FactoryReset: dm.factoryReset(); break;
+    case ChangeMac: dm.changeMac("70:ee:50:00:00:02"); break;
+    case Reboot: dm.rebootDevice(3000); break;
+    }
+}
+
+// Records signals of dm in the order they arrive, by name.
+struct SignalOrder : QObject {
+    QStringList seen;
+    explicit SignalOrder(DeviceManager &dm)
+    {
+        connect(&dm, &DeviceManager::mfgError, this,
+                [this](bool only) { seen << QStringLiteral("mfgError(%1)").arg(only); });
+        connect(&dm, &DeviceManager::deviceError, this,
+                [this] { seen << QStringLiteral("deviceError"); });
+        connect(&dm, &DeviceManager::fatalError, this,
+                [this](int code) { seen << QStringLiteral("fatalError(%1)").arg(code); });
+        connect(&dm, &DeviceManager::netwInterfaceChange, this,
+                [this] { seen << QStringLiteral("netwInterfaceChange"); });
+    }
+};
+
+int framesFromHost(simstation_t *st, uint8_t cmd)
+{
+    int n = 0;
+    uint8_t buf[64];
+    for (size_t i = 0, count = simstation_log_count(st); i < count; i++) {
+        simstation_dir_t dir;
+        uint64_t t;
+        const size_t len = simstation_log_entry(st, i, &dir, &t, buf, sizeof buf);
+        // short form: 55 L group cmd ...
+        if (dir == SIMSTATION_FROM_HOST && len >= 4 && buf[1] != 0 && buf[3] == cmd)
+            n++;
+    }
+    return n;
+}
+
+// The command byte of the host's last session open (0x3F) or state change (0x23).
+int lastSetupFrame(simstation_t *st)
+{
+    int last = 0;
+    uint8_t buf[64];
+    for (size_t i = 0, count = simstation_log_count(st); i < count; i++) {
+        simstation_dir_t dir;
+        uint64_t t;
+        const size_t len = simstation_log_entry(st, i, &dir, &t, buf, sizeof buf);
+        if (dir == SIMSTATION_FROM_HOST && len >= 4 && buf[1] != 0 &&
+            (buf[3] == 0x3F || buf[3] == 0x23))
+            last = buf[3];
+    }
+    return last;
+}
+
+} // namespace
+
 class TestDeviceManagerCore : public QObject
 {
     Q_OBJECT
+    // One station and manager shared by the tests that leave them as they found them (a
+    // connection costs the transport's one-second settle).
+    std::unique_ptr<DeviceManagerFixture> shared;
+    DeviceManagerFixture &ready()
+    {
+        if (!shared)
+            shared.reset(new DeviceManagerFixture);
+        shared->waitIdle();
+        shared->dm.setTimings(DeviceManagerFixture::testTimings());
+        simstation_set_faults(shared->station.link(), nullptr, 0);
+        sb_clear_faults(shared->station.behaviour());
+        if (!shared->dm.isConnected()) {
+            shared->connectAndIdentify();
+        } else if (shared->dm.deviceId(false).isEmpty()) {
+            QSignalSpy ids(&shared->dm, &DeviceManager::deviceGotIDs);
+            shared->dm.getDeviceIDs();
+            shared->waitFor(ids);
+            shared->waitIdle();
+        }
+        shared->station.clearLog();
+        return *shared;
+    }
+
 private slots:
-    void connectsToStation();
+    void init()
+    {
+        // Only one station may be plugged in at a time (two make the open fail).
+        static const QList<QByteArray> sharing = {"commands", "commandFailure",
+                                                  "droppedWhileBusy", "countryParams",
+                                                  "changeMacRefusesBadAddress",
+                                                  "firmwareChunks", "firmwareImage"};
+        if (!sharing.contains(QTest::currentTestFunction()))
+            shared.reset();
+    }
+    void cleanupTestCase() { shared.reset(); }
+    void commands_data();
+    void commands();
+    void commandFailure_data();
+    void commandFailure();
+    void refusedWhileDisconnected();
+    void droppedWhileBusy_data();
+    void droppedWhileBusy();
+    void identity();
+    void countryParams_data();
+    void countryParams();
+    void changeMacRefusesBadAddress_data();
+    void changeMacRefusesBadAddress();
+    void firmwareChunks_data();
+    void firmwareChunks();
+    void firmwareImage_data();
+    void firmwareImage();
+    void fatalConnectCodes_data();
+    void fatalConnectCodes();
+    void sessionRetried();
+    void unplugAndReplug();
+    void unplugDuringCommand();
+    void keepAliveNoticesUnplug();
+    void stopWhileWaitingForStation();
+    void destroyWhileConnecting();
+    void errorReceiverReconnects();
+    void deferral();
+    void rebootComesBack();
+    void rebootNeverComesBack_data();
+    void rebootNeverComesBack();
 };
 
-// Guards against a connect loop that never reaches the station's data session.
-void TestDeviceManagerCore::connectsToStation()
+void TestDeviceManagerCore::commands_data()
+{
+    QTest::addColumn<int>("command");
+    QTest::addColumn<QByteArray>("signal");
+    QTest::addColumn<Requests>("requests");
+
+    QTest::newRow("1-ping") << int(Ping) << QByteArray() << Requests{0x0000};
+    // item 1, item 3, hello, the module list (index 0 empty), item 2
+    QTest::newRow("3-ids") << int(GetIds) << QByteArray(SIGNAL(deviceGotIDs()))
+                           << Requests{0x0020, 0x0020, 0x0003, 0x0020, 0x0020};
+    QTest::newRow("4-geo") << int(GeoInfo) << QByteArray(SIGNAL(deviceGeoInfoSet()))
+                           << Requests{0x0022, 0x0022, 0x0003};
+    QTest::newRow("5-save") << int(SaveCountry)
+                            << QByteArray(SIGNAL(deviceCountryParamsSaved()))
+                            << Requests{0x0020, 0x0022};
+    QTest::newRow("6-restore") << int(RestoreCountry)
+                               << QByteArray(SIGNAL(deviceCountryParamsRestored()))
+                               << Requests{0x0022};
+    QTest::newRow("7-firmware") << int(Firmware) << QByteArray(SIGNAL(fwUpdateDone()))
+                                << Requests{0x0013, 0x0015, 0x0015, 0x0015};
+    QTest::newRow("8-url") << int(FirmwareUrl) << QByteArray(SIGNAL(fwUrlSent()))
+                           << Requests{0x0018};
+    QTest::newRow("37-reboot") << int(Reboot) << QByteArray(SIGNAL(deviceConnected()))
+                               << Requests{0x0017};
+    QTest::newRow("38-factory") << int(FactoryReset)
+                                << QByteArray(SIGNAL(factoryResetComplete()))
+                                << Requests{0x01E0};
+    QTest::newRow("39-mac") << int(ChangeMac) << QByteArray(SIGNAL(deviceMacChanged()))
+                            << Requests{0x0027};
+}
+
+// Guards against a command that sends the wrong station messages or never reports its result.
+void TestDeviceManagerCore::commands()
+{
+    QFETCH(int, command);
+    QFETCH(QByteArray, signal);
+    QFETCH(Requests, requests);
+
+    DeviceManagerFixture &f = ready();
+    QVERIFY(f.dm.isConnected());
+    SignalOrder errors(f.dm);
+    std::unique_ptr<QSignalSpy> done;
+    if (!signal.isEmpty())
+        done.reset(new QSignalSpy(&f.dm, signal.constData()));
+
+    issue(f.dm, command, pattern(1009));
+    if (done)
+        QVERIFY(f.waitFor(*done));
+    QVERIFY(f.waitIdle());
+    QTRY_COMPARE(types(f.station.requestTypes(command == Ping)), requests);
+    QCOMPARE(errors.seen, QStringList());
+    QVERIFY(f.dm.isConnected());
+}
+
+void TestDeviceManagerCore::commandFailure_data()
+{
+    QTest::addColumn<int>("command");
+    QTest::addColumn<int>("faultType");
+    QTest::addColumn<int>("fault");
+
+    QTest::newRow("1-ping-wrong-type") << int(Ping) << 0x0000 << int(SB_FAULT_WRONG_TYPE);
+    QTest::newRow("3-ids-wrong-type") << int(GetIds) << 0x0020 << int(SB_FAULT_WRONG_TYPE);
+    QTest::newRow("3-hello-wrong-length") << int(GetIds) << 0x0003 << int(SB_FAULT_WRONG_LENGTH);
+    QTest::newRow("4-geo-wrong-type") << int(GeoInfo) << 0x0022 << int(SB_FAULT_WRONG_TYPE);
+    QTest::newRow("5-save-wrong-type") << int(SaveCountry) << 0x0020 << int(SB_FAULT_WRONG_TYPE);
+    QTest::newRow("6-restore-wrong-type") << int(RestoreCountry) << 0x0022
+                                          << int(SB_FAULT_WRONG_TYPE);
+    QTest::newRow("7-begin-refused") << int(Firmware) << 0x0013 << int(SB_FAULT_STATUS);
+    QTest::newRow("8-url-refused") << int(FirmwareUrl) << 0x0018 << int(SB_FAULT_STATUS);
+    QTest::newRow("38-factory-wrong-type") << int(FactoryReset) << 0x01E0
+                                           << int(SB_FAULT_WRONG_TYPE);
+    QTest::newRow("39-mac-wrong-type") << int(ChangeMac) << 0x0027 << int(SB_FAULT_WRONG_TYPE);
+}
+
+// Guards against a failed request that is reported as success, or an error path that keeps
+// the connection or skips the closing of the test dialog.
+void TestDeviceManagerCore::commandFailure()
+{
+    QFETCH(int, command);
+    QFETCH(int, faultType);
+    QFETCH(int, fault);
+
+    DeviceManagerFixture &f = ready();
+    QVERIFY(f.dm.isConnected());
+    const QByteArray id = f.dm.deviceId(true);
+    const int logged = f.logValues(LogKey::Error).size();
+    sb_add_fault(f.station.behaviour(), uint16_t(faultType), 1, sb_fault_kind_t(fault),
+                 fault == SB_FAULT_STATUS ? 1 : 2);
+    SignalOrder order(f.dm);
+    QSignalSpy error(&f.dm, &DeviceManager::deviceError);
+    issue(f.dm, command, pattern(100));
+    QVERIFY(f.waitFor(error));
+    QVERIFY(f.waitIdle());
+    QCOMPARE(order.seen, (QStringList{"mfgError(0)", "deviceError"}));
+    QVERIFY(!f.dm.isConnected());
+    QCOMPARE(f.logValues(LogKey::Error).mid(logged), QVariantList{0});
+    // The connection is gone: getters read no station, the cached identity survives.
+    QCOMPARE(f.dm.productId(), 255);
+    QCOMPARE(f.dm.deviceId(false), QByteArray());
+    QCOMPARE(f.dm.deviceId(true), id);
+    QVERIFY(!id.isEmpty());
+}
+
+// Guards against commands reaching a station that is not connected, or a slot dereferencing a
+// connection that is gone.
+void TestDeviceManagerCore::refusedWhileDisconnected()
 {
     DeviceManagerFixture f;
-    QVERIFY(f.station.ok());
-    QVERIFY(f.connect());
+    QSignalSpy any(&f.dm, &DeviceManager::deviceConnected);
+    // Before any connection, and after one was dropped.
+    for (int round = 0; round < 2; round++) {
+        for (int c = GetIds; c <= Reboot; c++)
+            issue(f.dm, c, pattern(10));
+        f.dm.ping();
+        f.dm.start();
+        QVERIFY(f.waitIdle());
+        QCOMPARE(f.station.requestTypes(true), QList<uint16_t>());
+        if (round == 0) {
+            QVERIFY(f.connect());
+            f.dm.disconnectDevice();
+            QVERIFY(!f.dm.isConnected());
+            f.station.clearLog();
+        }
+    }
+    QTest::qWait(50);
+    QCOMPARE(f.station.requestTypes(true), QList<uint16_t>());
+}
+
+void TestDeviceManagerCore::droppedWhileBusy_data()
+{
+    QTest::addColumn<unsigned>("delayMs");
+    QTest::addColumn<bool>("runs");
+    QTest::newRow("busy-200ms-runs-after") << 200u << true;
+    QTest::newRow("busy-1500ms-dropped") << 1500u << false;
+}
+
+// Guards against a second command that interleaves with a running one, or one that runs
+// although its hand-over timed out.
+void TestDeviceManagerCore::droppedWhileBusy()
+{
+    QFETCH(unsigned, delayMs);
+    QFETCH(bool, runs);
+
+    DeviceManagerFixture &f = ready();
     QVERIFY(f.dm.isConnected());
-    QVERIFY(f.station.stats().session_open);
+    // The station handles the next host data transfer late.
+    const simstation_fault_t slow = {SIMSTATION_FROM_HOST, 0x43, 1, SIMSTATION_DELAY, delayMs};
+    simstation_set_faults(f.station.link(), &slow, 1);
+    QSignalSpy saved(&f.dm, &DeviceManager::deviceCountryParamsRestored);
+    QSignalSpy reset(&f.dm, &DeviceManager::factoryResetComplete);
+    f.dm.factoryReset();
+    QTRY_VERIFY(f.dm.isRunning());
+    f.dm.restoreCountryParams();
+    QVERIFY(f.waitFor(reset));
+    QVERIFY(f.waitIdle());
+    QTest::qWait(100);
+    QVERIFY(f.waitIdle());
+    QCOMPARE(saved.count(), runs ? 1 : 0);
+    QCOMPARE(types(f.station.requestTypes()),
+             runs ? (Requests{0x01E0, 0x0022}) : (Requests{0x01E0}));
+    QVERIFY(f.dm.isConnected());
+}
+
+// Guards against identity getters that read nothing, a null cached id (the statistics are then
+// never sent) and a missing server host item that fails the whole identity read.
+void TestDeviceManagerCore::identity()
+{
+    {
+        DeviceManagerFixture f;
+        QCOMPARE(f.dm.productId(), 255);
+        QVERIFY(f.dm.deviceId(true).isNull());
+        const uint8_t module[10] = {0x02, 0x00, 0x00, 0x11, 0x22, 0x33, 1, 0, 0, 0};
+        sb_config_set(f.station.behaviour(), 12, 0, module, sizeof module);
+        QVERIFY(f.connectAndIdentify());
+        QCOMPARE(f.dm.deviceId(true), QByteArray("70:ee:50:00:00:01"));
+        QCOMPARE(f.dm.deviceId(false), QByteArray("70:ee:50:00:00:01"));
+        QCOMPARE(f.dm.deviceSecret(true), QByteArray("station-secret"));
+        QCOMPARE(f.dm.tcpTarget(), QStringLiteral("api.example.test"));
+        QCOMPARE(f.dm.productId(), 0xF4);
+        QCOMPARE(f.dm.fwVersion(), 0x2A);
+        QCOMPARE(f.logValues(LogKey::TcpTarget), QVariantList{"api.example.test"});
+        f.dm.resetModuleIteration();
+        QCOMPARE(f.dm.nextModuleMac(true), QByteArray("02:00:00:11:22:33"));
+        QCOMPARE(f.dm.nextModuleMac(true), QByteArray());
+    }
+    {
+        // No server host, an empty secret, the 23-byte hello.
+        DeviceManagerFixture f;
+        sb_config_set(f.station.behaviour(), 2, 0, nullptr, 0);
+        sb_config_set(f.station.behaviour(), 3, 0, "", 0);
+        sb_set_hello(f.station.behaviour(), 23, 0x44, 0);
+        QVERIFY(f.connectAndIdentify());
+        QCOMPARE(f.dm.productId(), 250);
+        QCOMPARE(f.dm.fwVersion(), 0x44);
+        QCOMPARE(f.dm.tcpTarget(), QString());
+        QVERIFY(!f.dm.deviceSecret(true).isNull());
+        QCOMPARE(f.dm.deviceSecret(true), QByteArray(""));
+        QCOMPARE(f.logValues(LogKey::TcpTarget), QVariantList{""});
+    }
+}
+
+void TestDeviceManagerCore::countryParams_data()
+{
+    QTest::addColumn<QString>("country");
+    QTest::addColumn<QByteArray>("item8");
+    QTest::addColumn<QString>("stored");
+    // mask 3FFF LE, power 20, country 4 bytes, 0
+    QTest::newRow("FR") << "FR" << hex("ff3f 14 46520000 00") << "FR";
+    QTest::newRow("fr-upper-cased") << "fr" << hex("ff3f 14 46520000 00") << "FR";
+    QTest::newRow("ALL") << "ALL" << hex("ff3f 14 414c4c00 00") << "ALL";
+    QTest::newRow("5-chars-cut") << "ABCDE" << hex("ff3f 14 41424344 00") << "ABCD";
+    QTest::newRow("empty") << "" << hex("ff3f 14 00000000 00") << "";
+}
+
+// Guards against wrong country bytes on the wire, a lost terminating NUL or a time-zone rule
+// parsed from a pointer that is gone by the time the worker runs.
+void TestDeviceManagerCore::countryParams()
+{
+    QFETCH(QString, country);
+    QFETCH(QByteArray, item8);
+    QFETCH(QString, stored);
+
+    DeviceManagerFixture &f = ready();
+    QVERIFY(f.dm.isConnected());
+    QSignalSpy set(&f.dm, &DeviceManager::deviceGeoInfoSet);
+    {
+        QByteArray tz("CET-1CEST,M3.5.0,M10.5.0/3");
+        f.dm.setDeviceGeoInfo(country, tz.constData(), 0x3FFF, 20);
+        tz.fill('X'); // the caller's text is gone once the slot returned
+    }
+    QVERIFY(f.waitFor(set));
+    const QList<QByteArray> writes = f.station.payloads(0x0022);
+    QCOMPARE(writes.size(), 2);
+    // index 0, item 8, the 8 bytes
+    QCOMPARE(writes[0].toHex(' '), (hex("00 08") + item8).toHex(' '));
+    uint8_t expected[TZRULE_RECORD_SIZE];
+    tzrule_record_t rec;
+    tzrule_parse_into("CET-1CEST,M3.5.0,M10.5.0/3", 26, &rec);
+    tzrule_encode(&rec, expected, sizeof expected);
+    QCOMPARE(writes[1].mid(0, 2), hex("00 05"));
+    QCOMPARE(writes[1].mid(2).toHex(), QByteArray(reinterpret_cast<char *>(expected), 64).toHex());
+    // The hello after it carries the time of day.
+    QVERIFY(!f.station.lastPayload(0x0003).startsWith(hex("00000000")));
+    QCOMPARE(f.logValues(LogKey::CountryParams).mid(f.logValues(LogKey::CountryParams).size() - 1),
+             (QVariantList{QVariantList{country, stored, "CET-1CEST,M3.5.0,M10.5.0/3", "16383",
+                                        "20"}}));
+}
+
+void TestDeviceManagerCore::changeMacRefusesBadAddress_data()
+{
+    QTest::addColumn<QByteArray>("mac");
+    QTest::newRow("short") << QByteArray("70:ee:50:00:00");
+    QTest::newRow("not-hex") << QByteArray("70:ee:50:00:00:zz");
+    QTest::newRow("long") << QByteArray("70:ee:50:00:00:011");
+    QTest::newRow("dashes") << QByteArray("70-ee-50-00-00-01");
+    QTest::newRow("empty") << QByteArray();
+}
+
+// Guards against an address from the cloud written to the station unchecked (and read past
+// its end).
+void TestDeviceManagerCore::changeMacRefusesBadAddress()
+{
+    QFETCH(QByteArray, mac);
+    DeviceManagerFixture &f = ready();
+    QVERIFY(f.dm.isConnected());
+    f.dm.changeMac(mac);
+    QVERIFY(f.waitIdle());
+    QTest::qWait(50);
+    QCOMPARE(f.station.count(0x0027), 0u);
+    QVERIFY(f.dm.isConnected());
+}
+
+void TestDeviceManagerCore::firmwareChunks_data()
+{
+    QTest::addColumn<int>("size");
+    QTest::addColumn<int>("refusedChunk"); // 0: none
+    QTest::addColumn<QList<int>>("chunks");
+    QTest::addColumn<QList<qint64>>("progress");
+    QTest::newRow("0") << 0 << 0 << QList<int>{0} << QList<qint64>{0};
+    QTest::newRow("1") << 1 << 0 << QList<int>{1, 0} << QList<qint64>{0, 1};
+    QTest::newRow("1008") << 1008 << 0 << QList<int>{1008, 0} << QList<qint64>{0, 1008};
+    QTest::newRow("1009") << 1009 << 0 << QList<int>{1008, 1, 0} << QList<qint64>{0, 1008, 1009};
+    QTest::newRow("2017") << 2017 << 0 << QList<int>{1008, 1008, 1, 0}
+                          << QList<qint64>{0, 1008, 2016, 2017};
+    QTest::newRow("chunk-2-refused") << 2017 << 2 << QList<int>{1008, 1008}
+                                     << QList<qint64>{0, 1008};
+}
+
+// Guards against chunks above 1008 bytes, progress that counts bytes sent instead of chunk
+// offsets, a missing closing chunk, and a refused chunk reported as success.
+void TestDeviceManagerCore::firmwareChunks()
+{
+    QFETCH(int, size);
+    QFETCH(int, refusedChunk);
+    QFETCH(QList<int>, chunks);
+    QFETCH(QList<qint64>, progress);
+
+    DeviceManagerFixture &f = ready();
+    QVERIFY(f.dm.isConnected());
+    if (refusedChunk)
+        sb_add_fault(f.station.behaviour(), 0x0015, unsigned(refusedChunk), SB_FAULT_STATUS, 1);
+    QSignalSpy prog(&f.dm, &DeviceManager::fwUpdateProgress);
+    QSignalSpy done(&f.dm, &DeviceManager::fwUpdateDone);
+    QSignalSpy error(&f.dm, &DeviceManager::deviceError);
+    const QByteArray image = pattern(size);
+    f.dm.fwUpdate(image.constData(), size);
+    QVERIFY(f.waitFor(refusedChunk ? error : done));
+    QVERIFY(f.waitIdle());
+
+    QList<int> sent;
+    for (const QByteArray &c : f.station.payloads(0x0015))
+        sent.append(int(c.size()));
+    QTRY_COMPARE(sent, chunks);
+    QList<qint64> offsets;
+    for (const QList<QVariant> &p : std::as_const(prog)) {
+        QCOMPARE(p.at(1).toLongLong(), qint64(size));
+        offsets.append(p.at(0).toLongLong());
+    }
+    QCOMPARE(offsets, progress);
+    QCOMPARE(done.count(), refusedChunk ? 0 : 1);
+    QCOMPARE(f.logValues(LogKey::FwUpdateDone).last(), QVariant(refusedChunk == 0));
+    uint32_t announced = 0;
+    const QByteArray got = f.station.firmware(&announced);
+    QCOMPARE(announced, uint32_t(size));
+    if (!refusedChunk)
+        QCOMPARE(got, image);
+}
+
+void TestDeviceManagerCore::firmwareImage_data()
+{
+    QTest::addColumn<int>("lossEvery"); // drop every nth frame each way; 0: none
+    QTest::newRow("1MiB") << 0;
+    QTest::newRow("1MiB-5%-lost") << 20;
+}
+
+// Guards against an image corrupted, reordered or cut on its way to the station, also when the
+// link has to resend lost frames.
+void TestDeviceManagerCore::firmwareImage()
+{
+    QFETCH(int, lossEvery);
+    DeviceManagerFixture &f = ready();
+    QVERIFY(f.dm.isConnected());
+    std::vector<simstation_fault_t> faults;
+    if (lossEvery) {
+        // every nth data transfer lost on its way in, every nth acknowledgement on the way out
+        for (unsigned k = 1; k <= 1100 / unsigned(lossEvery); k++) {
+            faults.push_back({SIMSTATION_FROM_HOST, 0x43, k * unsigned(lossEvery),
+                              SIMSTATION_DROP, 0});
+            faults.push_back({SIMSTATION_TO_HOST, 0x42, k * unsigned(lossEvery) + 7,
+                              SIMSTATION_DROP, 0});
+        }
+        simstation_set_faults(f.station.link(), faults.data(), faults.size());
+    }
+    const QByteArray image = pattern(1 << 20);
+    QSignalSpy prog(&f.dm, &DeviceManager::fwUpdateProgress);
+    QSignalSpy done(&f.dm, &DeviceManager::fwUpdateDone);
+    QSignalSpy error(&f.dm, &DeviceManager::deviceError);
+    QElapsedTimer t;
+    t.start();
+    f.dm.fwUpdate(image.constData(), int(image.size()));
+    QVERIFY(f.waitFor(done, 1, 120000));
+    qInfo("1 MiB sent in %lld ms", t.elapsed());
+    QCOMPARE(error.count(), 0);
+    QCOMPARE(prog.count(), (image.size() + 1007) / 1008 + 1);
+    QCOMPARE(prog.last().at(0).toLongLong(), qint64(image.size()));
+    QVERIFY(f.station.firmware() == image);
+    if (lossEvery)
+        QVERIFY(f.station.stats().repeats > 0 || f.station.stats().resends > 0);
+}
+
+void TestDeviceManagerCore::fatalConnectCodes_data()
+{
+    QTest::addColumn<int>("announce");
+    QTest::addColumn<int>("sessionStatus"); // 0: acknowledged
+    QTest::addColumn<int>("code");
+    QTest::newRow("never-identifies") << int(SIMSTATION_ANNOUNCE_NEVER) << 0 << 514;
+    QTest::newRow("never-opens-session") << int(SIMSTATION_ANNOUNCE) << 0xFF << 1026;
+}
+
+// Guards against a connect loop that retries without end, gives up before its budget, or
+// reports the wrong fatal code.
+void TestDeviceManagerCore::fatalConnectCodes()
+{
+    QFETCH(int, announce);
+    QFETCH(int, sessionStatus);
+    QFETCH(int, code);
+
+    simstation_config_t cfg{};
+    cfg.announce = simstation_announce_t(announce);
+    const simstation_fault_t refuse = {SIMSTATION_FROM_HOST, 0x3F, 0, SIMSTATION_ACK_STATUS,
+                                       unsigned(sessionStatus)};
+    if (sessionStatus) {
+        cfg.faults = &refuse;
+        cfg.n_faults = 1;
+    }
+    DeviceManagerFixture f(&cfg);
+    DeviceManager::Timings t = DeviceManagerFixture::testTimings();
+    t.connectBudgetMs = 1200;
+    f.dm.setTimings(t);
+    SignalOrder order(f.dm);
+    QSignalSpy fatal(&f.dm, &DeviceManager::fatalError);
+    QElapsedTimer clock;
+    clock.start();
+    f.dm.connectDevice();
+    QVERIFY(f.waitFor(fatal, 1, 15000));
+    if (sessionStatus) {
+        // A refused session leaves the station identified and silent, so the next attempt
+        // fails its identification: the code is that of the last attempt.
+        code = lastSetupFrame(f.station.link()) == 0x3F ? 1026 : 514;
+    }
+    QCOMPARE(fatal.first().at(0).toInt(), code);
+    QCOMPARE(order.seen, (QStringList{"mfgError(0)", QStringLiteral("fatalError(%1)").arg(code)}));
+    QCOMPARE(f.logValues(LogKey::FatalError), QVariantList{code});
+    // It retried until the budget was spent: several attempts (each failed identification
+    // is answered with the state change 4, each session open is one frame).
+    const int attempts = framesFromHost(f.station.link(), sessionStatus ? 0x3F : 0x23);
+    QVERIFY2(attempts >= 2, qPrintable(QString::number(attempts)));
+    QVERIFY(clock.elapsed() >= t.connectBudgetMs);
+    QVERIFY(f.waitIdle());
+}
+
+// Guards against a refused session that ends the connect instead of being retried.
+void TestDeviceManagerCore::sessionRetried()
+{
+    simstation_config_t cfg{};
+    const simstation_fault_t refuse = {SIMSTATION_FROM_HOST, 0x3F, 1, SIMSTATION_ACK_STATUS,
+                                       0xFF};
+    cfg.faults = &refuse;
+    cfg.n_faults = 1;
+    DeviceManagerFixture f(&cfg);
+    QVERIFY(f.connect());
+    QVERIFY(framesFromHost(f.station.link(), 0x3F) >= 2);
+    QVERIFY(f.dm.isConnected());
+}
+
+// Guards against a lost station that is not noticed, or a reconnect that fails after it.
+void TestDeviceManagerCore::unplugAndReplug()
+{
+    DeviceManagerFixture f;
+    QVERIFY(f.connectAndIdentify());
+    QSignalSpy error(&f.dm, &DeviceManager::deviceError);
+    f.station.unplug();
+    f.dm.getDeviceIDs();
+    QVERIFY(f.waitFor(error));
+    QVERIFY(!f.dm.isConnected());
+    QVERIFY(f.station.replug());
+    QVERIFY(f.connectAndIdentify());
+    QCOMPARE(error.count(), 1);
+}
+
+// Guards against a worker stuck, or a connection freed under it, when the station goes in the
+// middle of a long command.
+void TestDeviceManagerCore::unplugDuringCommand()
+{
+    DeviceManagerFixture f;
+    QVERIFY(f.connectAndIdentify());
+    QSignalSpy prog(&f.dm, &DeviceManager::fwUpdateProgress);
+    QSignalSpy done(&f.dm, &DeviceManager::fwUpdateDone);
+    QSignalSpy error(&f.dm, &DeviceManager::deviceError);
+    const QByteArray image = pattern(512 * 1024);
+    f.dm.fwUpdate(image.constData(), int(image.size()));
+    QVERIFY(f.waitFor(prog, 3));
+    f.station.unplug();
+    QVERIFY(f.waitFor(error));
+    QVERIFY(f.waitIdle());
+    QCOMPARE(done.count(), 0);
+    QCOMPARE(f.logValues(LogKey::FwUpdateDone), QVariantList{false});
+}
+
+// Guards against an unplug while idle going unnoticed (the keep-alive is the only detector).
+void TestDeviceManagerCore::keepAliveNoticesUnplug()
+{
+    DeviceManagerFixture f;
+    DeviceManager::Timings t = DeviceManagerFixture::testTimings();
+    t.keepAliveMs = 100;
+    f.dm.setTimings(t);
+    QVERIFY(f.connect());
+    QTRY_VERIFY(f.station.count(0x0000) >= 2);
+    QSignalSpy error(&f.dm, &DeviceManager::deviceError);
+    f.station.unplug();
+    QVERIFY(f.waitFor(error, 1, 5000));
+    QVERIFY(!f.dm.isConnected());
+}
+
+// Guards against a disconnect that has to kill the worker while it waits for a station.
+void TestDeviceManagerCore::stopWhileWaitingForStation()
+{
+    simstation_config_t cfg{};
+    cfg.devices = SIMSTATION_NO_DEVICE;
+    DeviceManagerFixture f(&cfg);
+    f.dm.connectDevice();
+    QTRY_VERIFY(f.dm.isRunning());
+    QTest::qWait(100);
+    f.dm.disconnectDevice();
+    QVERIFY(!f.dm.isRunning()); // stopped within the bound, not left running
+    QVERIFY(!f.dm.isConnected());
+}
+
+// Guards against destroying the manager while its thread runs ("QThread: Destroyed while
+// thread is still running" aborts the process).
+void TestDeviceManagerCore::destroyWhileConnecting()
+{
+    simstation_config_t cfg{};
+    cfg.announce = SIMSTATION_ANNOUNCE_NEVER;
+    SimulatedStation station(&cfg);
+    LogManager log(QStringLiteral("OrvalonWizard"), 27648);
+    {
+        DeviceManager dm(&log, nullptr);
+        dm.setTimings(DeviceManagerFixture::testTimings());
+        dm.connectDevice();
+        QTRY_VERIFY(dm.isRunning());
+        QTest::qWait(150);
+    }
+    QVERIFY(true);
+}
+
+// Guards against the error path holding its lock while it emits: the window's synchronous
+// restart calls connectDevice() from inside deviceError().
+void TestDeviceManagerCore::errorReceiverReconnects()
+{
+    DeviceManagerFixture f;
+    QVERIFY(f.connect());
+    QSignalSpy connected(&f.dm, &DeviceManager::deviceConnected);
+    bool reconnected = false;
+    QObject::connect(&f.dm, &DeviceManager::deviceError, &f.dm, [&] {
+        f.dm.connectDevice(); // dropped if the lock were still held
+        reconnected = true;
+    });
+    sb_add_fault(f.station.behaviour(), 0x0000, 1, SB_FAULT_WRONG_TYPE, 0);
+    f.dm.start(DEVICE_CMD_PING);
+    QVERIFY(f.waitFor(connected, 1, 15000));
+    QVERIFY(reconnected);
+    QVERIFY(f.dm.isConnected());
+}
+
+// Guards against held signals that are lost, come in the wrong order, or hold a fatal error.
+void TestDeviceManagerCore::deferral()
+{
+    DeviceManagerFixture f;
+    SignalOrder order(f.dm);
+    QCOMPARE(f.dm.deferSignals(true), false);
+    QCOMPARE(f.dm.deferSignals(false), false);
+    QCOMPARE(order.seen, QStringList());
+
+    f.dm.deferSignals(true);
+    f.dm.setNetwInterfaceChanged();
+    f.dm.setDeviceError(false, 0);
+    f.dm.setDeviceError(true, 514);
+    QCOMPARE(order.seen, (QStringList{"mfgError(0)", "mfgError(0)", "fatalError(514)"}));
+    QCOMPARE(f.dm.deferSignals(false), true);
+    QCOMPARE(order.seen, (QStringList{"mfgError(0)", "mfgError(0)", "fatalError(514)",
+                                      "deviceError", "netwInterfaceChange"}));
+    QCOMPARE(f.dm.deferSignals(false), false);
+}
+
+// Guards against a reboot that does not reconnect, leaves Wi-Fi marked initialised, or starts
+// a second keep-alive chain.
+void TestDeviceManagerCore::rebootComesBack()
+{
+    DeviceManagerFixture f;
+    DeviceManager::Timings t = DeviceManagerFixture::testTimings();
+    t.keepAliveMs = 150;
+    f.dm.setTimings(t);
+    QVERIFY(f.connectAndIdentify());
+    QSignalSpy connected(&f.dm, &DeviceManager::deviceConnected);
+    QSignalSpy error(&f.dm, &DeviceManager::deviceError);
+    f.dm.rebootDevice(5000);
+    QVERIFY(f.waitFor(connected, 1, 15000));
+    QCOMPARE(error.count(), 0);
+    QCOMPARE(f.station.reboots(), 1u);
+    QVERIFY(f.dm.isConnected());
+    QVERIFY(!f.dm.isWifiInitialised());
+    // The new connection answers commands, and the keep-alive pings it.
+    QVERIFY(f.waitIdle());
+    f.station.clearLog();
+    QSignalSpy ids(&f.dm, &DeviceManager::deviceGotIDs);
+    f.dm.getDeviceIDs();
+    QVERIFY(f.waitFor(ids));
+    QTRY_VERIFY(f.station.count(0x0000) >= 1);
+}
+
+void TestDeviceManagerCore::rebootNeverComesBack_data()
+{
+    QTest::addColumn<uint>("budget");
+    QTest::addColumn<bool>("neverBack");
+    QTest::newRow("gone-budget-800ms") << 800u << true;
+    QTest::newRow("back-silent-no-retry") << 0u << false;
+}
+
+// Guards against a reboot that waits for ever for the station, and a budget of 0 that still
+// retries.
+void TestDeviceManagerCore::rebootNeverComesBack()
+{
+    QFETCH(uint, budget);
+    QFETCH(bool, neverBack);
+    DeviceManagerFixture f;
+    QVERIFY(f.connectAndIdentify());
+    if (neverBack)
+        f.station.setRebootNeverReturns(true);
+    SignalOrder order(f.dm);
+    QSignalSpy error(&f.dm, &DeviceManager::deviceError);
+    QSignalSpy connected(&f.dm, &DeviceManager::deviceConnected);
+    if (!neverBack) {
+        // the station's identification answer is lost each time
+        static const simstation_fault_t lost = {SIMSTATION_FROM_HOST, 0x02, 0, SIMSTATION_DROP,
+                                                0};
+        simstation_set_faults(f.station.link(), &lost, 1);
+    }
+    f.dm.rebootDevice(budget);
+    QVERIFY(f.waitFor(error, 1, 15000));
+    QCOMPARE(connected.count(), 0);
+    QCOMPARE(order.seen, (QStringList{"mfgError(0)", "deviceError"}));
+    QVERIFY(f.waitIdle());
 }
 
 QTEST_GUILESS_MAIN(TestDeviceManagerCore)
