@@ -234,6 +234,7 @@ private slots:
     void pairing_data();
     void pairing();
     void pairingRefusedWhileDisconnected();
+    void pairingEndsWithDisconnect();
     void moduleWalk_data();
     void moduleWalk();
     void moduleListReadAndDeleteAll();
@@ -728,6 +729,30 @@ void TestDeviceManagerModules::pairingRefusedWhileDisconnected()
     // The stale accept released before was not taken for an answer.
     QCOMPARE(f.station.count(0x0091), 0u);
     QCOMPARE(f.station.count(0x0094), 1u);
+}
+
+// Guards the pairing's end when the station is dropped during an offer: the worker returns
+// (no kill), nothing more is reported, and the answer slots find no freed semaphores.
+void TestDeviceManagerModules::pairingEndsWithDisconnect()
+{
+    DeviceManagerFixture *fx = nullptr;
+    QVERIFY((fx = ready()));
+    DeviceManagerFixture &f = *fx;
+    const Steps script{msg(0x0099, offer(kModA, 1)), step(SB_PAIR_WAIT)};
+    sb_set_pairing(f.station.behaviour(), script.constData(), size_t(script.size()));
+    Outcomes o(f.dm);
+    QSignalSpy offered(&f.dm, &DeviceManager::rfCouplingNewModule);
+    f.dm.rfCouplingStart();
+    QVERIFY(DeviceManagerFixture::waitFor(offered));
+
+    f.dm.disconnectDevice();
+    QVERIFY(!f.dm.isRunning());
+    f.dm.rfCouplingAccept();
+    f.dm.rfCouplingDecline();
+    f.dm.rfCouplingStop();
+    QVERIFY(f.waitIdle());
+    QCOMPARE(o.seen, QStringList{"rfCouplingStarted"});
+    QCOMPARE(f.station.count(0x0091) + f.station.count(0x0094), 0u);
 }
 
 void TestDeviceManagerModules::moduleWalk_data()
