@@ -9,6 +9,7 @@
 #include <QNetworkReply>
 #include <QNetworkRequest>
 #include <QRandomGenerator>
+#include <QSignalBlocker>
 #include <QSslConfiguration>
 
 namespace {
@@ -23,6 +24,8 @@ const QByteArray kClientId = QByteArrayLiteral("lo_enlybs_wuk");
 const char kOwnReply[] = "orvalonApiReply";
 // The byte cap of a reply, set by send().
 const char kReplyCap[] = "orvalonReplyCap";
+// Set once a reply was stopped for its size.
+const char kCapped[] = "orvalonReplyCapped";
 
 // A reply that was never sent: it stands for a request refused before the network (a missing
 // setting), so the step's own handler reports it like any failed exchange.
@@ -55,10 +58,26 @@ bool transportOk(QNetworkReply *rep)
 // What a reply brought, never more than its cap (the transfer is aborted past it).
 QByteArray readContent(QNetworkReply *rep)
 {
-    if (!rep->isOpen())   // aborted
+    if (!rep->isOpen()) // aborted
         return QByteArray();
     const qint64 cap = rep->property(kReplyCap).toLongLong();
     return cap > 0 ? rep->read(cap) : rep->readAll();
+}
+
+// Stops a reply that announces or brings more than its cap, once: progress reports already
+// on their way may still arrive after the abort.
+bool overCap(QNetworkReply *rep, qint64 got, qint64 total)
+{
+    if (rep->property(kCapped).toBool())
+        return true;
+    const qint64 cap = rep->property(kReplyCap).toLongLong();
+    if (got <= cap && total <= cap)
+        return false;
+    rep->setProperty(kCapped, true);
+    qCWarning(lcCloudHttp) << "reply over" << cap
+                           << "bytes:" << cloudlog::redactedUrl(rep->request().url());
+    rep->abort();
+    return true;
 }
 
 QByteArray slotName(const char *slotSignature)
@@ -82,10 +101,8 @@ QByteArray decimal(quint8 v)
 
 } // namespace
 
-ApiManager::ApiManager(QObject *parent)
-    : ApiManager(DeploymentSettings::fromEnvironment(), parent)
-{
-}
+ApiManager::ApiManager(QObject *parent) : ApiManager(DeploymentSettings::fromEnvironment(), parent)
+{}
 
 ApiManager::ApiManager(const DeploymentSettings &settings, QObject *parent)
     : QNetworkAccessManager(parent), cfg(settings)
@@ -99,7 +116,14 @@ ApiManager::ApiManager(const DeploymentSettings &settings, QObject *parent)
         trustAnchors = systemTrustStore() + cfg.extraCaCertificates;
 }
 
-ApiManager::~ApiManager() = default;
+ApiManager::~ApiManager()
+{
+    // The base class releases the replies still running; none of them may reach a handler of
+    // this half-destroyed object.
+    disconnect(this, nullptr, this, nullptr);
+    if (pending)
+        disconnect(pending.data(), nullptr, this, nullptr);
+}
 
 void ApiManager::setJsonWriter(JsonWriter w)
 {
@@ -144,6 +168,8 @@ void ApiManager::abandonPending()
     disconnect(old, nullptr, this, nullptr);
     if (old->isRunning()) {
         qCDebug(lcCloudHttp) << "abandoned" << cloudlog::redactedUrl(old->request().url());
+        // Nobody, not even a slot of a page on this manager's finished(), is told of it.
+        const QSignalBlocker quiet(this);
         old->abort();
     }
     old->deleteLater();
@@ -173,10 +199,8 @@ QNetworkReply *ApiManager::send(const QNetworkRequest &request, Transfer kind,
     rep->setProperty(kReplyCap, cap);
     if (kind != Transfer::Firmware) {
         // The image's cap lives in its progress handler, so no progress follows the abort.
-        connect(rep, &QNetworkReply::downloadProgress, this, [rep, cap](qint64 got, qint64 total) {
-            if (got > cap || total > cap)
-                rep->abort();
-        });
+        connect(rep, &QNetworkReply::downloadProgress, this,
+                [rep](qint64 got, qint64 total) { overCap(rep, got, total); });
     }
     pending = rep;
     return rep;
@@ -208,8 +232,7 @@ void ApiManager::postForm(QUrl url, QMap<QString, QByteArray> fields, const char
     // A POST carries secrets: it is never resent to wherever a redirect points.
     req.setAttribute(QNetworkRequest::RedirectPolicyAttribute,
                      QNetworkRequest::ManualRedirectPolicy);
-    qCDebug(lcCloudHttp) << "POST" << cloudlog::redactedUrl(url)
-                         << cloudlog::redactedForm(fields);
+    qCDebug(lcCloudHttp) << "POST" << cloudlog::redactedUrl(url) << cloudlog::redactedForm(fields);
     send(req, Transfer::Form, cloudwire::encodeForm(fields), handlerSlot);
 }
 
@@ -218,8 +241,7 @@ QUrl ApiManager::apiUrl(const QString &path) const
     return QUrl(QStringLiteral("https://") + cfg.apiHost + path, QUrl::StrictMode);
 }
 
-void ApiManager::apiCall(QString method, QMap<QString, QByteArray> fields,
-                         const char *handlerSlot)
+void ApiManager::apiCall(QString method, QMap<QString, QByteArray> fields, const char *handlerSlot)
 {
     postForm(apiUrl(kApiPath + QLatin1Char('/') + method), fields, handlerSlot);
 }
@@ -229,8 +251,7 @@ void ApiManager::apiCall(QString method, const char *handlerSlot)
     apiCall(method, {}, handlerSlot);
 }
 
-void ApiManager::mgtCall(QString method, QMap<QString, QByteArray> fields,
-                         const char *handlerSlot)
+void ApiManager::mgtCall(QString method, QMap<QString, QByteArray> fields, const char *handlerSlot)
 {
     const QUrl url = apiUrl(kMgtPath + QLatin1Char('/') + method);
     if (cfg.apiMgtKey.isEmpty()) {
@@ -246,16 +267,15 @@ void ApiManager::mgtCall(QString method, const char *handlerSlot)
     mgtCall(method, {}, handlerSlot);
 }
 
-void ApiManager::requestToken(AccessToken &record, QUrl url, QByteArray login,
-                              QByteArray password, const char *handlerSlot,
-                              const char *continuationSlot)
+void ApiManager::requestToken(AccessToken &record, QUrl url, QByteArray login, QByteArray password,
+                              const char *handlerSlot, const char *continuationSlot)
 {
     connect(this, SIGNAL(accessTokenProcessed(bool, bool)), this, continuationSlot);
     const QByteArray digest =
         QCryptographicHash::hash(digestSalt + password, QCryptographicHash::Sha256);
     // Strictly later than now: a token that expires in this very millisecond is not reused.
-    if (record.expiry.isValid() && record.expiry > QDateTime::currentDateTime()
-        && record.login == login && record.secretDigest == digest) {
+    if (record.expiry.isValid() && record.expiry > QDateTime::currentDateTime() &&
+        record.login == login && record.secretDigest == digest) {
         emit accessTokenProcessed(true, false);
         return;
     }
@@ -279,12 +299,10 @@ void ApiManager::requestToken(AccessToken &record, QUrl url, QByteArray login,
 void ApiManager::requestUserToken(QString login, QString passwd, const char *continuationSlot)
 {
     requestToken(userToken, apiUrl(kUserTokenPath + QStringLiteral("/token")), login.toUtf8(),
-                 passwd.toUtf8(), SLOT(userAccessTokenHandler(QNetworkReply *)),
-                 continuationSlot);
+                 passwd.toUtf8(), SLOT(userAccessTokenHandler(QNetworkReply *)), continuationSlot);
 }
 
-void ApiManager::requestDeviceToken(QByteArray mac, QByteArray secret,
-                                    const char *continuationSlot)
+void ApiManager::requestDeviceToken(QByteArray mac, QByteArray secret, const char *continuationSlot)
 {
     requestToken(deviceToken, apiUrl(kDeviceTokenPath + QStringLiteral("/token")), mac, secret,
                  SLOT(deviceAccessTokenHandler(QNetworkReply *)), continuationSlot);
@@ -311,8 +329,8 @@ void ApiManager::deviceAccessTokenHandler(QNetworkReply *rep)
 void ApiManager::tokenReplyHandler(QNetworkReply *rep, AccessToken &record)
 {
     const cloudwire::TokenReply t = cloudwire::parseTokenReply(transportOk(rep), readContent(rep));
-    qCDebug(lcCloudHttp) << "token reply" << cloudlog::redactedUrl(rep->request().url())
-                         << "ok" << t.ok << "refused" << t.idFail << rep->error();
+    qCDebug(lcCloudHttp) << "token reply" << cloudlog::redactedUrl(rep->request().url()) << "ok"
+                         << t.ok << "refused" << t.idFail << rep->error();
     if (t.ok) {
         record.token = t.token;
         record.expiry = QDateTime::currentDateTime().addSecs(t.expiresIn);
@@ -394,8 +412,8 @@ void ApiManager::wifiCountryTranslationHandler(QNetworkReply *rep)
     rep->deleteLater();
     if (env.success) {
         ipInfoMap.insert(QStringLiteral("wifi_country_tr"),
-                         QStringLiteral("TR:")
-                             + ipInfoMap.value(QStringLiteral("wifi_country")).toString());
+                         QStringLiteral("TR:") +
+                             ipInfoMap.value(QStringLiteral("wifi_country")).toString());
         ipInfoMap.insert(QStringLiteral("wifi_country"), env.body.value(QStringLiteral("country")));
     }
     // The translation is a refinement: without it the untranslated country stands.
@@ -427,8 +445,7 @@ void ApiManager::stationCall(const char *method, QMap<QString, QByteArray> field
     apiCall(QString::fromLatin1(method), fields, SLOT(genericReplyHandler(QNetworkReply *)));
 }
 
-void ApiManager::associateDevice(QString login, QString passwd, QByteArray mac,
-                                 QByteArray secret)
+void ApiManager::associateDevice(QString login, QString passwd, QByteArray mac, QByteArray secret)
 {
     abandonMethod();
     stationMac = mac;
@@ -628,8 +645,7 @@ void ApiManager::checkDeviceGrantHandler(bool success, bool idFail)
 }
 
 void ApiManager::deviceCheckDoubleMac(QByteArray mac, QByteArray secret,
-                                      unsigned char firmware_version,
-                                      QList<QByteArray> module_macs)
+                                      unsigned char firmware_version, QList<QByteArray> module_macs)
 {
     abandonMethod();
     moduleIds = module_macs;
@@ -745,12 +761,8 @@ void ApiManager::fwDownloadProgressHandler(qint64 received, qint64 total)
     QNetworkReply *rep = pending.data();
     if (!rep || sender() != rep)
         return;
-    if (received > kMaxFirmwareBytes || total > kMaxFirmwareBytes) {
-        qCWarning(lcCloudHttp) << "firmware image over" << kMaxFirmwareBytes << "bytes";
-        rep->abort();
-        return;
-    }
-    emit fwDownloadProgress(received, total);
+    if (!overCap(rep, received, total))
+        emit fwDownloadProgress(received, total);
 }
 
 void ApiManager::fwDownloadHandler(QNetworkReply *rep)

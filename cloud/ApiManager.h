@@ -46,9 +46,9 @@
 struct AccessToken
 {
     QByteArray token;
-    QByteArray login;   // the e-mail (user record) or the station id text (station record)
-    QDateTime expiry;   // null until a successful reply; reused only while strictly later than now
-    // Salted digest of the password that obtained the token (salt per process, memory only):
+    QByteArray login; // the e-mail (user record) or the station id text (station record)
+    QDateTime expiry; // null until a successful reply; reused only while strictly later than now
+    // Salted digest of the password that obtained the token (salt per client, memory only):
     // a token is reused only for the same login and the same password.
     QByteArray secretDigest;
 };
@@ -63,9 +63,9 @@ public:
 
     // Inactivity time-out of every request, and the caps on what a reply may bring.
     static constexpr int kTransferTimeoutMs = 30000;
-    static constexpr qint64 kMaxReplyBytes = 1 << 20;           // API and token replies
-    static constexpr qint64 kMaxFirmwareBytes = 32ll << 20;     // the firmware image
-    static constexpr qint64 kMaxMd5TextBytes = 4096;            // the MD5 text
+    static constexpr qint64 kMaxReplyBytes = 1 << 20;       // API and token replies
+    static constexpr qint64 kMaxFirmwareBytes = 32ll << 20; // the firmware image
+    static constexpr qint64 kMaxMd5TextBytes = 4096;        // the MD5 text
 
     // Settings from DeploymentSettings::fromEnvironment().
     explicit ApiManager(QObject *parent = nullptr);
@@ -191,7 +191,7 @@ private:
     void stationCall(const char *method, QMap<QString, QByteArray> fields, bool success);
 
     DeploymentSettings cfg;
-    QList<QSslCertificate> trustAnchors;   // system CAs plus the extra ones, when there are any
+    QList<QSslCertificate> trustAnchors; // system CAs plus the extra ones, when there are any
     JsonWriter writer;
     QByteArray digestSalt;
     QPointer<QNetworkReply> pending;

@@ -49,8 +49,7 @@ Envelope parseEnvelope(bool transportOk, const QByteArray &content)
     Envelope env;
     const QVariant error = map.value(QStringLiteral("error"));
     const QVariant status = map.value(QStringLiteral("status"));
-    env.success = transportOk && error.isNull()
-                  && status.toString() == QLatin1String("ok");
+    env.success = transportOk && error.isNull() && status.toString() == QLatin1String("ok");
     env.body = map.value(QStringLiteral("body")).toMap();
     env.error = error.toMap();
     return env;

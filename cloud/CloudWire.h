@@ -25,8 +25,8 @@ QVariantMap jsonObject(const QByteArray &content);
 struct Envelope
 {
     bool success = false;
-    QVariantMap body;    // the "body" member when it is an object, else empty
-    QVariantMap error;   // the "error" member when it is an object, else empty
+    QVariantMap body;  // the "body" member when it is an object, else empty
+    QVariantMap error; // the "error" member when it is an object, else empty
 };
 // transportOk: the exchange itself worked (no network error, HTTP 2xx). Success also needs a
 // null (absent or JSON null) "error" and "status" exactly "ok". The maps are taken from the
@@ -35,10 +35,10 @@ Envelope parseEnvelope(bool transportOk, const QByteArray &content);
 
 struct TokenReply
 {
-    bool ok = false;        // transportOk and a null "error"
-    bool idFail = false;    // the reply carried a non-null "error": the login was refused
-    QByteArray token;       // "access_token" (empty when absent)
-    qint64 expiresIn = 0;   // "expires_in" in whole seconds; 0 when absent or not a JSON number
+    bool ok = false;      // transportOk and a null "error"
+    bool idFail = false;  // the reply carried a non-null "error": the login was refused
+    QByteArray token;     // "access_token" (empty when absent)
+    qint64 expiresIn = 0; // "expires_in" in whole seconds; 0 when absent or not a JSON number
 };
 TokenReply parseTokenReply(bool transportOk, const QByteArray &content);
 

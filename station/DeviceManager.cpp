@@ -116,8 +116,6 @@ DeviceManager::DeviceManager(LogManager *log, ModulesManager *modules, QObject *
 
     keepAliveTimer.setSingleShot(true);
     connect(&keepAliveTimer, &QTimer::timeout, this, &DeviceManager::ping);
-    connect(this, &QThread::finished, this, &DeviceManager::workerFinished,
-            Qt::QueuedConnection);
     makeSelfConnections();
 }
 
@@ -158,6 +156,10 @@ void DeviceManager::makeSelfConnections()
                                  &DeviceManager::setDeviceError, Qt::UniqueConnection);
     selfConnections[2] = connect(this, &DeviceManager::privateNetwInterfaceChange, this,
                                  &DeviceManager::setNetwInterfaceChanged, Qt::UniqueConnection);
+    // Also cut by the window's "disconnect everything"; without it a connection left to free
+    // when the worker returns waits for the next connect.
+    connect(this, &QThread::finished, this, &DeviceManager::workerFinished,
+            Qt::ConnectionType(Qt::QueuedConnection | Qt::UniqueConnection));
 }
 
 void DeviceManager::log(const QString &key)

@@ -400,7 +400,9 @@ private:
     // when connected (or for command 2). Returns false when the command was refused or dropped;
     // a drop is logged in the station category, nothing more.
     bool handOver(device_cmd_t code, int guards, const std::function<void()> &store = {});
-    // Worker: emit privateDeviceError(false, 0).
+    // Worker: emit privateDeviceError(false, 0), the normal commands' answer to -1. Nothing is
+    // emitted once a stop was requested (the connection is going anyway; a request cut short
+    // by the stop is not a second error), so commands use this rather than emitting directly.
     void fail();
     // Worker: result -3 of commands 10, 11, 12 and 14: wifiInitialised = ethLink = 0, then
     // privateNetwInterfaceChange().

@@ -35,7 +35,8 @@ enum {
     LEAD_PAUSE_MS = 20,
 };
 
-struct acc_link {
+struct acc_link
+{
     unsigned transport_kind;
     int rd_fd;
     int wr_fd;
@@ -162,8 +163,7 @@ int acc_frame_parse(acc_frame_parser_t *p, uint8_t *payload, size_t cap, const u
     return 0;
 }
 
-size_t acc_frame_wrap(uint8_t *buf, size_t cap, size_t off, size_t n, unsigned kind,
-                      size_t *start)
+size_t acc_frame_wrap(uint8_t *buf, size_t cap, size_t off, size_t n, unsigned kind, size_t *start)
 {
     if (n == 0 || n > ACC_MAX_PAYLOAD || kind > ACC_KIND_HID || off < ACC_HEADER_ROOM ||
         !bytes_fit(cap, off, n + 1))
@@ -350,8 +350,8 @@ static int acc_read_frame(acc_link_t *ctx)
         ctx->rx_len = (size_t)r;
     }
     size_t used = 0;
-    int got = acc_frame_parse(&ctx->rx, ctx->rx_payload, ACC_MAX_PAYLOAD, ctx->rx_buf,
-                              ctx->rx_len, &used);
+    int got = acc_frame_parse(&ctx->rx, ctx->rx_payload, ACC_MAX_PAYLOAD, ctx->rx_buf, ctx->rx_len,
+                              &used);
     memmove(ctx->rx_buf, ctx->rx_buf + used, ctx->rx_len - used);
     ctx->rx_len -= used;
     return got;
@@ -468,8 +468,7 @@ static int acc_dispatch_open(acc_link_t *ctx)
         ctx->session_id = sess;
         acc_send_ack(ctx, ACC_STATUS_OK);
     } else {
-        acc_send_ack(ctx, sess == (uint16_t)ctx->session_id ? ACC_STATUS_OK
-                                                            : ACC_STATUS_REFUSED);
+        acc_send_ack(ctx, sess == (uint16_t)ctx->session_id ? ACC_STATUS_OK : ACC_STATUS_REFUSED);
     }
     return 0;
 }

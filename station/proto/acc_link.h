@@ -41,7 +41,7 @@ enum {
 
     ACC_START_BYTE = 0x55,
     ACC_MAX_PAYLOAD = 65535,
-    ACC_HEADER_ROOM = 5,                               /* 0xFF lead, 0x55, 00 HH LL */
+    ACC_HEADER_ROOM = 5,                                   /* 0xFF lead, 0x55, 00 HH LL */
     ACC_FRAME_MAX = ACC_HEADER_ROOM + ACC_MAX_PAYLOAD + 1, /* 65541 */
     ACC_READ_SIZE = 1024,
     ACC_DATA_HEADER = 6, /* group, command, tid (2), session id (2) */
@@ -76,12 +76,13 @@ enum {
 /* ---- Frame code: pure functions, no I/O, no state beyond the parser record ---- */
 
 /* Receive parser state; zero-initialise (or acc_frame_parser_reset) before the first byte. */
-typedef struct acc_frame_parser {
-    int state;        /* 0 seek, 1 length, 2 length high, 3 length low, 4 payload, 5 checksum */
-    size_t count;     /* payload bytes of the current frame so far */
-    size_t paylen;    /* payload length of the current frame, then of the accepted one */
-    uint8_t sum;      /* running checksum */
-    int start_seen;   /* 1 once any start byte was seen */
+typedef struct acc_frame_parser
+{
+    int state;      /* 0 seek, 1 length, 2 length high, 3 length low, 4 payload, 5 checksum */
+    size_t count;   /* payload bytes of the current frame so far */
+    size_t paylen;  /* payload length of the current frame, then of the accepted one */
+    uint8_t sum;    /* running checksum */
+    int start_seen; /* 1 once any start byte was seen */
 } acc_frame_parser_t;
 
 void acc_frame_parser_reset(acc_frame_parser_t *p);
@@ -104,8 +105,7 @@ int acc_frame_parse(acc_frame_parser_t *p, uint8_t *payload, size_t cap, const u
  * frame length and its first byte's offset in *start, or 0 (nothing written) when n is 0 or
  * above ACC_MAX_PAYLOAD, kind is unknown, or the frame does not fit in cap.
  */
-size_t acc_frame_wrap(uint8_t *buf, size_t cap, size_t off, size_t n, unsigned kind,
-                      size_t *start);
+size_t acc_frame_wrap(uint8_t *buf, size_t cap, size_t off, size_t n, unsigned kind, size_t *start);
 
 /* ---- The link ---- */
 

@@ -72,7 +72,7 @@ extern "C" {
 enum {
     STN_CONN_MSG_SIZE = 1012, /* largest station payload (1008) + the 4-byte header */
     STN_CONN_SCAN_SLOTS = 50,
-    STN_CONN_JOIN_KEY_SIZE = 65,  /* key up to 64 bytes, zero-terminated */
+    STN_CONN_JOIN_KEY_SIZE = 65, /* key up to 64 bytes, zero-terminated */
     STN_CONN_JOIN_SSID_SIZE = 32,
     /* Byte sizes of the parameter records the device manager fills (see below). */
     STN_CONN_COUNTRY_PARAMS_SIZE = 8,
@@ -94,7 +94,8 @@ enum {
  * network requests; the connection only owns and frees it. */
 struct netw_config;
 
-typedef struct stn_wifi_test_params {
+typedef struct stn_wifi_test_params
+{
     int32_t direction;
     uint8_t wifi_rate;
     uint8_t channel;
@@ -104,13 +105,15 @@ typedef struct stn_wifi_test_params {
     int32_t nb_frames;
 } stn_wifi_test_params_t;
 
-typedef struct stn_rf_test_params {
+typedef struct stn_rf_test_params
+{
     uint16_t msg_type;
     uint8_t direction;
     uint8_t channel;
 } stn_rf_test_params_t;
 
-typedef struct stn_bt_test_params {
+typedef struct stn_bt_test_params
+{
     uint8_t bd_addr[6];
     uint16_t report_period;
     int32_t hopping;
@@ -125,14 +128,16 @@ typedef struct stn_bt_test_params {
     int32_t carrier_modulation;
 } stn_bt_test_params_t;
 
-typedef struct stn_ble_test_params {
+typedef struct stn_ble_test_params
+{
     int32_t mode;
     uint8_t frequency;
     int32_t packet_type;
     uint8_t packet_length;
 } stn_ble_test_params_t;
 
-typedef struct stn_conn {
+typedef struct stn_conn
+{
     int reply_pipe[2];   /* [0] request side reads, [1] link thread writes (blocking) */
     int request_pipe[2]; /* [0] link thread reads (non-blocking), [1] request side writes */
 
@@ -169,8 +174,8 @@ typedef struct stn_conn {
 
     hid_transport_t hid;
     uint8_t hid_is_open;
-    acc_link_t *link;   /* from identification on, or none */
-    int link_started;   /* the link thread was started and holds the reply write end */
+    acc_link_t *link; /* from identification on, or none */
+    int link_started; /* the link thread was started and holds the reply write end */
 } stn_conn_t;
 
 /* Makes the record, the reply pipe, the request pipe (both packet pipes) and the message

@@ -7,6 +7,7 @@
 
 #include <QJsonDocument>
 #include <QLoggingCategory>
+#include <QRegularExpression>
 #include <QSignalSpy>
 #include <QSslConfiguration>
 
@@ -20,7 +21,7 @@ Q_DECLARE_METATYPE(FakeCloud::Script)
 
 namespace {
 
-const QByteArray &kMac = FakeCloud::kStationId;   // references: no static order issue
+const QByteArray &kMac = FakeCloud::kStationId; // references: no static order issue
 const QByteArray &kSecret = FakeCloud::kStationSecret;
 const QByteArray kModule = "02:00:00:aa:bb:cc";
 const QByteArray kModuleWire = "02%3A00%3A00%3Aaa%3Abb%3Acc";
@@ -62,6 +63,7 @@ private slots:
     void tokenCache_data();
     void tokenCache();
     void userTokenNeedsPassword();
+    void nestedChainOnCachedToken();
     void checkDeviceGrant_data();
     void checkDeviceGrant();
     void associateDevice_data();
@@ -78,19 +80,24 @@ private slots:
     void missingSettings_data();
     void missingSettings();
     void lateReplyAfterNewRequest();
+    void closeDuringPageRequest();
     void abandonedDownloadAfterDisconnect();
     void foreignReplyIgnored();
+    void destroyedWhileDownloading();
     void noSecretInLogs();
 
 private:
     std::unique_ptr<ApiManager> makeApi(const DeploymentSettings &s);
     std::unique_ptr<ApiManager> makeApi() { return makeApi(cloud->clientSettings()); }
+    // A client whose firmware download has begun and drips on for about half a second.
+    std::unique_ptr<ApiManager> startSlowDownload();
 
     std::unique_ptr<FakeCloud> cloud;
 };
 
 void TestApiManager::init()
 {
+    QTest::failOnWarning(QRegularExpression(QStringLiteral(".*")));
     cloud = std::make_unique<FakeCloud>();
     QVERIFY(cloud->listen());
 }
@@ -107,11 +114,26 @@ std::unique_ptr<ApiManager> TestApiManager::makeApi(const DeploymentSettings &s)
     return api;
 }
 
+std::unique_ptr<ApiManager> TestApiManager::startSlowDownload()
+{
+    cloud->setFirmware(QByteArray(64 * 1024, 'f'));
+    Script slow;
+    slow.dripChunks = 4;
+    slow.dripIntervalMs = 120;
+    cloud->setScript(FakeCloud::kFirmwarePath, slow);
+    auto api = makeApi();
+    QSignalSpy progress(api.get(), &ApiManager::fwDownloadProgress);
+    api->getFirmwareInfo(kMac, kSecret, 1, 2);
+    if (!waitUntil([&] { return progress.size() > 0; }))
+        return nullptr;
+    return api;
+}
+
 void TestApiManager::methods_data()
 {
     QTest::addColumn<Call>("call");
     QTest::addColumn<QByteArray>("path");
-    QTest::addColumn<QByteArray>("wire");   // {S}/{U}: the station/user token; {K}: the key
+    QTest::addColumn<QByteArray>("wire"); // {S}/{U}: the station/user token; {K}: the key
     const QByteArray modulesAB = cloudwire::percentEncode(R"(["aa:01","bb:02"])");
 
     QTest::newRow("ping") << Call([](ApiManager &a) { a.ping(); }) << QByteArray("/mgt/ping")
@@ -121,35 +143,35 @@ void TestApiManager::methods_data()
     QTest::newRow("wificountrytranslation")
         << Call([](ApiManager &a) { a.wifiCountryTranslation(QStringLiteral("FR")); })
         << QByteArray("/mgt/wificountrytranslation") << QByteArray("country=FR&mgtkey={K}");
-    QTest::newRow("getdevicetype") << Call([](ApiManager &a) { a.getDeviceType(kModule); })
-                                   << QByteArray("/mgt/getdevicetype")
-                                   << "device_id=" + kModuleWire + "&mgtkey={K}";
-    QTest::newRow("associatedevice")
-        << Call([](ApiManager &a) {
-               a.associateDevice(QString::fromUtf8(FakeCloud::kUserEmail),
-                                 QString::fromUtf8(FakeCloud::kUserPassword), kMac, kSecret);
-           })
-        << QByteArray("/api/associatedevice") << QByteArray("access_token={U}&access_token_device={S}");
-    QTest::newRow("associateifipmatch") << Call([](ApiManager &a) { a.associateIfIpMatch(kMac, kSecret); })
-                                        << QByteArray("/api/associateifipmatch")
-                                        << QByteArray("access_token={S}");
-    QTest::newRow("getfirmwareinfo") << Call([](ApiManager &a) { a.getFirmwareInfo(kMac, kSecret, 5, 9); })
-                                     << QByteArray("/api/getfirmwareinfo")
-                                     << QByteArray("access_token={S}&fw=5&hw_version=9");
-    QTest::newRow("upsertplacefromip") << Call([](ApiManager &a) { a.upsertPlaceFromIp(kMac, kSecret); })
-                                       << QByteArray("/api/upsertplacefromip")
-                                       << QByteArray("access_token={S}");
-    QTest::newRow("associatemodule") << Call([](ApiManager &a) { a.associateModule(kMac, kSecret, kModule); })
-                                     << QByteArray("/api/associatemodule")
-                                     << "access_token={S}&module_id=" + kModuleWire;
+    QTest::newRow("getdevicetype")
+        << Call([](ApiManager &a) { a.getDeviceType(kModule); }) << QByteArray("/mgt/getdevicetype")
+        << "device_id=" + kModuleWire + "&mgtkey={K}";
+    QTest::newRow("associatedevice") << Call([](ApiManager &a) {
+        a.associateDevice(QString::fromUtf8(FakeCloud::kUserEmail),
+                          QString::fromUtf8(FakeCloud::kUserPassword), kMac, kSecret);
+    }) << QByteArray("/api/associatedevice")
+                                     << QByteArray("access_token={U}&access_token_device={S}");
+    QTest::newRow("associateifipmatch")
+        << Call([](ApiManager &a) { a.associateIfIpMatch(kMac, kSecret); })
+        << QByteArray("/api/associateifipmatch") << QByteArray("access_token={S}");
+    QTest::newRow("getfirmwareinfo")
+        << Call([](ApiManager &a) { a.getFirmwareInfo(kMac, kSecret, 5, 9); })
+        << QByteArray("/api/getfirmwareinfo") << QByteArray("access_token={S}&fw=5&hw_version=9");
+    QTest::newRow("upsertplacefromip")
+        << Call([](ApiManager &a) { a.upsertPlaceFromIp(kMac, kSecret); })
+        << QByteArray("/api/upsertplacefromip") << QByteArray("access_token={S}");
+    QTest::newRow("associatemodule")
+        << Call([](ApiManager &a) { a.associateModule(kMac, kSecret, kModule); })
+        << QByteArray("/api/associatemodule") << "access_token={S}&module_id=" + kModuleWire;
     QTest::newRow("associatemodule-manual")
         << Call([](ApiManager &a) { a.associateModule(kMac, kSecret, kModule, true); })
-        << QByteArray("/api/associatemodule") << "access_token={S}&manual=true&module_id=" + kModuleWire;
+        << QByteArray("/api/associatemodule")
+        << "access_token={S}&manual=true&module_id=" + kModuleWire;
     QTest::newRow("getdevice") << Call([](ApiManager &a) { a.getDevice(kMac, kSecret); })
                                << QByteArray("/api/getdevice") << QByteArray("access_token={S}");
-    QTest::newRow("getdevice-module") << Call([](ApiManager &a) { a.getDevice(kMac, kSecret, kModule); })
-                                      << QByteArray("/api/getdevice")
-                                      << "access_token={S}&module_id=" + kModuleWire;
+    QTest::newRow("getdevice-module")
+        << Call([](ApiManager &a) { a.getDevice(kMac, kSecret, kModule); })
+        << QByteArray("/api/getdevice") << "access_token={S}&module_id=" + kModuleWire;
     QTest::newRow("modifydevicename-both")
         << Call([](ApiManager &a) {
                a.modifyDeviceName(kMac, kSecret, QStringLiteral("Home"), QStringLiteral("Indoor"));
@@ -157,32 +179,37 @@ void TestApiManager::methods_data()
         << QByteArray("/api/modifydevicename")
         << QByteArray("access_token={S}&module_name=Indoor&station_name=Home");
     QTest::newRow("modifydevicename-station-escaped")
-        << Call([](ApiManager &a) { a.modifyDeviceName(kMac, kSecret, QString::fromUtf8("H\xc3\xa9&m")); })
-        << QByteArray("/api/modifydevicename") << QByteArray("access_token={S}&station_name=H%C3%A9%26m");
+        << Call([](ApiManager &a) {
+               a.modifyDeviceName(kMac, kSecret, QString::fromUtf8("H\xc3\xa9&m"));
+           })
+        << QByteArray("/api/modifydevicename")
+        << QByteArray("access_token={S}&station_name=H%C3%A9%26m");
     QTest::newRow("modifydevicename-module")
         << Call([](ApiManager &a) {
                a.modifyDeviceName(kMac, kSecret, kModule, QStringLiteral("Kitchen"));
            })
         << QByteArray("/api/modifydevicename")
         << "access_token={S}&module_id=" + kModuleWire + "&module_name=Kitchen";
-    QTest::newRow("modifydevicename-station-as-module")
-        << Call([](ApiManager &a) { a.modifyDeviceName(kMac, kSecret, kMac, QStringLiteral("Base")); })
-        << QByteArray("/api/modifydevicename") << QByteArray("access_token={S}&module_name=Base");
-    QTest::newRow("dissociatemodule") << Call([](ApiManager &a) { a.dissociateModule(kMac, kSecret, kModule); })
-                                      << QByteArray("/api/dissociatemodule")
-                                      << "access_token={S}&module_id=" + kModuleWire;
+    QTest::newRow("modifydevicename-station-as-module") << Call([](ApiManager &a) {
+        a.modifyDeviceName(kMac, kSecret, kMac, QStringLiteral("Base"));
+    }) << QByteArray("/api/modifydevicename") << QByteArray("access_token={S}&module_name=Base");
+    QTest::newRow("dissociatemodule")
+        << Call([](ApiManager &a) { a.dissociateModule(kMac, kSecret, kModule); })
+        << QByteArray("/api/dissociatemodule") << "access_token={S}&module_id=" + kModuleWire;
     QTest::newRow("devicecheckdoublemac-empty")
         << Call([](ApiManager &a) { a.deviceCheckDoubleMac(kMac, kSecret, 3, {}); })
-        << QByteArray("/api/devicecheckdoublemac") << QByteArray("access_token={S}&fw=3&modules=%5B%5D");
-    QTest::newRow("devicecheckdoublemac-two")
-        << Call([](ApiManager &a) { a.deviceCheckDoubleMac(kMac, kSecret, 255, {"aa:01", "bb:02"}); })
-        << QByteArray("/api/devicecheckdoublemac") << "access_token={S}&fw=255&modules=" + modulesAB;
-    QTest::newRow("iscamerainstalled") << Call([](ApiManager &a) { a.isCameraInstalled(kMac, kSecret); })
-                                       << QByteArray("/api/iscamerainstalled")
-                                       << QByteArray("access_token={S}");
-    QTest::newRow("cameraselfreset") << Call([](ApiManager &a) { a.cameraSelfReset(kMac, kSecret); })
-                                     << QByteArray("/api/cameraselfreset")
-                                     << QByteArray("access_token={S}");
+        << QByteArray("/api/devicecheckdoublemac")
+        << QByteArray("access_token={S}&fw=3&modules=%5B%5D");
+    QTest::newRow("devicecheckdoublemac-two") << Call([](ApiManager &a) {
+        a.deviceCheckDoubleMac(kMac, kSecret, 255, {"aa:01", "bb:02"});
+    }) << QByteArray("/api/devicecheckdoublemac")
+                                              << "access_token={S}&fw=255&modules=" + modulesAB;
+    QTest::newRow("iscamerainstalled")
+        << Call([](ApiManager &a) { a.isCameraInstalled(kMac, kSecret); })
+        << QByteArray("/api/iscamerainstalled") << QByteArray("access_token={S}");
+    QTest::newRow("cameraselfreset")
+        << Call([](ApiManager &a) { a.cameraSelfReset(kMac, kSecret); })
+        << QByteArray("/api/cameraselfreset") << QByteArray("access_token={S}");
 }
 
 // Guards against a wrong path, a wrong token kind in a field, a wrong field order or encoding,
@@ -202,9 +229,10 @@ void TestApiManager::methods()
     QCOMPARE(sent.size(), 1);
     const FakeCloud::Request &req = sent.first();
     const bool twoTokens = wire.contains("{U}");
-    const QByteArray user = twoTokens ? req.form.value(QStringLiteral("access_token")) : QByteArray();
-    const QByteArray station =
-        req.form.value(twoTokens ? QStringLiteral("access_token_device") : QStringLiteral("access_token"));
+    const QByteArray user =
+        twoTokens ? req.form.value(QStringLiteral("access_token")) : QByteArray();
+    const QByteArray station = req.form.value(twoTokens ? QStringLiteral("access_token_device")
+                                                        : QStringLiteral("access_token"));
     QByteArray expected = wire;
     expected.replace("{K}", FakeCloud::kMgtKey).replace("{U}", user).replace("{S}", station);
     QCOMPARE(req.body, expected);
@@ -230,11 +258,11 @@ void TestApiManager::tokenRequestForm()
     api->associateDevice(QString::fromUtf8(FakeCloud::kUserEmail),
                          QString::fromUtf8(FakeCloud::kUserPassword), kMac, kSecret);
     WAIT_COMPARE(done.size(), 1);
-    const QByteArray head = "client_id=lo_enlybs_wuk&client_secret=" + FakeCloud::kClientSecret
-                            + "&grant_type=password&password=";
+    const QByteArray head = "client_id=lo_enlybs_wuk&client_secret=" + FakeCloud::kClientSecret +
+                            "&grant_type=password&password=";
     QCOMPARE(cloud->requestsTo("/oauth2/token").value(0).body,
-             head + cloudwire::percentEncode(FakeCloud::kUserPassword)
-                 + "&username=user%40example.org");
+             head + cloudwire::percentEncode(FakeCloud::kUserPassword) +
+                 "&username=user%40example.org");
     QCOMPARE(cloud->requestsTo("/oauth2device/token").value(0).body,
              head + kSecret + "&username=70%3Aee%3A50%3A00%3A00%3A01");
     const QList<FakeCloud::Request> all = cloud->requests();
@@ -247,12 +275,20 @@ void TestApiManager::stationTokenRefused_data()
     QTest::addColumn<Call>("call");
     QTest::addColumn<bool>("firmware");
     const QByteArray bad = "wrong-secret";
-    QTest::newRow("associateifipmatch") << Call([bad](ApiManager &a) { a.associateIfIpMatch(kMac, bad); }) << false;
-    QTest::newRow("storestats") << Call([bad](ApiManager &a) { a.storeStats(kMac, bad, QVariantList{1}); }) << false;
-    QTest::newRow("associatemodule") << Call([bad](ApiManager &a) { a.associateModule(kMac, bad, kModule); }) << false;
-    QTest::newRow("modifydevicename") << Call([bad](ApiManager &a) { a.modifyDeviceName(kMac, bad, QStringLiteral("x")); }) << false;
-    QTest::newRow("devicecheckdoublemac") << Call([bad](ApiManager &a) { a.deviceCheckDoubleMac(kMac, bad, 1, {}); }) << false;
-    QTest::newRow("getfirmwareinfo") << Call([bad](ApiManager &a) { a.getFirmwareInfo(kMac, bad, 1, 2); }) << true;
+    QTest::newRow("associateifipmatch")
+        << Call([bad](ApiManager &a) { a.associateIfIpMatch(kMac, bad); }) << false;
+    QTest::newRow("storestats") << Call([bad](ApiManager &a) {
+        a.storeStats(kMac, bad, QVariantList{1});
+    }) << false;
+    QTest::newRow("associatemodule")
+        << Call([bad](ApiManager &a) { a.associateModule(kMac, bad, kModule); }) << false;
+    QTest::newRow("modifydevicename")
+        << Call([bad](ApiManager &a) { a.modifyDeviceName(kMac, bad, QStringLiteral("x")); })
+        << false;
+    QTest::newRow("devicecheckdoublemac")
+        << Call([bad](ApiManager &a) { a.deviceCheckDoubleMac(kMac, bad, 1, {}); }) << false;
+    QTest::newRow("getfirmwareinfo")
+        << Call([bad](ApiManager &a) { a.getFirmwareInfo(kMac, bad, 1, 2); }) << true;
 }
 
 // Guards against a station method that posts, or reports anything but a bare failure, when
@@ -299,11 +335,12 @@ void TestApiManager::tokenCache_data()
     QTest::newRow("cached") << QVariant(3600) << kMac << kSecret << 1 << true;
     QTest::newRow("expired-at-once") << QVariant(0) << kMac << kSecret << 2 << true;
     QTest::newRow("no-expires_in") << QVariant() << kMac << kSecret << 2 << true;
-    QTest::newRow("expires_in-as-text") << QVariant(QStringLiteral("3600")) << kMac << kSecret << 2 << true;
-    QTest::newRow("other-station") << QVariant(3600) << QByteArray("70:ee:50:00:00:02")
-                                   << QByteArray("second") << 2 << true;
-    QTest::newRow("same-station-other-secret") << QVariant(3600) << kMac << QByteArray("wrong")
-                                               << 2 << false;
+    QTest::newRow("expires_in-as-text")
+        << QVariant(QStringLiteral("3600")) << kMac << kSecret << 2 << true;
+    QTest::newRow("other-station")
+        << QVariant(3600) << QByteArray("70:ee:50:00:00:02") << QByteArray("second") << 2 << true;
+    QTest::newRow("same-station-other-secret")
+        << QVariant(3600) << kMac << QByteArray("wrong") << 2 << false;
 }
 
 // Guards against reusing a token after its lifetime, for another login or another secret,
@@ -324,7 +361,7 @@ void TestApiManager::tokenCache()
     api->checkDeviceGrant(secondId, secondSecret);
     QFETCH(int, tokenRequests);
     if (tokenRequests == 1)
-        QCOMPARE(done.size(), 1);   // a cached token reports before the call returns
+        QCOMPARE(done.size(), 1); // a cached token reports before the call returns
     WAIT_COMPARE(done.size(), 1);
     QTEST(done.first().at(0).toBool(), "secondGranted");
     QCOMPARE(cloud->requestsTo("/oauth2device/token").size(), tokenRequests);
@@ -361,6 +398,30 @@ void TestApiManager::userTokenNeedsPassword()
     QCOMPARE(cloud->requestsTo("/oauth2/token").size(), 3);
 }
 
+// Guards against a chain that breaks when a page starts its next method from inside the
+// report of a cached-token step (the connection page's grant check, then its duplicate check).
+void TestApiManager::nestedChainOnCachedToken()
+{
+    auto api = makeApi();
+    QSignalSpy primed(api.get(), &ApiManager::completed);
+    api->checkDeviceGrant(kMac, kSecret);
+    WAIT_COMPARE(primed.size(), 1);
+
+    QList<QVariantList> reports; // what the page sees: the grant, then the duplicate check
+    connect(api.get(), &ApiManager::completed, this, [&](bool ok, const QVariantMap &body) {
+        reports.append({ok, body});
+        if (reports.size() == 1 && ok)
+            api->deviceCheckDoubleMac(kMac, kSecret, 3, {"aa:01"});
+    });
+    api->checkDeviceGrant(kMac, kSecret);
+    QCOMPARE(reports.size(), 1); // the cached grant reports before the call returns
+    WAIT_COMPARE(reports.size(), 2);
+    QCOMPARE(reports.at(1).at(0).toBool(), true);
+    QVERIFY(reports.at(1).at(1).toMap().contains(QStringLiteral("change_mac")));
+    QCOMPARE(cloud->requestsTo("/oauth2device/token").size(), 1);
+    QCOMPARE(cloud->requestsTo("/api/devicecheckdoublemac").size(), 1);
+}
+
 void TestApiManager::checkDeviceGrant_data()
 {
     QTest::addColumn<Script>("script");
@@ -371,7 +432,8 @@ void TestApiManager::checkDeviceGrant_data()
     QTest::newRow("granted") << Script() << true << false;
     QTest::newRow("refused-400") << status(400, R"({"error":"invalid_grant"})") << false << true;
     QTest::newRow("refused-200") << status(200, R"({"error":"x"})") << false << true;
-    QTest::newRow("error-null") << status(200, R"({"access_token":"t","error":null})") << true << false;
+    QTest::newRow("error-null") << status(200, R"({"access_token":"t","error":null})") << true
+                                << false;
     QTest::newRow("server-error-html") << status(500, "<html>down</html>") << false << false;
     QTest::newRow("dropped") << drop << false << false;
 }
@@ -393,19 +455,21 @@ void TestApiManager::checkDeviceGrant()
 
 void TestApiManager::associateDevice_data()
 {
-    QTest::addColumn<QByteArray>("failing");   // the token endpoint that fails
+    QTest::addColumn<QByteArray>("failing"); // the token endpoint that fails
     QTest::addColumn<Script>("script");
     QTest::addColumn<QVariantList>("report");
     Script drop;
     drop.drop = true;
     QTest::newRow("user-refused") << QByteArray("/oauth2/token")
                                   << status(400, R"({"error":"invalid_grant"})")
-                                  << QVariantList{false, QVariantMap{{"idFail", true}}, QVariantMap()};
+                                  << QVariantList{false, QVariantMap{{"idFail", true}},
+                                                  QVariantMap()};
     QTest::newRow("user-network") << QByteArray("/oauth2/token") << drop
-                                  << QVariantList{false, QVariantMap{{"idFail", false}}, QVariantMap()};
-    QTest::newRow("station-refused") << QByteArray("/oauth2device/token")
-                                     << status(400, R"({"error":"invalid_grant"})")
-                                     << QVariantList{false, QVariantMap(), QVariantMap()};
+                                  << QVariantList{false, QVariantMap{{"idFail", false}},
+                                                  QVariantMap()};
+    QTest::newRow("station-refused")
+        << QByteArray("/oauth2device/token") << status(400, R"({"error":"invalid_grant"})")
+        << QVariantList{false, QVariantMap(), QVariantMap()};
 }
 
 // Guards against the wrong "idFail" (the dialog then shows the wrong message) and a post
@@ -430,18 +494,20 @@ void TestApiManager::ipChain_data()
     QTest::addColumn<Script>("translation");
     QTest::addColumn<bool>("success");
     QTest::addColumn<QVariantMap>("report");
-    QTest::addColumn<QByteArray>("translationSent");   // null: none sent
-    const QVariantMap ip{{"wifi_country", "FR"}, {"timezone_code", "Europe/Paris"},
-                         {"channel_mask", 8191}};
+    QTest::addColumn<QByteArray>("translationSent"); // null: none sent
+    const QVariantMap ip{
+        {"wifi_country", "FR"}, {"timezone_code", "Europe/Paris"}, {"channel_mask", 8191}};
     QVariantMap translated = ip;
     translated.insert("wifi_country", "FR");
     translated.insert("wifi_country_tr", "TR:FR");
-    QTest::newRow("both-ok") << Script() << Script() << true << translated << QByteArray("country=FR");
-    QTest::newRow("ipinfo-fails")
-        << status(500, R"({"status":"failed","error":{"code":9},"body":{"x":1}})") << Script() << false
-        << QVariantMap{{"x", 1}} << QByteArray();
-    QTest::newRow("translation-fails") << Script() << status(500, "{}") << true << ip
-                                       << QByteArray("country=FR");
+    QTest::newRow("both-ok") << Script() << Script() << true << translated
+                             << QByteArray("country=FR");
+    QTest::newRow("ipinfo-fails") << status(
+                                         500,
+                                         R"({"status":"failed","error":{"code":9},"body":{"x":1}})")
+                                  << Script() << false << QVariantMap{{"x", 1}} << QByteArray();
+    QTest::newRow("translation-fails")
+        << Script() << status(500, "{}") << true << ip << QByteArray("country=FR");
     QVariantMap noCountry = ip;
     noCountry.insert("wifi_country", QVariant());
     noCountry.insert("wifi_country_tr", "TR:FR");
@@ -451,7 +517,9 @@ void TestApiManager::ipChain_data()
     QTest::newRow("ipinfo-without-country")
         << status(200, R"({"status":"ok","body":{"timezone_code":"UTC"}})")
         << status(200, R"({"status":"ok","body":{}})") << true
-        << QVariantMap{{"timezone_code", "UTC"}, {"wifi_country", QVariant()}, {"wifi_country_tr", "TR:"}}
+        << QVariantMap{{"timezone_code", "UTC"},
+                       {"wifi_country", QVariant()},
+                       {"wifi_country_tr", "TR:"}}
         << QByteArray("country=");
 }
 
@@ -488,9 +556,9 @@ void TestApiManager::ipChain()
 // encoding them only once.
 void TestApiManager::storeStats()
 {
-    const QVariantList records{QVariantMap{{"OrvalonWizard", ""}, {"Timestamp", 1700000000}},
-                               QVariantMap{{"JoinTry", QVariantList{"caf\xc3\xa9 & co", 3}},
-                                           {"Timestamp", 1700000001}}};
+    const QVariantList records{
+        QVariantMap{{"OrvalonWizard", ""}, {"Timestamp", 1700000000}},
+        QVariantMap{{"JoinTry", QVariantList{"caf\xc3\xa9 & co", 3}}, {"Timestamp", 1700000001}}};
     auto api = makeApi();
     QSignalSpy done(api.get(), &ApiManager::completed);
     api->storeStats(kMac, kSecret, records);
@@ -522,7 +590,7 @@ void TestApiManager::storeStatsRefusedLocally()
         api->setJsonWriter(nullptr);
     QSignalSpy done(api.get(), &ApiManager::completed);
     api->storeStats(kMac, kSecret, log);
-    QCOMPARE(done.size(), 1);   // before storeStats returns
+    QCOMPARE(done.size(), 1); // before storeStats returns
     QCOMPARE(done.first(), (QVariantList{false, QVariantMap(), QVariantMap()}));
     QTest::qWait(0);
     QCOMPARE(cloud->requests().size(), 0);
@@ -536,8 +604,8 @@ void TestApiManager::replyFailures_data()
     redirect.headers = {{"Location", "/mgt/elsewhere"}};
     Script drop;
     drop.drop = true;
-    Script huge = status(200, R"({"status":"ok","body":{"pad":")" + QByteArray(ApiManager::kMaxReplyBytes, 'x')
-                                  + "\"}}");
+    Script huge = status(200, R"({"status":"ok","body":{"pad":")" +
+                                  QByteArray(ApiManager::kMaxReplyBytes, 'x') + "\"}}");
     QTest::newRow("redirect-not-followed") << redirect << QVariantMap();
     QTest::newRow("malformed-json") << status(200, R"({"status":"ok",)") << QVariantMap();
     QTest::newRow("http-400-json-error")
@@ -556,6 +624,8 @@ void TestApiManager::replyFailures()
 {
     QFETCH(Script, script);
     const bool expectOk = script.unsized;
+    if (QTest::currentDataTag() == QByteArray("oversized-reply"))
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("^reply over ")));
     cloud->setScript("/mgt/ping", script);
     auto api = makeApi();
     QSignalSpy done(api.get(), &ApiManager::completed);
@@ -615,9 +685,9 @@ void TestApiManager::missingSettings_data()
                                     << QVariantList{false, QVariantMap(), QVariantMap()};
     QTest::newRow("no-mgtkey-getipinfo") << "mgtkey" << Call([](ApiManager &a) { a.getIpInfo(); })
                                          << QVariantList{false, QVariantMap(), QVariantMap()};
-    QTest::newRow("no-client-secret") << "secret"
-                                      << Call([](ApiManager &a) { a.checkDeviceGrant(kMac, kSecret); })
-                                      << QVariantList{false, QVariantMap{{"idFail", false}}, QVariantMap()};
+    QTest::newRow("no-client-secret")
+        << "secret" << Call([](ApiManager &a) { a.checkDeviceGrant(kMac, kSecret); })
+        << QVariantList{false, QVariantMap{{"idFail", false}}, QVariantMap()};
     QTest::newRow("no-client-secret-method")
         << "secret" << Call([](ApiManager &a) { a.getDevice(kMac, kSecret); })
         << QVariantList{false, QVariantMap(), QVariantMap()};
@@ -640,6 +710,7 @@ void TestApiManager::missingSettings()
         s.apiHost.clear();
     auto api = makeApi(s);
     QSignalSpy done(api.get(), &ApiManager::completed);
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("^not sent: ")));
     call(*api);
     QCOMPARE(done.size(), 1);
     QTEST(done.first(), "report");
@@ -651,8 +722,11 @@ void TestApiManager::missingSettings()
 void TestApiManager::lateReplyAfterNewRequest()
 {
     Script late = status(200, R"({"status":"ok","body":{"station_name":"LATE"}})");
-    late.delayMs = 300;
+    late.delayMs = 200;
     cloud->setScript("/api/getdevice", late);
+    Script later;
+    later.delayMs = 400; // the earlier reply would come first
+    cloud->setScript("/mgt/getdevicetype", later);
     auto api = makeApi();
     QSignalSpy done(api.get(), &ApiManager::completed);
     api->getDevice(kMac, kSecret);
@@ -660,23 +734,46 @@ void TestApiManager::lateReplyAfterNewRequest()
     api->getDeviceType(kModule);
     WAIT_COMPARE(done.size(), 1);
     QCOMPARE(map(done.first().at(1)), (QVariantMap{{"type", "OVModule2"}}));
-    QTest::qWait(500);   // past the late reply: it must not produce a second report
+    QTest::qWait(100); // past the late reply: it must not produce a second report
     QCOMPARE(done.size(), 1);
+}
+
+// Guards against a page's reply that reaches the close's receiver (or a second report) when
+// the statistics are sent while the page's request is still running.
+void TestApiManager::closeDuringPageRequest()
+{
+    Script slow;
+    slow.delayMs = 300;
+    cloud->setScript("/api/associateifipmatch", slow);
+    auto api = makeApi();
+    QStringList finished; // paths of the replies the manager announced
+    connect(api.get(), &QNetworkAccessManager::finished, this,
+            [&finished](QNetworkReply *r) { finished << r->request().url().path(); });
+    api->associateIfIpMatch(kMac, kSecret);
+    WAIT_COMPARE(cloud->requestsTo("/api/associateifipmatch").size(), 1);
+
+    QSignalSpy done(api.get(), &ApiManager::completed); // the close's receiver
+    api->storeStats(kMac, kSecret, QVariantList{QStringLiteral("LogCommit")});
+    WAIT_COMPARE(done.size(), 1);
+    QCOMPARE(done.first().at(0).toBool(), true);
+    QCOMPARE(FakeCloud::decodeStatsLog(
+                 cloud->requestsTo("/api/storestats").value(0).form.value(QStringLiteral("log"))),
+             QVariant(QVariantList{QStringLiteral("LogCommit")}));
+    QTest::qWait(400); // past the page's late reply
+    QCOMPARE(done.size(), 1);
+    QVERIFY(!finished.contains(QStringLiteral("/api/associateifipmatch")));
+    QVERIFY(finished.contains(QStringLiteral("/api/storestats")));
 }
 
 // Guards against the image of a download the window abandoned (station lost) being parsed
 // as the reply of the next page's request.
 void TestApiManager::abandonedDownloadAfterDisconnect()
 {
-    cloud->setFirmware(QByteArray(64 * 1024, 'f'));
-    Script slow;
-    slow.dripChunks = 8;
-    slow.dripIntervalMs = 100;
-    cloud->setScript(FakeCloud::kFirmwarePath, slow);
-    auto api = makeApi();
-    QSignalSpy progress(api.get(), &ApiManager::fwDownloadProgress);
-    api->getFirmwareInfo(kMac, kSecret, 1, 2);
-    QVERIFY(waitUntil([&] { return progress.size() > 0; }));
+    Script later;
+    later.delayMs = 600; // the abandoned image would end first
+    cloud->setScript("/mgt/getipinfo", later);
+    auto api = startSlowDownload();
+    QVERIFY(api);
 
     // What the window does when the station is lost.
     disconnect(api.get(), nullptr, nullptr, nullptr);
@@ -685,8 +782,9 @@ void TestApiManager::abandonedDownloadAfterDisconnect()
     api->getIpInfo();
     WAIT_COMPARE(done.size(), 1);
     QCOMPARE(done.first().at(0).toBool(), true);
-    QCOMPARE(map(done.first().at(1)).value("timezone_code").toString(), QStringLiteral("Europe/Paris"));
-    QTest::qWait(300);
+    QCOMPARE(map(done.first().at(1)).value("timezone_code").toString(),
+             QStringLiteral("Europe/Paris"));
+    QTest::qWait(100);
     QCOMPARE(done.size(), 1);
     QCOMPARE(fwDone.size(), 0);
     QCOMPARE(cloud->requestsTo(FakeCloud::kFirmwarePath + ".md5").size(), 0);
@@ -697,20 +795,31 @@ void TestApiManager::abandonedDownloadAfterDisconnect()
 void TestApiManager::foreignReplyIgnored()
 {
     Script slow;
-    slow.delayMs = 200;
+    slow.delayMs = 500;
     cloud->setScript("/mgt/ping", slow);
     auto api = makeApi();
     QSignalSpy done(api.get(), &ApiManager::completed);
     QSignalSpy finished(api.get(), &QNetworkAccessManager::finished);
     api->ping();
-    QNetworkReply *version =
-        api->get(QNetworkRequest(QUrl(cloud->baseUrl() + QStringLiteral("/OrvalonWizard_MinVersion.txt"))));
+    QNetworkReply *version = api->get(
+        QNetworkRequest(QUrl(cloud->baseUrl() + QStringLiteral("/OrvalonWizard_MinVersion.txt"))));
     WAIT_COMPARE(done.size(), 1);
     QCOMPARE(done.first().at(0).toBool(), true);
     QCOMPARE(finished.size(), 2);
     QCOMPARE(finished.first().at(0).value<QNetworkReply *>(), version);
     QCOMPARE(version->readAll(), QByteArray("27648\n"));
     delete version;
+}
+
+// Guards against a running download's reply reaching a destroyed client (the window is
+// closed while the firmware comes in).
+void TestApiManager::destroyedWhileDownloading()
+{
+    auto api = startSlowDownload();
+    QVERIFY(api);
+    api.reset();
+    QTest::qWait(500); // past the end of the drip
+    QCOMPARE(cloud->requestsTo(FakeCloud::kFirmwarePath + ".md5").size(), 0);
 }
 
 namespace {
@@ -743,9 +852,13 @@ void TestApiManager::noSecretInLogs()
     captured = nullptr;
 
     QVERIFY(lines.size() >= 6);
-    QList<QByteArray> secrets{FakeCloud::kMgtKey, FakeCloud::kClientSecret, FakeCloud::kUserPassword,
-                              cloudwire::percentEncode(FakeCloud::kUserPassword), kSecret,
-                              FakeCloud::kUserEmail, "statistics-text"};
+    QList<QByteArray> secrets{FakeCloud::kMgtKey,
+                              FakeCloud::kClientSecret,
+                              FakeCloud::kUserPassword,
+                              cloudwire::percentEncode(FakeCloud::kUserPassword),
+                              kSecret,
+                              FakeCloud::kUserEmail,
+                              "statistics-text"};
     for (const FakeCloud::Request &r : cloud->requests()) {
         for (const char *field : {"access_token", "access_token_device"}) {
             const QByteArray token = r.form.value(QLatin1String(field));

@@ -35,14 +35,18 @@ void TestCloudWire::formEncoding_data()
 {
     QTest::addColumn<Fields>("fields");
     QTest::addColumn<QByteArray>("wire");
-    QTest::newRow("blank-slash-utf8") << Fields{{"v", "a b/\xc3\xa9"}} << QByteArray("v=a%20b%2F%C3%A9");
+    QTest::newRow("blank-slash-utf8")
+        << Fields{{"v", "a b/\xc3\xa9"}} << QByteArray("v=a%20b%2F%C3%A9");
     QTest::newRow("form-specials") << Fields{{"v", "x=y&z+*"}} << QByteArray("v=x%3Dy%26z%2B%2A");
     QTest::newRow("unreserved-kept") << Fields{{"v", "AZaz09-._~"}} << QByteArray("v=AZaz09-._~");
-    QTest::newRow("controls-and-percent") << Fields{{"v", QByteArray("%\n\0", 3)}}
-                                          << QByteArray("v=%25%0A%00");
+    QTest::newRow("controls-and-percent")
+        << Fields{{"v", QByteArray("%\n\0", 3)}} << QByteArray("v=%25%0A%00");
     QTest::newRow("names-sorted")
-        << Fields{{"username", "u"}, {"grant_type", "password"}, {"client_id", "c"},
-                  {"password", "p"}, {"client_secret", "s"}}
+        << Fields{{"username", "u"},
+                  {"grant_type", "password"},
+                  {"client_id", "c"},
+                  {"password", "p"},
+                  {"client_secret", "s"}}
         << QByteArray("client_id=c&client_secret=s&grant_type=password&password=p&username=u");
     QTest::newRow("empty-map") << Fields{} << QByteArray();
     QTest::newRow("empty-value") << Fields{{"v", ""}} << QByteArray("v=");
@@ -68,20 +72,25 @@ void TestCloudWire::envelope_data()
     const QVariantMap b{{"k", 1}};
     const QVariantMap e{{"code", 21}};
     QTest::newRow("ok-no-body") << true << QByteArray(R"({"status":"ok"})") << true << none << none;
-    QTest::newRow("status-case") << true << QByteArray(R"({"status":"OK"})") << false << none << none;
-    QTest::newRow("ok-with-error") << true << QByteArray(R"({"status":"ok","error":{"code":21}})")
-                                   << false << none << e;
-    QTest::newRow("error-null") << true << QByteArray(R"({"status":"ok","error":null,"body":{"k":1}})")
+    QTest::newRow("status-case") << true << QByteArray(R"({"status":"OK"})") << false << none
+                                 << none;
+    QTest::newRow("ok-with-error")
+        << true << QByteArray(R"({"status":"ok","error":{"code":21}})") << false << none << e;
+    QTest::newRow("error-null") << true
+                                << QByteArray(R"({"status":"ok","error":null,"body":{"k":1}})")
                                 << true << b << none;
     QTest::newRow("http-400-keeps-maps")
-        << false << QByteArray(R"({"status":"ok","body":{"k":1},"error":{"code":21}})") << false << b << e;
+        << false << QByteArray(R"({"status":"ok","body":{"k":1},"error":{"code":21}})") << false
+        << b << e;
     QTest::newRow("not-json") << true << QByteArray("<html>") << false << none << none;
-    QTest::newRow("top-level-array") << true << QByteArray(R"([{"status":"ok"}])") << false << none << none;
-    QTest::newRow("body-not-object") << true << QByteArray(R"({"status":"ok","body":[1]})") << true
-                                     << none << none;
+    QTest::newRow("top-level-array")
+        << true << QByteArray(R"([{"status":"ok"}])") << false << none << none;
+    QTest::newRow("body-not-object")
+        << true << QByteArray(R"({"status":"ok","body":[1]})") << true << none << none;
     QTest::newRow("error-text") << true << QByteArray(R"({"status":"ok","error":"x"})") << false
                                 << none << none;
-    QTest::newRow("status-missing") << true << QByteArray(R"({"body":{"k":1}})") << false << b << none;
+    QTest::newRow("status-missing")
+        << true << QByteArray(R"({"body":{"k":1}})") << false << b << none;
 }
 
 // Guards against success without all three conditions, against JSON null taken as an error
@@ -106,23 +115,26 @@ void TestCloudWire::tokenReply_data()
     QTest::addColumn<qint64>("expiresIn");
     QTest::newRow("granted") << true << QByteArray(R"({"access_token":"t","expires_in":3600})")
                              << true << false << QByteArray("t") << qint64(3600);
-    QTest::newRow("expires-as-text") << true << QByteArray(R"({"access_token":"t","expires_in":"3600"})")
-                                     << true << false << QByteArray("t") << qint64(0);
+    QTest::newRow("expires-as-text")
+        << true << QByteArray(R"({"access_token":"t","expires_in":"3600"})") << true << false
+        << QByteArray("t") << qint64(0);
     QTest::newRow("no-expires") << true << QByteArray(R"({"access_token":"t"})") << true << false
                                 << QByteArray("t") << qint64(0);
-    QTest::newRow("negative-expires") << true << QByteArray(R"({"access_token":"t","expires_in":-5})")
-                                      << true << false << QByteArray("t") << qint64(0);
+    QTest::newRow("negative-expires")
+        << true << QByteArray(R"({"access_token":"t","expires_in":-5})") << true << false
+        << QByteArray("t") << qint64(0);
     QTest::newRow("no-token") << true << QByteArray(R"({"expires_in":60})") << true << false
                               << QByteArray() << qint64(60);
-    QTest::newRow("error-null") << true << QByteArray(R"({"access_token":"t","error":null})") << true
-                                << false << QByteArray("t") << qint64(0);
+    QTest::newRow("error-null") << true << QByteArray(R"({"access_token":"t","error":null})")
+                                << true << false << QByteArray("t") << qint64(0);
     QTest::newRow("refused-200") << true << QByteArray(R"({"error":"x"})") << false << true
                                  << QByteArray() << qint64(0);
     QTest::newRow("refused-400") << false << QByteArray(R"({"error":"invalid_grant"})") << false
                                  << true << QByteArray() << qint64(0);
-    QTest::newRow("server-error-html") << false << QByteArray("<html>oops</html>") << false << false
-                                       << QByteArray() << qint64(0);
-    QTest::newRow("no-content") << false << QByteArray() << false << false << QByteArray() << qint64(0);
+    QTest::newRow("server-error-html")
+        << false << QByteArray("<html>oops</html>") << false << false << QByteArray() << qint64(0);
+    QTest::newRow("no-content") << false << QByteArray() << false << false << QByteArray()
+                                << qint64(0);
 }
 
 // Guards against a "3600" string accepted as a lifetime (a toInt() shortcut), against JSON
@@ -169,9 +181,12 @@ void TestCloudWire::md5Url_data()
 {
     QTest::addColumn<QString>("image");
     QTest::addColumn<QString>("md5");
-    QTest::newRow("plain") << "https://fw.example/a/fw.bin" << "https://fw.example/a/fw.bin.md5";
-    QTest::newRow("query") << "https://fw.example/fw.bin?v=1" << "https://fw.example/fw.bin?v=1.md5";
-    QTest::newRow("encoded-blank") << "https://fw.example/a%20b.bin" << "https://fw.example/a%20b.bin.md5";
+    QTest::newRow("plain") << "https://fw.example/a/fw.bin"
+                           << "https://fw.example/a/fw.bin.md5";
+    QTest::newRow("query") << "https://fw.example/fw.bin?v=1"
+                           << "https://fw.example/fw.bin?v=1.md5";
+    QTest::newRow("encoded-blank") << "https://fw.example/a%20b.bin"
+                                   << "https://fw.example/a%20b.bin.md5";
 }
 
 // Guards against putting ".md5" before the query (path manipulation) or decoding the URL.
@@ -205,14 +220,19 @@ void TestCloudWire::firmwareUrl()
 // Guards against a secret, token or password reaching a log line through the form.
 void TestCloudWire::redaction()
 {
-    const Fields fields{{"password", "hunter2"},        {"client_secret", "cs-secret"},
-                        {"mgtkey", "mk-secret"},        {"access_token", "tok-1"},
-                        {"access_token_device", "tok-2"}, {"username", "me@example.org"},
-                        {"log", "%255B"},               {"station_name", "Home"},
-                        {"module_id", "aa:bb"},         {"fw", "5"}};
+    const Fields fields{{"password", "hunter2"},
+                        {"client_secret", "cs-secret"},
+                        {"mgtkey", "mk-secret"},
+                        {"access_token", "tok-1"},
+                        {"access_token_device", "tok-2"},
+                        {"username", "me@example.org"},
+                        {"log", "%255B"},
+                        {"station_name", "Home"},
+                        {"module_id", "aa:bb"},
+                        {"fw", "5"}};
     const QString line = cloudlog::redactedForm(fields);
-    for (const char *secret : {"hunter2", "cs-secret", "mk-secret", "tok-1", "tok-2",
-                               "me@example.org", "%255B", "Home"})
+    for (const char *secret :
+         {"hunter2", "cs-secret", "mk-secret", "tok-1", "tok-2", "me@example.org", "%255B", "Home"})
         QVERIFY2(!line.contains(QLatin1String(secret)), secret);
     QVERIFY(line.contains(QLatin1String("module_id=aa:bb")));
     QVERIFY(line.contains(QLatin1String("fw=5")));
@@ -238,8 +258,9 @@ void TestCloudWire::settingsFromEnvironment()
     qputenv("ORVALON_SIGNUP_URL", "https://127.0.0.1/signup");
     qputenv("ORVALON_EXTRA_CA_CERTIFICATES", pem.fileName().toUtf8());
     const DeploymentSettings s = DeploymentSettings::fromEnvironment();
-    for (const char *name : {"ORVALON_API_HOST", "ORVALON_API_MGT_KEY", "ORVALON_API_CLIENT_SECRET",
-                             "ORVALON_FW_HOST", "ORVALON_SIGNUP_URL", "ORVALON_EXTRA_CA_CERTIFICATES"})
+    for (const char *name :
+         {"ORVALON_API_HOST", "ORVALON_API_MGT_KEY", "ORVALON_API_CLIENT_SECRET", "ORVALON_FW_HOST",
+          "ORVALON_SIGNUP_URL", "ORVALON_EXTRA_CA_CERTIFICATES"})
         qunsetenv(name);
     QCOMPARE(s.apiHost, QStringLiteral("127.0.0.1:4443"));
     QCOMPARE(s.apiMgtKey, QByteArray("mk"));

@@ -5,6 +5,7 @@
 #include "WaitUntil.h"
 
 #include <QCryptographicHash>
+#include <QRegularExpression>
 #include <QSignalSpy>
 
 #include <functional>
@@ -18,11 +19,15 @@ namespace {
 // Qt reports download progress at most every 100 ms, so pieces come further apart than that.
 constexpr int kDripMs = 150;
 
-QByteArray image()
+const QByteArray &image()
 {
-    QByteArray bytes(200 * 1024, '\0');
-    for (int i = 0; i < bytes.size(); ++i)
-        bytes[i] = char((i * 131) ^ (i >> 9));
+    static const QByteArray bytes = [] {
+        QByteArray b(200 * 1024, '\0');
+        char *p = b.data();
+        for (qsizetype i = 0; i < b.size(); ++i)
+            p[i] = char((i * 131) ^ (i >> 9));
+        return b;
+    }();
     return bytes;
 }
 
@@ -59,6 +64,7 @@ class TestFirmware : public QObject
 {
     Q_OBJECT
 private slots:
+    void init() { QTest::failOnWarning(QRegularExpression(QStringLiteral(".*"))); }
     void chain_data();
     void chain();
 };
@@ -68,7 +74,8 @@ void TestFirmware::chain_data()
     QTest::addColumn<Setup>("setup");
     QTest::addColumn<bool>("success");
     QTest::addColumn<QList<QByteArray>>("gets");
-    QTest::addColumn<qint64>("firstTotal");   // of the first progress report; 0: none, -3: any
+    QTest::addColumn<qint64>("firstTotal"); // of the first progress report; 0: none, -3: any
+    QTest::addColumn<QString>("warning");   // the client's warning, when it gives one
     const QByteArray fw = FakeCloud::kFirmwarePath;
     const QByteArray md5 = fw + ".md5";
     const qint64 size = image().size();
@@ -79,23 +86,27 @@ void TestFirmware::chain_data()
         drip.dripChunks = 3;
         drip.dripIntervalMs = kDripMs;
         c.setScript(FakeCloud::kFirmwarePath, drip);
-    }) << true << QList<QByteArray>{fw, md5} << size;
+    }) << true << QList<QByteArray>{fw, md5}
+                                    << size << QString();
     QTest::newRow("md5-mismatch") << Setup([](FakeCloud &c) {
         c.setFirmware(image(), md5Of("other") + "  station.bin\n");
-    }) << false << QList<QByteArray>{fw, md5} << size;
-    QTest::newRow("md5-upper-case") << Setup([](FakeCloud &c) {
-        c.setFirmware(image(), md5Of(image()).toUpper() + "\n");
-    }) << false << QList<QByteArray>{fw, md5} << size;
+    }) << false << QList<QByteArray>{fw, md5}
+                                  << size << QString();
+    QTest::newRow("md5-upper-case")
+        << Setup([](FakeCloud &c) { c.setFirmware(image(), md5Of(image()).toUpper() + "\n"); })
+        << false << QList<QByteArray>{fw, md5} << size << QString();
     QTest::newRow("no-fw_url") << Setup([](FakeCloud &) {}) << false << QList<QByteArray>{}
-                               << qint64(0);
+                               << qint64(0) << QString();
     QTest::newRow("image-404") << Setup([](FakeCloud &c) {
         c.setFirmware(image());
         c.setScript(FakeCloud::kFirmwarePath, served(404, "gone"));
-    }) << false << QList<QByteArray>{fw} << qint64(-3);
+    }) << false << QList<QByteArray>{fw}
+                               << qint64(-3) << QString();
     QTest::newRow("md5-404") << Setup([](FakeCloud &c) {
         c.setFirmware(image());
         c.setScript(FakeCloud::kFirmwarePath + ".md5", served(404, "gone"));
-    }) << false << QList<QByteArray>{fw, md5} << size;
+    }) << false << QList<QByteArray>{fw, md5}
+                             << size << QString();
     QTest::newRow("unsized-image") << Setup([](FakeCloud &c) {
         c.setFirmware(image());
         FakeCloud::Script unsized;
@@ -103,37 +114,48 @@ void TestFirmware::chain_data()
         unsized.dripChunks = 3;
         unsized.dripIntervalMs = kDripMs;
         c.setScript(FakeCloud::kFirmwarePath, unsized);
-    }) << true << QList<QByteArray>{fw, md5} << qint64(-1);
+    }) << true << QList<QByteArray>{fw, md5}
+                                   << qint64(-1) << QString();
     QTest::newRow("query-in-url") << Setup([](FakeCloud &c) {
         c.setFirmwareUrl(c.baseUrl().toUtf8() + "/fw/station.bin?v=1");
         c.setScript("/fw/station.bin?v=1", served(200, image()));
         c.setScript("/fw/station.bin?v=1.md5", served(200, md5Of(image()) + "\n"));
-    }) << true << QList<QByteArray>{"/fw/station.bin?v=1", "/fw/station.bin?v=1.md5"} << size;
+    }) << true << QList<QByteArray>{"/fw/station.bin?v=1", "/fw/station.bin?v=1.md5"}
+                                  << size << QString();
     QTest::newRow("https-redirect-md5-from-original") << Setup([](FakeCloud &c) {
         c.setFirmware(image());
-        c.setScript(FakeCloud::kFirmwarePath, redirectTo(c.baseUrl().toUtf8() + "/cdn/station.bin"));
+        c.setScript(FakeCloud::kFirmwarePath,
+                    redirectTo(c.baseUrl().toUtf8() + "/cdn/station.bin"));
         c.setScript("/cdn/station.bin", served(200, image()));
-    }) << true << QList<QByteArray>{fw, "/cdn/station.bin", md5} << size;
+    }) << true << QList<QByteArray>{fw, "/cdn/station.bin", md5}
+                                                      << size << QString();
     QTest::newRow("redirect-to-http") << Setup([](FakeCloud &c) {
         c.setFirmware(image());
-        c.setScript(FakeCloud::kFirmwarePath,
-                    redirectTo("http://127.0.0.1:" + QByteArray::number(c.port()) + "/cdn/station.bin"));
-    }) << false << QList<QByteArray>{fw} << qint64(-3);
+        c.setScript(
+            FakeCloud::kFirmwarePath,
+            redirectTo("http://127.0.0.1:" + QByteArray::number(c.port()) + "/cdn/station.bin"));
+    }) << false << QList<QByteArray>{fw}
+                                      << qint64(-3) << QString();
     QTest::newRow("http-fw_url") << Setup([](FakeCloud &c) {
         c.setFirmware(image());
-        c.setFirmwareUrl("http://127.0.0.1:" + QByteArray::number(c.port()) + FakeCloud::kFirmwarePath);
-    }) << false << QList<QByteArray>{} << qint64(0);
-    QTest::newRow("file-fw_url") << Setup([](FakeCloud &c) { c.setFirmwareUrl("file:///etc/hostname"); })
-                                 << false << QList<QByteArray>{} << qint64(0);
+        c.setFirmwareUrl("http://127.0.0.1:" + QByteArray::number(c.port()) +
+                         FakeCloud::kFirmwarePath);
+    }) << false << QList<QByteArray>{}
+                                 << qint64(0) << QStringLiteral("firmware URL refused");
+    QTest::newRow("file-fw_url") << Setup([](FakeCloud &c) {
+        c.setFirmwareUrl("file:///etc/hostname");
+    }) << false << QList<QByteArray>{}
+                                 << qint64(0) << QStringLiteral("firmware URL refused");
     QTest::newRow("empty-image") << Setup([](FakeCloud &c) { c.setFirmware(QByteArray("")); })
-                                 << false << QList<QByteArray>{fw} << qint64(-3);
+                                 << false << QList<QByteArray>{fw} << qint64(-3) << QString();
     QTest::newRow("oversized-image") << Setup([](FakeCloud &c) {
         c.setFirmware(image());
         FakeCloud::Script huge;
-        huge.unsized = true;   // the size below is the only one announced
+        huge.unsized = true; // the size below is the only one announced
         huge.headers = {{"Content-Length", QByteArray::number(ApiManager::kMaxFirmwareBytes + 1)}};
         c.setScript(FakeCloud::kFirmwarePath, huge);
-    }) << false << QList<QByteArray>{fw} << qint64(0);
+    }) << false << QList<QByteArray>{fw}
+                                     << qint64(0) << QStringLiteral("reply over");
 }
 
 // Guards against firmware sent on without a matching digest, fetched over plain http or
@@ -144,15 +166,20 @@ void TestFirmware::chain()
     QFETCH(Setup, setup);
     QFETCH(QList<QByteArray>, gets);
     QFETCH(qint64, firstTotal);
+    QFETCH(QString, warning);
+    if (!warning.isEmpty())
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QLatin1Char('^') + warning));
     FakeCloud cloud;
     QVERIFY(cloud.listen());
     setup(cloud);
     ApiManager api(cloud.clientSettings());
     QList<Event> events;
-    connect(&api, &ApiManager::fwDownloadProgress, this,
-            [&events](qint64 got, qint64 total) { events << Event{false, got, total}; });
-    connect(&api, &ApiManager::fwDownloadCompleted, this,
-            [&events](bool) { events << Event{true, 0, 0}; });
+    connect(&api, &ApiManager::fwDownloadProgress, this, [&events](qint64 got, qint64 total) {
+        events << Event{false, got, total};
+    });
+    connect(&api, &ApiManager::fwDownloadCompleted, this, [&events](bool) {
+        events << Event{true, 0, 0};
+    });
     QSignalSpy done(&api, &ApiManager::fwDownloadCompleted);
     api.getFirmwareInfo(FakeCloud::kStationId, FakeCloud::kStationSecret, 7, 9);
     WAIT_COMPARE(done.size(), 1);
@@ -175,7 +202,7 @@ void TestFirmware::chain()
         QVERIFY(events.size() >= 2);
         QCOMPARE(events.first().total, firstTotal);
     } else if (firstTotal == 0) {
-        QCOMPARE(events.size(), 1);   // nothing relayed
+        QCOMPARE(events.size(), 1); // nothing relayed
     }
     if (done.first().at(0).toBool()) {
         QCOMPARE(api.firmwareImage(), image());

@@ -556,6 +556,13 @@ void TestRequests::configList()
     QCOMPARE(QByteArray(reinterpret_cast<char *>(list), 30).toHex(),
              (QByteArray(10, '\xA0') + QByteArray(10, '\xA1') + QByteArray(10, '\xA2')).toHex());
 
+    // The list shrinks between the two passes: index 1 reads empty the second time.
+    sb_add_fault(st.sb, 0x0020, 6, SB_FAULT_EMPTY, 0);
+    QCOMPARE(stn_get_config_list(st.conn, STN_ITEM_MODULES, &list, 10, &count), 0);
+    QCOMPARE(count, 3u);
+    QCOMPARE(QByteArray(reinterpret_cast<char *>(list), 30).toHex(),
+             (QByteArray(10, '\xA0') + QByteArray(20, '\0')).toHex());
+
     uint8_t *kept = list;
     QCOMPARE(stn_get_config_list(st.conn, STN_ITEM_MODULE_ENTRIES, &list, 10, &count), 0);
     QCOMPARE(count, 0u);

@@ -210,16 +210,21 @@ public:
             spy.wait(int(qMax<qint64>(1, qMin<qint64>(100, ms - t.elapsed()))));
         return spy.count() >= n;
     }
-    // Spins the event loop until the worker is idle and the queued signals were delivered.
+    // Spins the event loop until the worker is idle with the queued signals delivered (a
+    // keep-alive tick may start the worker again right after).
     bool waitIdle(int ms = 10000)
     {
         QElapsedTimer t;
         t.start();
-        while (dm.isRunning() && t.elapsed() < ms)
-            QTest::qWait(5);
-        QCoreApplication::processEvents();
-        QCoreApplication::sendPostedEvents();
-        return !dm.isRunning();
+        for (;;) {
+            QCoreApplication::sendPostedEvents();
+            QCoreApplication::processEvents();
+            if (!dm.isRunning())
+                return true;
+            if (t.elapsed() >= ms)
+                return false;
+            QTest::qWait(2);
+        }
     }
 
     // connectDevice() until deviceConnected().
@@ -257,3 +262,67 @@ public:
     std::unique_ptr<ModulesManager> registry;
     DeviceManager dm;
 };
+
+// ---- helpers shared by the DeviceManager tests (in their own namespace, so a test's own
+// helpers of the same name do not clash) ----
+
+namespace dmtest {
+
+// Test image bytes: not periodic at 1008 bytes, so a chunk out of place shows.
+inline QByteArray pattern(int size)
+{
+    QByteArray out(size, '\0');
+    for (int i = 0; i < size; i++)
+        out[i] = char((i * 7 + i / 1008) & 0xFF);
+    return out;
+}
+
+// Records signals of dm in the order they arrive, by name.
+struct SignalOrder : QObject {
+    QStringList seen;
+    explicit SignalOrder(DeviceManager &dm)
+    {
+        connect(&dm, &DeviceManager::mfgError, this,
+                [this](bool only) { seen << QStringLiteral("mfgError(%1)").arg(only); });
+        connect(&dm, &DeviceManager::deviceError, this,
+                [this] { seen << QStringLiteral("deviceError"); });
+        connect(&dm, &DeviceManager::fatalError, this,
+                [this](int code) { seen << QStringLiteral("fatalError(%1)").arg(code); });
+        connect(&dm, &DeviceManager::netwInterfaceChange, this,
+                [this] { seen << QStringLiteral("netwInterfaceChange"); });
+    }
+};
+
+// The command bytes of the short-form frames the host sent, in order.
+inline QList<int> hostCommands(simstation_t *st)
+{
+    QList<int> out;
+    uint8_t buf[64];
+    for (size_t i = 0, count = simstation_log_count(st); i < count; i++) {
+        simstation_dir_t dir;
+        uint64_t t;
+        const size_t len = simstation_log_entry(st, i, &dir, &t, buf, sizeof buf);
+        // short form: 55 L group cmd ...
+        if (dir == SIMSTATION_FROM_HOST && len >= 4 && buf[1] != 0)
+            out.append(buf[3]);
+    }
+    return out;
+}
+
+// Short-form link frames of one command the host sent.
+inline int framesFromHost(simstation_t *st, uint8_t cmd)
+{
+    return int(hostCommands(st).count(cmd));
+}
+
+// The command byte of the host's last session open (0x3F) or state change (0x23).
+inline int lastSetupFrame(simstation_t *st)
+{
+    int last = 0;
+    for (int cmd : hostCommands(st))
+        if (cmd == 0x3F || cmd == 0x23)
+            last = cmd;
+    return last;
+}
+
+} // namespace dmtest

@@ -1,3 +1,4 @@
+#include <QScopeGuard>
 #include <QTest>
 
 #include <functional>
@@ -7,9 +8,11 @@
 #include "stn_requests.h"
 #include "tzrule.h"
 
-// DeviceManager's connection, identity, country, firmware, keep-alive, maintenance commands
-// and error path, end to end: the real manager, transport, link and connection against the
-// simulated station.
+using namespace dmtest;
+
+// DeviceManager's commands of connection, identity, country, firmware and maintenance, their
+// guards, hand-over and error path, end to end: the real manager, transport, link and
+// connection against the simulated station. (The connection itself: tst_devicemanager_connection.)
 
 namespace {
 
@@ -26,14 +29,6 @@ Requests types(const QList<uint16_t> &in)
 QByteArray hex(const char *s)
 {
     return QByteArray::fromHex(QByteArray(s).replace(' ', ""));
-}
-
-QByteArray pattern(int size)
-{
-    QByteArray out(size, '\0');
-    for (int i = 0; i < size; i++)
-        out[i] = char((i * 7 + i / 1008) & 0xFF);
-    return out;
 }
 
 // The 1.106 commands a table row drives; each issues one slot call on a connected station.
@@ -64,53 +59,6 @@ void issue(DeviceManager &dm, int command, const QByteArray &image)
     case ChangeMac: dm.changeMac("70:ee:50:00:00:02"); break;
     case Reboot: dm.rebootDevice(3000); break;
     }
-}
-
-// Records signals of dm in the order they arrive, by name.
-struct SignalOrder : QObject {
-    QStringList seen;
-    explicit SignalOrder(DeviceManager &dm)
-    {
-        connect(&dm, &DeviceManager::mfgError, this,
-                [this](bool only) { seen << QStringLiteral("mfgError(%1)").arg(only); });
-        connect(&dm, &DeviceManager::deviceError, this,
-                [this] { seen << QStringLiteral("deviceError"); });
-        connect(&dm, &DeviceManager::fatalError, this,
-                [this](int code) { seen << QStringLiteral("fatalError(%1)").arg(code); });
-        connect(&dm, &DeviceManager::netwInterfaceChange, this,
-                [this] { seen << QStringLiteral("netwInterfaceChange"); });
-    }
-};
-
-int framesFromHost(simstation_t *st, uint8_t cmd)
-{
-    int n = 0;
-    uint8_t buf[64];
-    for (size_t i = 0, count = simstation_log_count(st); i < count; i++) {
-        simstation_dir_t dir;
-        uint64_t t;
-        const size_t len = simstation_log_entry(st, i, &dir, &t, buf, sizeof buf);
-        // short form: 55 L group cmd ...
-        if (dir == SIMSTATION_FROM_HOST && len >= 4 && buf[1] != 0 && buf[3] == cmd)
-            n++;
-    }
-    return n;
-}
-
-// The command byte of the host's last session open (0x3F) or state change (0x23).
-int lastSetupFrame(simstation_t *st)
-{
-    int last = 0;
-    uint8_t buf[64];
-    for (size_t i = 0, count = simstation_log_count(st); i < count; i++) {
-        simstation_dir_t dir;
-        uint64_t t;
-        const size_t len = simstation_log_entry(st, i, &dir, &t, buf, sizeof buf);
-        if (dir == SIMSTATION_FROM_HOST && len >= 4 && buf[1] != 0 &&
-            (buf[3] == 0x3F || buf[3] == 0x23))
-            last = buf[3];
-    }
-    return last;
 }
 
 } // namespace
@@ -148,7 +96,7 @@ private slots:
         static const QList<QByteArray> sharing = {"commands", "commandFailure",
                                                   "droppedWhileBusy", "countryParams",
                                                   "changeMacRefusesBadAddress",
-                                                  "firmwareChunks", "firmwareImage"};
+                                                  "firmwareChunks"};
         if (!sharing.contains(QTest::currentTestFunction()))
             shared.reset();
     }
@@ -167,21 +115,9 @@ private slots:
     void changeMacRefusesBadAddress();
     void firmwareChunks_data();
     void firmwareChunks();
-    void firmwareImage_data();
-    void firmwareImage();
-    void fatalConnectCodes_data();
-    void fatalConnectCodes();
-    void sessionRetried();
-    void unplugAndReplug();
+    void unplugDuringCommand_data();
     void unplugDuringCommand();
-    void keepAliveNoticesUnplug();
-    void stopWhileWaitingForStation();
-    void destroyWhileConnecting();
-    void errorReceiverReconnects();
     void deferral();
-    void rebootComesBack();
-    void rebootNeverComesBack_data();
-    void rebootNeverComesBack();
 };
 
 void TestDeviceManagerCore::commands_data()
@@ -245,6 +181,7 @@ void TestDeviceManagerCore::commandFailure_data()
     QTest::addColumn<int>("fault");
 
     QTest::newRow("1-ping-wrong-type") << int(Ping) << 0x0000 << int(SB_FAULT_WRONG_TYPE);
+    QTest::newRow("1-ping-never-answered") << int(Ping) << 0x0000 << int(SB_FAULT_NO_REPLY);
     QTest::newRow("3-ids-wrong-type") << int(GetIds) << 0x0020 << int(SB_FAULT_WRONG_TYPE);
     QTest::newRow("3-hello-wrong-length") << int(GetIds) << 0x0003 << int(SB_FAULT_WRONG_LENGTH);
     QTest::newRow("4-geo-wrong-type") << int(GeoInfo) << 0x0022 << int(SB_FAULT_WRONG_TYPE);
@@ -272,6 +209,9 @@ void TestDeviceManagerCore::commandFailure()
     const int logged = f.logValues(LogKey::Error).size();
     sb_add_fault(f.station.behaviour(), uint16_t(faultType), 1, sb_fault_kind_t(fault),
                  fault == SB_FAULT_STATUS ? 1 : 2);
+    // A station that never answers: the reply wait ends (shortened here) and drops it.
+    stn_set_reply_timeout_ms(fault == SB_FAULT_NO_REPLY ? 300 : 0);
+    auto restore = qScopeGuard([] { stn_set_reply_timeout_ms(0); });
     SignalOrder order(f.dm);
     QSignalSpy error(&f.dm, &DeviceManager::deviceError);
     issue(f.dm, command, pattern(100));
@@ -512,211 +452,42 @@ void TestDeviceManagerCore::firmwareChunks()
         QCOMPARE(got, image);
 }
 
-void TestDeviceManagerCore::firmwareImage_data()
+void TestDeviceManagerCore::unplugDuringCommand_data()
 {
-    QTest::addColumn<int>("lossEvery"); // drop every nth frame each way; 0: none
-    QTest::newRow("1MiB") << 0;
-    QTest::newRow("1MiB-5%-lost") << 20;
+    QTest::addColumn<int>("command");
+    QTest::newRow("1-ping") << int(Ping);
+    QTest::newRow("3-ids") << int(GetIds);
+    QTest::newRow("4-geo") << int(GeoInfo);
+    QTest::newRow("5-save") << int(SaveCountry);
+    QTest::newRow("7-firmware") << int(Firmware);
+    QTest::newRow("38-factory") << int(FactoryReset);
+    QTest::newRow("39-mac") << int(ChangeMac);
 }
 
-// Guards against an image corrupted, reordered or cut on its way to the station, also when the
-// link has to resend lost frames.
-void TestDeviceManagerCore::firmwareImage()
-{
-    QFETCH(int, lossEvery);
-    DeviceManagerFixture &f = ready();
-    QVERIFY(f.dm.isConnected());
-    std::vector<simstation_fault_t> faults;
-    if (lossEvery) {
-        // every nth data transfer lost on its way in, every nth acknowledgement on the way out
-        for (unsigned k = 1; k <= 1100 / unsigned(lossEvery); k++) {
-            faults.push_back({SIMSTATION_FROM_HOST, 0x43, k * unsigned(lossEvery),
-                              SIMSTATION_DROP, 0});
-            faults.push_back({SIMSTATION_TO_HOST, 0x42, k * unsigned(lossEvery) + 7,
-                              SIMSTATION_DROP, 0});
-        }
-        simstation_set_faults(f.station.link(), faults.data(), faults.size());
-    }
-    const QByteArray image = pattern(1 << 20);
-    QSignalSpy prog(&f.dm, &DeviceManager::fwUpdateProgress);
-    QSignalSpy done(&f.dm, &DeviceManager::fwUpdateDone);
-    QSignalSpy error(&f.dm, &DeviceManager::deviceError);
-    QElapsedTimer t;
-    t.start();
-    f.dm.fwUpdate(image.constData(), int(image.size()));
-    QVERIFY(f.waitFor(done, 1, 120000));
-    qInfo("1 MiB sent in %lld ms", t.elapsed());
-    QCOMPARE(error.count(), 0);
-    QCOMPARE(prog.count(), (image.size() + 1007) / 1008 + 1);
-    QCOMPARE(prog.last().at(0).toLongLong(), qint64(image.size()));
-    QVERIFY(f.station.firmware() == image);
-    if (lossEvery)
-        QVERIFY(f.station.stats().repeats > 0 || f.station.stats().resends > 0);
-}
-
-void TestDeviceManagerCore::fatalConnectCodes_data()
-{
-    QTest::addColumn<int>("announce");
-    QTest::addColumn<int>("sessionStatus"); // 0: acknowledged
-    QTest::addColumn<int>("code");
-    QTest::newRow("never-identifies") << int(SIMSTATION_ANNOUNCE_NEVER) << 0 << 514;
-    QTest::newRow("never-opens-session") << int(SIMSTATION_ANNOUNCE) << 0xFF << 1026;
-}
-
-// Guards against a connect loop that retries without end, gives up before its budget, or
-// reports the wrong fatal code.
-void TestDeviceManagerCore::fatalConnectCodes()
-{
-    QFETCH(int, announce);
-    QFETCH(int, sessionStatus);
-    QFETCH(int, code);
-
-    simstation_config_t cfg{};
-    cfg.announce = simstation_announce_t(announce);
-    const simstation_fault_t refuse = {SIMSTATION_FROM_HOST, 0x3F, 0, SIMSTATION_ACK_STATUS,
-                                       unsigned(sessionStatus)};
-    if (sessionStatus) {
-        cfg.faults = &refuse;
-        cfg.n_faults = 1;
-    }
-    DeviceManagerFixture f(&cfg);
-    DeviceManager::Timings t = DeviceManagerFixture::testTimings();
-    t.connectBudgetMs = 1200;
-    f.dm.setTimings(t);
-    SignalOrder order(f.dm);
-    QSignalSpy fatal(&f.dm, &DeviceManager::fatalError);
-    QElapsedTimer clock;
-    clock.start();
-    f.dm.connectDevice();
-    QVERIFY(f.waitFor(fatal, 1, 15000));
-    if (sessionStatus) {
-        // A refused session leaves the station identified and silent, so the next attempt
-        // fails its identification: the code is that of the last attempt.
-        code = lastSetupFrame(f.station.link()) == 0x3F ? 1026 : 514;
-    }
-    QCOMPARE(fatal.first().at(0).toInt(), code);
-    QCOMPARE(order.seen, (QStringList{"mfgError(0)", QStringLiteral("fatalError(%1)").arg(code)}));
-    QCOMPARE(f.logValues(LogKey::FatalError), QVariantList{code});
-    // It retried until the budget was spent: several attempts (each failed identification
-    // is answered with the state change 4, each session open is one frame).
-    const int attempts = framesFromHost(f.station.link(), sessionStatus ? 0x3F : 0x23);
-    QVERIFY2(attempts >= 2, qPrintable(QString::number(attempts)));
-    QVERIFY(clock.elapsed() >= t.connectBudgetMs);
-    QVERIFY(f.waitIdle());
-}
-
-// Guards against a refused session that ends the connect instead of being retried.
-void TestDeviceManagerCore::sessionRetried()
-{
-    simstation_config_t cfg{};
-    const simstation_fault_t refuse = {SIMSTATION_FROM_HOST, 0x3F, 1, SIMSTATION_ACK_STATUS,
-                                       0xFF};
-    cfg.faults = &refuse;
-    cfg.n_faults = 1;
-    DeviceManagerFixture f(&cfg);
-    QVERIFY(f.connect());
-    QVERIFY(framesFromHost(f.station.link(), 0x3F) >= 2);
-    QVERIFY(f.dm.isConnected());
-}
-
-// Guards against a lost station that is not noticed, or a reconnect that fails after it.
-void TestDeviceManagerCore::unplugAndReplug()
-{
-    DeviceManagerFixture f;
-    QVERIFY(f.connectAndIdentify());
-    QSignalSpy error(&f.dm, &DeviceManager::deviceError);
-    f.station.unplug();
-    f.dm.getDeviceIDs();
-    QVERIFY(f.waitFor(error));
-    QVERIFY(!f.dm.isConnected());
-    QVERIFY(f.station.replug());
-    QVERIFY(f.connectAndIdentify());
-    QCOMPARE(error.count(), 1);
-}
-
-// Guards against a worker stuck, or a connection freed under it, when the station goes in the
-// middle of a long command.
+// Guards against a worker stuck, a connection freed under it, or a success reported, when the
+// station goes in the middle of a command.
 void TestDeviceManagerCore::unplugDuringCommand()
 {
+    QFETCH(int, command);
     DeviceManagerFixture f;
     QVERIFY(f.connectAndIdentify());
-    QSignalSpy prog(&f.dm, &DeviceManager::fwUpdateProgress);
-    QSignalSpy done(&f.dm, &DeviceManager::fwUpdateDone);
+    // The station sits on the command's first message until it is unplugged.
+    const simstation_fault_t slow = {SIMSTATION_FROM_HOST, 0x43, 1, SIMSTATION_DELAY, 5000};
+    simstation_set_faults(f.station.link(), &slow, 1);
+    SignalOrder order(f.dm);
     QSignalSpy error(&f.dm, &DeviceManager::deviceError);
-    const QByteArray image = pattern(512 * 1024);
-    f.dm.fwUpdate(image.constData(), int(image.size()));
-    QVERIFY(f.waitFor(prog, 3));
+    QSignalSpy progress(&f.dm, &DeviceManager::fwUpdateProgress);
+    const QByteArray image = pattern(64 * 1024);
+    issue(f.dm, command, image);
+    QTRY_VERIFY(f.dm.isRunning());
+    QTest::qWait(50);
     f.station.unplug();
     QVERIFY(f.waitFor(error));
     QVERIFY(f.waitIdle());
-    QCOMPARE(done.count(), 0);
-    QCOMPARE(f.logValues(LogKey::FwUpdateDone), QVariantList{false});
-}
-
-// Guards against an unplug while idle going unnoticed (the keep-alive is the only detector).
-void TestDeviceManagerCore::keepAliveNoticesUnplug()
-{
-    DeviceManagerFixture f;
-    DeviceManager::Timings t = DeviceManagerFixture::testTimings();
-    t.keepAliveMs = 100;
-    f.dm.setTimings(t);
-    QVERIFY(f.connect());
-    QTRY_VERIFY(f.station.count(0x0000) >= 2);
-    QSignalSpy error(&f.dm, &DeviceManager::deviceError);
-    f.station.unplug();
-    QVERIFY(f.waitFor(error, 1, 5000));
+    QCOMPARE(order.seen, (QStringList{"mfgError(0)", "deviceError"}));
     QVERIFY(!f.dm.isConnected());
-}
-
-// Guards against a disconnect that has to kill the worker while it waits for a station.
-void TestDeviceManagerCore::stopWhileWaitingForStation()
-{
-    simstation_config_t cfg{};
-    cfg.devices = SIMSTATION_NO_DEVICE;
-    DeviceManagerFixture f(&cfg);
-    f.dm.connectDevice();
-    QTRY_VERIFY(f.dm.isRunning());
-    QTest::qWait(100);
-    f.dm.disconnectDevice();
-    QVERIFY(!f.dm.isRunning()); // stopped within the bound, not left running
-    QVERIFY(!f.dm.isConnected());
-}
-
-// Guards against destroying the manager while its thread runs ("QThread: Destroyed while
-// thread is still running" aborts the process).
-void TestDeviceManagerCore::destroyWhileConnecting()
-{
-    simstation_config_t cfg{};
-    cfg.announce = SIMSTATION_ANNOUNCE_NEVER;
-    SimulatedStation station(&cfg);
-    LogManager log(QStringLiteral("OrvalonWizard"), 27648);
-    {
-        DeviceManager dm(&log, nullptr);
-        dm.setTimings(DeviceManagerFixture::testTimings());
-        dm.connectDevice();
-        QTRY_VERIFY(dm.isRunning());
-        QTest::qWait(150);
-    }
-    QVERIFY(true);
-}
-
-// Guards against the error path holding its lock while it emits: the window's synchronous
-// restart calls connectDevice() from inside deviceError().
-void TestDeviceManagerCore::errorReceiverReconnects()
-{
-    DeviceManagerFixture f;
-    QVERIFY(f.connect());
-    QSignalSpy connected(&f.dm, &DeviceManager::deviceConnected);
-    bool reconnected = false;
-    QObject::connect(&f.dm, &DeviceManager::deviceError, &f.dm, [&] {
-        f.dm.connectDevice(); // dropped if the lock were still held
-        reconnected = true;
-    });
-    sb_add_fault(f.station.behaviour(), 0x0000, 1, SB_FAULT_WRONG_TYPE, 0);
-    f.dm.start(DEVICE_CMD_PING);
-    QVERIFY(f.waitFor(connected, 1, 15000));
-    QVERIFY(reconnected);
-    QVERIFY(f.dm.isConnected());
+    if (command == Firmware)
+        QCOMPARE(f.logValues(LogKey::FwUpdateDone), QVariantList{false});
 }
 
 // Guards against held signals that are lost, come in the wrong order, or hold a fatal error.
@@ -739,65 +510,6 @@ void TestDeviceManagerCore::deferral()
     QCOMPARE(f.dm.deferSignals(false), false);
 }
 
-// Guards against a reboot that does not reconnect, leaves Wi-Fi marked initialised, or starts
-// a second keep-alive chain.
-void TestDeviceManagerCore::rebootComesBack()
-{
-    DeviceManagerFixture f;
-    DeviceManager::Timings t = DeviceManagerFixture::testTimings();
-    t.keepAliveMs = 150;
-    f.dm.setTimings(t);
-    QVERIFY(f.connectAndIdentify());
-    QSignalSpy connected(&f.dm, &DeviceManager::deviceConnected);
-    QSignalSpy error(&f.dm, &DeviceManager::deviceError);
-    f.dm.rebootDevice(5000);
-    QVERIFY(f.waitFor(connected, 1, 15000));
-    QCOMPARE(error.count(), 0);
-    QCOMPARE(f.station.reboots(), 1u);
-    QVERIFY(f.dm.isConnected());
-    QVERIFY(!f.dm.isWifiInitialised());
-    // The new connection answers commands, and the keep-alive pings it.
-    QVERIFY(f.waitIdle());
-    f.station.clearLog();
-    QSignalSpy ids(&f.dm, &DeviceManager::deviceGotIDs);
-    f.dm.getDeviceIDs();
-    QVERIFY(f.waitFor(ids));
-    QTRY_VERIFY(f.station.count(0x0000) >= 1);
-}
-
-void TestDeviceManagerCore::rebootNeverComesBack_data()
-{
-    QTest::addColumn<uint>("budget");
-    QTest::addColumn<bool>("neverBack");
-    QTest::newRow("gone-budget-800ms") << 800u << true;
-    QTest::newRow("back-silent-no-retry") << 0u << false;
-}
-
-// Guards against a reboot that waits for ever for the station, and a budget of 0 that still
-// retries.
-void TestDeviceManagerCore::rebootNeverComesBack()
-{
-    QFETCH(uint, budget);
-    QFETCH(bool, neverBack);
-    DeviceManagerFixture f;
-    QVERIFY(f.connectAndIdentify());
-    if (neverBack)
-        f.station.setRebootNeverReturns(true);
-    SignalOrder order(f.dm);
-    QSignalSpy error(&f.dm, &DeviceManager::deviceError);
-    QSignalSpy connected(&f.dm, &DeviceManager::deviceConnected);
-    if (!neverBack) {
-        // the station's identification answer is lost each time
-        static const simstation_fault_t lost = {SIMSTATION_FROM_HOST, 0x02, 0, SIMSTATION_DROP,
-                                                0};
-        simstation_set_faults(f.station.link(), &lost, 1);
-    }
-    f.dm.rebootDevice(budget);
-    QVERIFY(f.waitFor(error, 1, 15000));
-    QCOMPARE(connected.count(), 0);
-    QCOMPARE(order.seen, (QStringList{"mfgError(0)", "deviceError"}));
-    QVERIFY(f.waitIdle());
-}
-
 QTEST_GUILESS_MAIN(TestDeviceManagerCore)
 #include "tst_devicemanager_core.moc"
+

@@ -24,8 +24,8 @@ static void check_roundtrip(size_t n)
     acc_frame_parser_t p;
     memset(&p, 0, sizeof p);
     size_t used = 0;
-    if (acc_frame_parse(&p, again, sizeof again, frame + start, len, &used) != 1 ||
-        used != len || p.paylen != n || memcmp(again, payload, n) != 0)
+    if (acc_frame_parse(&p, again, sizeof again, frame + start, len, &used) != 1 || used != len ||
+        p.paylen != n || memcmp(again, payload, n) != 0)
         abort();
 }
 

@@ -110,11 +110,13 @@ QByteArray exchange(stn_conn_t *c, const QByteArray &msg)
     return n > 0 ? QByteArray(reinterpret_cast<const char *>(c->msg_buf), int(n)) : "<eof>";
 }
 
-struct StationGuard {
+struct StationGuard
+{
     simstation_t *st;
     ~StationGuard() { simstation_free(st); }
 };
-struct ConnGuard {
+struct ConnGuard
+{
     stn_conn_t *c;
     ~ConnGuard() { stn_conn_free(c); }
 };

@@ -27,7 +27,8 @@ void echoHook(simstation_t *s, const uint8_t *msg, size_t len, void *)
     simstation_send(s, msg, len);
 }
 
-struct Frame {
+struct Frame
+{
     simstation_dir_t dir;
     uint64_t t;
     QByteArray bytes;
@@ -68,7 +69,8 @@ uint64_t fastClock(void *)
 }
 
 // One host link and one station joined by two pipes.
-struct Rig {
+struct Rig
+{
     int toStation[2] = {-1, -1};
     int toHost[2] = {-1, -1};
     int request[2] = {-1, -1};
@@ -173,6 +175,8 @@ simstation_config_t withFault(simstation_config_t c, const simstation_fault_t *f
 
 } // namespace
 
+Q_DECLARE_METATYPE(simstation_fault_t)
+
 class TestLink : public QObject
 {
     Q_OBJECT
@@ -186,6 +190,8 @@ private slots:
     void dataRoundTrip();
     void resendAfterLoss_data();
     void resendAfterLoss();
+    void stationSideFaults_data();
+    void stationSideFaults();
     void neverAcknowledged();
     void duplicatesDeliveredOnce();
     void firstTransferWithTidFFFF();
@@ -325,13 +331,60 @@ void TestLink::resendAfterLoss()
         {SIMSTATION_FROM_HOST, 0x43, 1, simstation_action_t(action), 0}};
     Rig rig(withFault(config(), f, 1));
     QVERIFY(rig.start());
-    QVERIFY(rig.roundTrip(hex("0000 0000")));
-    QTRY_COMPARE(frames(rig.st, SIMSTATION_FROM_HOST, 0x43).size(), 2);
+    // Both requests queued at once: the second may only go once the first is acknowledged
+    // (the station counts a new transfer over an unacknowledged one as a violation).
+    QVERIFY(rig.send(hex("0000 0000")));
+    QVERIFY(rig.send(hex("0300 0000")));
+    bool eof = false;
+    QCOMPARE(rig.read(&eof), hex("0000 0000"));
+    QCOMPARE(rig.read(&eof), hex("0300 0000"));
     const QList<Frame> data = frames(rig.st, SIMSTATION_FROM_HOST, 0x43);
+    QCOMPARE(data.size(), 3);
     QCOMPARE(data[1].bytes, data[0].bytes);
     QVERIFY2(data[1].t - data[0].t >= 450, qPrintable(QString::number(data[1].t - data[0].t)));
-    QCOMPARE(rig.stats().messages, 1u);
+    QCOMPARE(data[2].payload().mid(2, 2), hex("0002"));
+    QCOMPARE(rig.stats().messages, 2u);
     QCOMPARE(rig.stats().repeats, repeats);
+    QCOMPARE(rig.violations(), 0u);
+}
+
+void TestLink::stationSideFaults_data()
+{
+    QTest::addColumn<simstation_fault_t>("fault");
+    QTest::addColumn<unsigned>("repeats");
+    QTest::addColumn<unsigned>("resends");
+    // The reply's first send is corrupted: the host drops it, the station resends it.
+    QTest::newRow("reply-corrupted")
+        << simstation_fault_t{SIMSTATION_TO_HOST, 0x42, 1, SIMSTATION_CORRUPT, 3} << 0u << 1u;
+    // The reply's first send is lost on the way.
+    QTest::newRow("reply-lost") << simstation_fault_t{SIMSTATION_TO_HOST, 0x42, 1, SIMSTATION_DROP,
+                                                      0}
+                                << 0u << 1u;
+    // The acknowledgement of the request (the second 41 after the open's) comes after the
+    // host's resend: the station sees the repeat and does not process it again.
+    QTest::newRow("ack-late") << simstation_fault_t{SIMSTATION_TO_HOST, 0x41, 2, SIMSTATION_DELAY,
+                                                    700}
+                              << 1u << 0u;
+    // The host's acknowledgement of the reply is lost: the station resends, the host acks again
+    // without delivering twice.
+    QTest::newRow("host-ack-lost")
+        << simstation_fault_t{SIMSTATION_FROM_HOST, 0x02, 2, SIMSTATION_DROP, 0} << 0u << 1u;
+}
+
+// Guards against losses and corruption on the station's side that lose or double a message.
+void TestLink::stationSideFaults()
+{
+    QFETCH(simstation_fault_t, fault);
+    QFETCH(unsigned, repeats);
+    QFETCH(unsigned, resends);
+    Rig rig(withFault(config(), &fault, 1));
+    QVERIFY(rig.start());
+    QVERIFY(rig.roundTrip("one"));
+    QVERIFY(rig.roundTrip("two"));
+    QTRY_COMPARE(rig.stats().queued, 0u);
+    QCOMPARE(rig.stats().messages, 2u);
+    QCOMPARE(rig.stats().repeats, repeats);
+    QCOMPARE(rig.stats().resends, resends);
     QCOMPARE(rig.violations(), 0u);
 }
 
@@ -362,9 +415,18 @@ void TestLink::duplicatesDeliveredOnce()
     // Both copies were acknowledged (and the announcement once).
     QTRY_COMPARE(frames(rig.st, SIMSTATION_FROM_HOST, 0x02).size(), 1 + 3);
     // A tid seen before is new again once another came between (tid 6, 5, 6).
-    simstation_send_frame(rig.st, (const uint8_t *)"\x00\x42\x00\x06\x00\x01" "A", 7);
-    simstation_send_frame(rig.st, (const uint8_t *)"\x00\x42\x00\x05\x00\x01" "B", 7);
-    simstation_send_frame(rig.st, (const uint8_t *)"\x00\x42\x00\x06\x00\x01" "C", 7);
+    simstation_send_frame(rig.st,
+                          (const uint8_t *)"\x00\x42\x00\x06\x00\x01"
+                                           "A",
+                          7);
+    simstation_send_frame(rig.st,
+                          (const uint8_t *)"\x00\x42\x00\x05\x00\x01"
+                                           "B",
+                          7);
+    simstation_send_frame(rig.st,
+                          (const uint8_t *)"\x00\x42\x00\x06\x00\x01"
+                                           "C",
+                          7);
     bool eof = false;
     QCOMPARE(rig.read(&eof), QByteArray("A"));
     QCOMPARE(rig.read(&eof), QByteArray("B"));
@@ -377,9 +439,18 @@ void TestLink::firstTransferWithTidFFFF()
 {
     Rig rig(config());
     QVERIFY(rig.start());
-    simstation_send_frame(rig.st, (const uint8_t *)"\x00\x42\xFF\xFF\x00\x01" "A", 7);
-    simstation_send_frame(rig.st, (const uint8_t *)"\x00\x42\xFF\xFF\x00\x01" "A", 7);
-    simstation_send_frame(rig.st, (const uint8_t *)"\x00\x42\x00\x00\x00\x01" "B", 7);
+    simstation_send_frame(rig.st,
+                          (const uint8_t *)"\x00\x42\xFF\xFF\x00\x01"
+                                           "A",
+                          7);
+    simstation_send_frame(rig.st,
+                          (const uint8_t *)"\x00\x42\xFF\xFF\x00\x01"
+                                           "A",
+                          7);
+    simstation_send_frame(rig.st,
+                          (const uint8_t *)"\x00\x42\x00\x00\x00\x01"
+                                           "B",
+                          7);
     bool eof = false;
     QCOMPARE(rig.read(&eof), QByteArray("A"));
     QCOMPARE(rig.read(&eof), QByteArray("B"));
@@ -399,15 +470,13 @@ void TestLink::strayFrames_data()
     QTest::newRow("unknown-command") << hex("00 7E 0007") << false << QByteArray();
     QTest::newRow("ack-of-open") << hex("00 41 0007 00 3F") << false << QByteArray();
     QTest::newRow("ack-other-tid") << hex("00 41 0999 00 43") << true << QByteArray();
-    QTest::newRow("station-reopens-same") << hex("00 3F 0007 0001 01") << true
-                                          << hex("00 02 0007 00 3F");
+    QTest::newRow("station-reopens-same")
+        << hex("00 3F 0007 0001 01") << true << hex("00 02 0007 00 3F");
     // A session closed by the station drops what was in flight: the link ends.
-    QTest::newRow("station-closes") << hex("00 40 0007 0001") << false
-                                    << hex("00 02 0007 00 40");
-    QTest::newRow("data-too-short") << hex("00 42 0007 00") << true
-                                    << hex("00 02 0007 04 42");
-    QTest::newRow("data-wrong-session") << hex("00 42 0007 0002 AA") << true
-                                        << hex("00 02 0007 04 42");
+    QTest::newRow("station-closes") << hex("00 40 0007 0001") << false << hex("00 02 0007 00 40");
+    QTest::newRow("data-too-short") << hex("00 42 0007 00") << true << hex("00 02 0007 04 42");
+    QTest::newRow("data-wrong-session")
+        << hex("00 42 0007 0002 AA") << true << hex("00 02 0007 04 42");
 }
 
 // Guards against unsolicited frames that should end the link but do not, or the reverse.

@@ -80,22 +80,20 @@ void TestLinkFrame::vectors_data()
     QTest::addColumn<QByteArray>("frame");
     // Worked out by hand: checksum = -(length bytes + payload bytes) mod 256.
     QTest::newRow("identification-answer")
-        << hex("00 02 1234 FF 38")     // group, host ack, echo tid 1234, status FF, cmd 38
+        << hex("00 02 1234 FF 38")           // group, host ack, echo tid 1234, status FF, cmd 38
         << hex("55 06 00 02 1234 FF 38 7B"); // 06+02+12+34+FF+38 = 0x185 -> 7B
     QTest::newRow("open-session")
-        << hex("00 3F 0000 0001 01")         // open, tid 0, session 1, protocol index 1
+        << hex("00 3F 0000 0001 01")           // open, tid 0, session 1, protocol index 1
         << hex("55 07 00 3F 0000 0001 01 B8"); // 07+3F+01+01 = 0x48 -> B8
-    QTest::newRow("close-session")
-        << hex("00 40 0005 0001")         // close, tid 5, session 1
-        << hex("55 06 00 40 0005 0001 B4"); // 06+40+05+01 = 0x4C -> B4
-    QTest::newRow("state-change-4")
-        << hex("00 23 0000 04")         // state change, tid 0, state 4
-        << hex("55 05 00 23 0000 04 D4"); // 05+23+04 = 0x2C -> D4
+    QTest::newRow("close-session") << hex("00 40 0005 0001")           // close, tid 5, session 1
+                                   << hex("55 06 00 40 0005 0001 B4"); // 06+40+05+01 = 0x4C -> B4
+    QTest::newRow("state-change-4") << hex("00 23 0000 04") // state change, tid 0, state 4
+                                    << hex("55 05 00 23 0000 04 D4"); // 05+23+04 = 0x2C -> D4
     QTest::newRow("data-ping")
-        << hex("00 43 0001 0001 0000 0000")         // data, tid 1, session 1, message 0000 len 0
+        << hex("00 43 0001 0001 0000 0000")           // data, tid 1, session 1, message 0000 len 0
         << hex("55 0A 00 43 0001 0001 0000 0000 B1"); // 0A+43+01+01 = 0x4F -> B1
     QTest::newRow("ack-of-station-data")
-        << hex("00 02 0005 00 42")         // host ack, echo 5, status 0, cmd 42
+        << hex("00 02 0005 00 42")           // host ack, echo 5, status 0, cmd 42
         << hex("55 06 00 02 0005 00 42 B1"); // 06+02+05+42 = 0x4F -> B1
     // 255 bytes still use the one-byte length: FF + 43+01+01 = 0x144 -> BC
     QTest::newRow("short-form-255")
@@ -158,24 +156,24 @@ void TestLinkFrame::parsing_data()
     const QByteArray ping = hex("55 0A 00 43 0001 0001 0000 0000 B1");
     QTest::newRow("padding-between") << QByteArray(5, '\0') + ack + QByteArray(40, '\0') + ping
                                      << 64 << QList<QByteArray>{ack.mid(2, 6), ping.mid(2, 10)};
-    QTest::newRow("two-in-one-read") << ack + ping << 1024
-                                     << QList<QByteArray>{ack.mid(2, 6), ping.mid(2, 10)};
+    QTest::newRow("two-in-one-read")
+        << ack + ping << 1024 << QList<QByteArray>{ack.mid(2, 6), ping.mid(2, 10)};
     QTest::newRow("split-in-three") << ping << 4 << QList<QByteArray>{ping.mid(2, 10)};
     // Long form for a short payload: 00 0002, payload 00 6A, 02 + 6A = 0x6C -> 94
-    QTest::newRow("long-form-2-bytes") << hex("55 00 0002 00 6A 94") << 64
-                                       << QList<QByteArray>{hex("00 6A")};
+    QTest::newRow("long-form-2-bytes")
+        << hex("55 00 0002 00 6A 94") << 64 << QList<QByteArray>{hex("00 6A")};
     // A 1-byte payload with a correct checksum (01 + 6A = 0x6B -> 95) is too short.
-    QTest::newRow("one-byte-payload") << hex("55 01 6A 95") + ack << 64
-                                      << QList<QByteArray>{ack.mid(2, 6)};
-    QTest::newRow("bad-checksum-then-good") << hex("55 06 00 02 0005 00 42 B2") + ack << 64
-                                            << QList<QByteArray>{ack.mid(2, 6)};
+    QTest::newRow("one-byte-payload")
+        << hex("55 01 6A 95") + ack << 64 << QList<QByteArray>{ack.mid(2, 6)};
+    QTest::newRow("bad-checksum-then-good")
+        << hex("55 06 00 02 0005 00 42 B2") + ack << 64 << QList<QByteArray>{ack.mid(2, 6)};
     // A start byte inside a dropped frame is not looked at again: the inner frame 55 02 00 6A 94
     // is payload of an outer frame with a bad checksum.
-    QTest::newRow("no-rescan-of-dropped") << hex("55 07 55 02 00 6A 94 00 00 00") << 64
-                                          << QList<QByteArray>{};
+    QTest::newRow("no-rescan-of-dropped")
+        << hex("55 07 55 02 00 6A 94 00 00 00") << 64 << QList<QByteArray>{};
     // Length 0 in the long form is rejected and parsing goes on with the next frame.
-    QTest::newRow("long-form-length-0") << hex("55 00 0000 00") + ack << 64
-                                        << QList<QByteArray>{ack.mid(2, 6)};
+    QTest::newRow("long-form-length-0")
+        << hex("55 00 0000 00") + ack << 64 << QList<QByteArray>{ack.mid(2, 6)};
 }
 
 // Guards against lost frames at read boundaries, padding mistaken for frames, and rescans.
@@ -204,8 +202,8 @@ void TestLinkFrame::refusesWhatCannotBeFramed()
     // A byte-stream frame is led by FF.
     buf[ACC_HEADER_ROOM] = 0x00;
     buf[ACC_HEADER_ROOM + 1] = 0x6A;
-    size_t len = acc_frame_wrap(buf.data(), buf.size(), ACC_HEADER_ROOM, 2, ACC_KIND_STREAM,
-                                &start);
+    size_t len =
+        acc_frame_wrap(buf.data(), buf.size(), ACC_HEADER_ROOM, 2, ACC_KIND_STREAM, &start);
     QCOMPARE(QByteArray(reinterpret_cast<const char *>(buf.data() + start), qsizetype(len)),
              hex("FF 55 02 00 6A 94"));
 }

@@ -31,9 +31,9 @@ constexpr qsizetype kMaxRequestBytes = 16 << 20;
 
 QString certDir(FakeCloud::Cert cert)
 {
-    return QStringLiteral(ORVALON_FAKECLOUD_CERT_DIR "/")
-           + (cert == FakeCloud::Cert::Trusted ? QStringLiteral("trusted")
-                                               : QStringLiteral("untrusted"));
+    return QStringLiteral(ORVALON_FAKECLOUD_CERT_DIR "/") + (cert == FakeCloud::Cert::Trusted
+                                                                 ? QStringLiteral("trusted")
+                                                                 : QStringLiteral("untrusted"));
 }
 
 QByteArray readFile(const QString &path)
@@ -45,16 +45,26 @@ QByteArray readFile(const QString &path)
 QByteArray reason(int status)
 {
     switch (status) {
-    case 200: return "OK";
-    case 301: return "Moved Permanently";
-    case 302: return "Found";
-    case 307: return "Temporary Redirect";
-    case 400: return "Bad Request";
-    case 401: return "Unauthorized";
-    case 403: return "Forbidden";
-    case 404: return "Not Found";
-    case 500: return "Internal Server Error";
-    default: return "Status";
+    case 200:
+        return "OK";
+    case 301:
+        return "Moved Permanently";
+    case 302:
+        return "Found";
+    case 307:
+        return "Temporary Redirect";
+    case 400:
+        return "Bad Request";
+    case 401:
+        return "Unauthorized";
+    case 403:
+        return "Forbidden";
+    case 404:
+        return "Not Found";
+    case 500:
+        return "Internal Server Error";
+    default:
+        return "Status";
     }
 }
 
@@ -89,7 +99,8 @@ FakeCloud::FakeCloud(Cert c, QObject *parent) : QObject(parent), cert(c)
 FakeCloud::~FakeCloud()
 {
     // Sockets go first, while the maps their handlers touch still exist.
-    const QList<QTcpSocket *> sockets = findChildren<QTcpSocket *>(QString(), Qt::FindDirectChildrenOnly);
+    const QList<QTcpSocket *> sockets =
+        findChildren<QTcpSocket *>(QString(), Qt::FindDirectChildrenOnly);
     for (QTcpSocket *s : sockets) {
         s->disconnect(this);
         s->abort();
@@ -170,11 +181,6 @@ void FakeCloud::addUser(const QByteArray &email, const QByteArray &password)
     users.insert(email, password);
 }
 
-void FakeCloud::setUserPassword(const QByteArray &email, const QByteArray &password)
-{
-    users.insert(email, password);
-}
-
 void FakeCloud::addStation(const QByteArray &id, const QByteArray &secret)
 {
     stations.insert(id, secret);
@@ -198,10 +204,10 @@ void FakeCloud::setMethodBody(const QByteArray &method, const QVariantMap &body)
 void FakeCloud::setFirmware(const QByteArray &image, const QByteArray &md5Text)
 {
     firmware = image;
-    firmwareMd5 = md5Text.isNull()
-                      ? QCryptographicHash::hash(image, QCryptographicHash::Md5).toHex()
-                            + "  station.bin\n"
-                      : md5Text;
+    firmwareMd5 =
+        md5Text.isNull()
+            ? QCryptographicHash::hash(image, QCryptographicHash::Md5).toHex() + "  station.bin\n"
+            : md5Text;
 }
 
 void FakeCloud::setFirmwareUrl(const QByteArray &url)
@@ -282,7 +288,7 @@ void FakeCloud::onReadyRead(QTcpSocket *socket)
     req.body = buf.mid(headEnd + 4, length);
     if (req.method == "POST")
         req.form = decodeForm(req.body);
-    buffers.remove(socket);   // one request per connection
+    buffers.remove(socket); // one request per connection
     disconnect(socket, &QTcpSocket::readyRead, this, nullptr);
     log << req;
     handle(socket, req);
@@ -309,7 +315,7 @@ void FakeCloud::handle(QTcpSocket *socket, const Request &req)
     if (!script.contentType.isEmpty())
         reply.contentType = script.contentType;
     if (script.hang)
-        return;   // the socket stays open until the client gives up or the fake ends
+        return; // the socket stays open until the client gives up or the fake ends
     if (script.drop) {
         socket->abort();
         return;
@@ -327,8 +333,8 @@ void FakeCloud::handle(QTcpSocket *socket, const Request &req)
 
 void FakeCloud::respond(QTcpSocket *socket, const Reply &reply, const Script &script)
 {
-    QByteArray head = "HTTP/1.1 " + QByteArray::number(reply.status) + ' ' + reason(reply.status)
-                      + "\r\nContent-Type: " + reply.contentType + "\r\n";
+    QByteArray head = "HTTP/1.1 " + QByteArray::number(reply.status) + ' ' + reason(reply.status) +
+                      "\r\nContent-Type: " + reply.contentType + "\r\n";
     if (!script.unsized)
         head += "Content-Length: " + QByteArray::number(reply.body.size()) + "\r\n";
     for (const auto &h : script.headers)
@@ -413,16 +419,16 @@ FakeCloud::Reply FakeCloud::tokenEndpoint(const Request &req, bool user)
 {
     const auto &f = req.form;
     QVariantMap err;
-    if (f.value(QStringLiteral("client_id")) != kClientId
-        || f.value(QStringLiteral("client_secret")) != kClientSecret) {
+    if (f.value(QStringLiteral("client_id")) != kClientId ||
+        f.value(QStringLiteral("client_secret")) != kClientSecret) {
         err.insert(QStringLiteral("error"), QStringLiteral("invalid_client"));
         return {401, json(err), "application/json"};
     }
     const QByteArray login = f.value(QStringLiteral("username"));
     const auto &accounts = user ? users : stations;
-    const bool known = f.value(QStringLiteral("grant_type")) == "password"
-                       && accounts.contains(login)
-                       && accounts.value(login) == f.value(QStringLiteral("password"));
+    const bool known = f.value(QStringLiteral("grant_type")) == "password" &&
+                       accounts.contains(login) &&
+                       accounts.value(login) == f.value(QStringLiteral("password"));
     if (!known) {
         err.insert(QStringLiteral("error"), QStringLiteral("invalid_grant"));
         return {400, json(err), "application/json"};
@@ -440,15 +446,15 @@ FakeCloud::Reply FakeCloud::tokenEndpoint(const Request &req, bool user)
 FakeCloud::Reply FakeCloud::apiMethod(const Request &req, const QByteArray &method)
 {
     static const QSet<QByteArray> known = {
-        "associatedevice",  "associateifipmatch", "getfirmwareinfo",      "upsertplacefromip",
-        "storestats",       "associatemodule",    "getdevice",            "modifydevicename",
+        "associatedevice",  "associateifipmatch",   "getfirmwareinfo",   "upsertplacefromip",
+        "storestats",       "associatemodule",      "getdevice",         "modifydevicename",
         "dissociatemodule", "devicecheckdoublemac", "iscamerainstalled", "cameraselfreset"};
     if (!known.contains(method))
         return failure(404, 404, QStringLiteral("unknown method"));
     const QByteArray token = req.form.value(QStringLiteral("access_token"));
     if (method == "associatedevice") {
-        if (!liveToken(token, true)
-            || !liveToken(req.form.value(QStringLiteral("access_token_device")), false))
+        if (!liveToken(token, true) ||
+            !liveToken(req.form.value(QStringLiteral("access_token_device")), false))
             return failure(403, 2, QStringLiteral("invalid access token"));
     } else if (!liveToken(token, false)) {
         return failure(403, 2, QStringLiteral("invalid access token"));

@@ -48,16 +48,16 @@ public:
     // A route's script. Unset members keep what the fake's own logic answers.
     struct Script
     {
-        int status = 0;                        // 0: the fake's own status
-        QByteArray body;                       // null: the fake's own body
-        QByteArray contentType;                // empty: application/json or octet-stream
-        QList<QPair<QByteArray, QByteArray>> headers;   // extra reply headers (Location, ...)
-        int delayMs = 0;                       // answer late
-        bool hang = false;                     // never answer
-        bool drop = false;                     // close the connection instead of answering
-        bool unsized = false;                  // no Content-Length: the body ends at the close
-        int dripChunks = 0;                    // send the body in this many pieces...
-        int dripIntervalMs = 0;                // ...this far apart
+        int status = 0;                               // 0: the fake's own status
+        QByteArray body;                              // null: the fake's own body
+        QByteArray contentType;                       // empty: application/json or octet-stream
+        QList<QPair<QByteArray, QByteArray>> headers; // extra reply headers (Location, ...)
+        int delayMs = 0;                              // answer late
+        bool hang = false;                            // never answer
+        bool drop = false;                            // close the connection instead of answering
+        bool unsized = false;   // no Content-Length: the body ends at the close
+        int dripChunks = 0;     // send the body in this many pieces...
+        int dripIntervalMs = 0; // ...this far apart
     };
 
     // Fixture values (test values, never real ones).
@@ -68,7 +68,7 @@ public:
     static const QByteArray kUserPassword;
     static const QByteArray kStationId;
     static const QByteArray kStationSecret;
-    static const QByteArray kFirmwarePath;    // "/fw/station.bin"
+    static const QByteArray kFirmwarePath; // "/fw/station.bin"
 
     explicit FakeCloud(Cert cert = Cert::Trusted, QObject *parent = nullptr);
     ~FakeCloud() override;
@@ -76,8 +76,8 @@ public:
     // Listens on 127.0.0.1 (port 0: any free port). False when it cannot.
     bool listen(quint16 port = 0);
     quint16 port() const;
-    QString host() const;       // "127.0.0.1:<port>"
-    QString baseUrl() const;    // "https://127.0.0.1:<port>"
+    QString host() const;    // "127.0.0.1:<port>"
+    QString baseUrl() const; // "https://127.0.0.1:<port>"
 
     // The test authority (the one behind Cert::Trusted) as a PEM file and as certificates.
     static QString trustedCaFile();
@@ -86,9 +86,9 @@ public:
     // the trusted test authority.
     DeploymentSettings clientSettings() const;
 
-    // Accounts: the fixture user and station exist from the start.
+    // Accounts: the fixture user and station exist from the start; adding one again changes
+    // its password.
     void addUser(const QByteArray &email, const QByteArray &password);
-    void setUserPassword(const QByteArray &email, const QByteArray &password);
     void addStation(const QByteArray &id, const QByteArray &secret);
     // "expires_in" of the token replies, as a JSON value (a number, a string, or null to omit).
     void setTokenLifetime(const QVariant &expiresIn);

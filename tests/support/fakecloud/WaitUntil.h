@@ -7,8 +7,7 @@
 #include <QEvent>
 #include <QEventLoop>
 
-template <typename F>
-bool waitUntil(F cond, int ms = 5000)
+template <typename F> bool waitUntil(F cond, int ms = 5000)
 {
     QDeadlineTimer deadline(ms);
     while (!cond()) {
@@ -21,8 +20,8 @@ bool waitUntil(F cond, int ms = 5000)
 }
 
 // QCOMPARE once the two sides agree or the wait has run out.
-#define WAIT_COMPARE(actual, expected)                                                       \
-    do {                                                                                     \
-        waitUntil([&] { return (actual) == (expected); });                                   \
-        QCOMPARE(actual, expected);                                                          \
+#define WAIT_COMPARE(actual, expected)                                                             \
+    do {                                                                                           \
+        waitUntil([&] { return (actual) == (expected); });                                         \
+        QCOMPARE(actual, expected);                                                                \
     } while (false)

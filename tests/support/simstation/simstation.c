@@ -38,7 +38,8 @@ enum {
 };
 
 /* A frame waiting to be sent, or a host frame waiting to be handled (delay faults). */
-typedef struct st_item {
+typedef struct st_item
+{
     struct st_item *next;
     uint64_t due;
     size_t len;
@@ -48,7 +49,8 @@ typedef struct st_item {
 } st_item_t;
 
 /* One of the station's own data transfers. */
-typedef struct st_xfer {
+typedef struct st_xfer
+{
     struct st_xfer *next;
     uint16_t tid;
     int sends;
@@ -57,14 +59,16 @@ typedef struct st_xfer {
     uint8_t payload[];
 } st_xfer_t;
 
-typedef struct st_log {
+typedef struct st_log
+{
     simstation_dir_t dir;
     uint64_t t_ms;
     size_t len;
     uint8_t *bytes;
 } st_log_t;
 
-struct simstation {
+struct simstation
+{
     simstation_config_t cfg;
     simstation_fault_t faults[ST_MAX_FAULTS];
     unsigned fault_seen[ST_MAX_FAULTS];
@@ -82,7 +86,7 @@ struct simstation {
     int req_announce; /* 1 + the new announcement mode, 0 none */
     unsigned req_seq, done_seq;
     st_item_t *inject_head, **inject_tail; /* frames and raw bytes to send */
-    st_xfer_t *outq_head, **outq_tail;       /* messages queued by simstation_send */
+    st_xfer_t *outq_head, **outq_tail;     /* messages queued by simstation_send */
     simstation_msg_hook_t hook;
     void *hook_user;
     simstation_stats_t stats;
@@ -170,7 +174,8 @@ static void log_frame(simstation_t *s, simstation_dir_t dir, const uint8_t *byte
 }
 
 /* Which fault actions apply to this frame; each matching entry's counter advances. */
-typedef struct st_verdict {
+typedef struct st_verdict
+{
     int drop, duplicate, no_ack, unplug, short_form, pending_form;
     int delay_ms;
     int corrupt_at; /* -1 none */
@@ -189,15 +194,33 @@ static st_verdict_t judge(simstation_t *s, simstation_dir_t dir, uint8_t cmd)
         if (f->nth != 0 && s->fault_seen[i] != f->nth)
             continue;
         switch (f->action) {
-        case SIMSTATION_DROP: v.drop = 1; break;
-        case SIMSTATION_DELAY: v.delay_ms = (int)f->arg; break;
-        case SIMSTATION_DUPLICATE: v.duplicate = 1; break;
-        case SIMSTATION_CORRUPT: v.corrupt_at = (int)f->arg; break;
-        case SIMSTATION_NO_ACK: v.no_ack = 1; break;
-        case SIMSTATION_ACK_STATUS: v.ack_status = (int)(f->arg & 0xFF); break;
-        case SIMSTATION_ACK_SHORT_FORM: v.short_form = 1; break;
-        case SIMSTATION_ACK_PENDING_FORM: v.pending_form = 1; break;
-        case SIMSTATION_UNPLUG: v.unplug = 1; break;
+        case SIMSTATION_DROP:
+            v.drop = 1;
+            break;
+        case SIMSTATION_DELAY:
+            v.delay_ms = (int)f->arg;
+            break;
+        case SIMSTATION_DUPLICATE:
+            v.duplicate = 1;
+            break;
+        case SIMSTATION_CORRUPT:
+            v.corrupt_at = (int)f->arg;
+            break;
+        case SIMSTATION_NO_ACK:
+            v.no_ack = 1;
+            break;
+        case SIMSTATION_ACK_STATUS:
+            v.ack_status = (int)(f->arg & 0xFF);
+            break;
+        case SIMSTATION_ACK_SHORT_FORM:
+            v.short_form = 1;
+            break;
+        case SIMSTATION_ACK_PENDING_FORM:
+            v.pending_form = 1;
+            break;
+        case SIMSTATION_UNPLUG:
+            v.unplug = 1;
+            break;
         }
     }
     pthread_mutex_unlock(&s->lock);
@@ -473,8 +496,10 @@ static void handle_host_data(simstation_t *s, const uint8_t *p, size_t n, const 
         pthread_mutex_lock(&s->lock);
         s->stats.repeats++;
         pthread_mutex_unlock(&s->lock);
-        if (!v->no_ack)
+        if (!v->no_ack) {
+            s->unacked_valid = 0;
             send_ack(s, tid, v->ack_status >= 0 ? (uint8_t)v->ack_status : 0x00, 0x43, v);
+        }
         return;
     }
     if (s->unacked_valid && tid != s->unacked_tid)
@@ -506,8 +531,8 @@ static void handle_host_data(simstation_t *s, const uint8_t *p, size_t n, const 
 }
 
 /* frame/frame_len: the whole frame for the log; none for a delayed frame handled now. */
-static void handle_host_payload(simstation_t *s, const uint8_t *p, size_t n,
-                                const uint8_t *frame, size_t frame_len)
+static void handle_host_payload(simstation_t *s, const uint8_t *p, size_t n, const uint8_t *frame,
+                                size_t frame_len)
 {
     st_verdict_t v = {0, 0, 0, 0, 0, 0, 0, -1, -1};
     if (frame) {
@@ -588,8 +613,7 @@ static void handle_host_payload(simstation_t *s, const uint8_t *p, size_t n,
         pthread_mutex_unlock(&s->lock);
         if (s->cfg.ignore_close)
             return;
-        send_ack(s, tid, (n == 6 && s->session_open && get16(p + 4) == 1) ? 0x00 : 0x04, 0x40,
-                 &v);
+        send_ack(s, tid, (n == 6 && s->session_open && get16(p + 4) == 1) ? 0x00 : 0x04, 0x40, &v);
         s->session_open = 0;
         pthread_mutex_lock(&s->lock);
         s->stats.session_open = 0;
@@ -1037,9 +1061,9 @@ simstation_t *simstation_new(const simstation_config_t *cfg)
         if (s->cfg.devices >= 2) {
             uint8_t def[64];
             size_t rl = simdev_default_rdesc(def, sizeof def);
-            s->extra = simdev_new(SIMSTATION_VENDOR_ID, s->cfg.product_id,
-                                  s->cfg.rdesc ? s->cfg.rdesc : def,
-                                  s->cfg.rdesc ? s->cfg.rdesc_len : rl);
+            s->extra =
+                simdev_new(SIMSTATION_VENDOR_ID, s->cfg.product_id,
+                           s->cfg.rdesc ? s->cfg.rdesc : def, s->cfg.rdesc ? s->cfg.rdesc_len : rl);
         }
     }
     return start(s);

@@ -74,7 +74,8 @@ typedef enum simstation_action {
 /* One fault-plan entry. It matches the nth frame (1 = the first; 0 = every one) of the given
  * direction whose command byte is cmd (0xFF = any command). Several entries may match one
  * frame; each applies. */
-typedef struct simstation_fault {
+typedef struct simstation_fault
+{
     simstation_dir_t dir;
     uint8_t cmd;
     unsigned nth;
@@ -90,7 +91,8 @@ typedef enum simstation_announce {
     SIMSTATION_ANNOUNCE_GROUP_1,   /* 01 38 tid, forever */
 } simstation_announce_t;
 
-typedef struct simstation_config {
+typedef struct simstation_config
+{
     /* USB product id of the plugged device; 0 gives 1. */
     uint16_t product_id;
     /* Matching devices plugged in: 0 gives 1; 2 plugs a second, silent one; SIMSTATION_NO_DEVICE
@@ -133,8 +135,7 @@ typedef struct simstation simstation_t;
 /* Called on the station thread for one whole received station message (the data of one host
  * data transfer, delivered once even when the transfer is repeated). msg is valid only during
  * the call. The hook may call simstation_send and the other functions (not simstation_free). */
-typedef void (*simstation_msg_hook_t)(simstation_t *s, const uint8_t *msg, size_t len,
-                                      void *user);
+typedef void (*simstation_msg_hook_t)(simstation_t *s, const uint8_t *msg, size_t len, void *user);
 
 /* Plugs in the device(s) (vendor 0x7A31, product id from cfg) and starts the station thread.
  * cfg may be none for the defaults; it is copied. Returns none on failure. The simulated
@@ -168,7 +169,8 @@ void simstation_unplug(simstation_t *s);
 int simstation_replug(simstation_t *s);
 
 /* What the station has seen so far; a snapshot. */
-typedef struct simstation_stats {
+typedef struct simstation_stats
+{
     int identified;         /* 1 once the host answered the announcement */
     int session_open;       /* 1 while the data session is open */
     int plugged;            /* 1 while the device is plugged in */

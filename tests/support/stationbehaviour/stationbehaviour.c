@@ -265,7 +265,7 @@ static unsigned cfg_first_free(sb_t *sb, uint8_t item)
 /* ---- faults ---- */
 
 typedef struct active {
-    int no_reply, wrong_type, wrong_length, merge, short_by, length_field;
+    int no_reply, wrong_type, wrong_length, merge, short_by, length_field, empty;
     int has_status;
     int32_t status;
     int32_t merge_arg, length_arg;
@@ -287,6 +287,7 @@ static active_t faults_for(sb_t *sb, uint16_t type)
         case SB_FAULT_MERGE: a.merge = 1; a.merge_arg = f->arg; break;
         case SB_FAULT_SHORT: a.short_by = f->arg; break;
         case SB_FAULT_LENGTH_FIELD: a.length_field = 1; a.length_arg = f->arg; break;
+        case SB_FAULT_EMPTY: a.empty = 1; break;
         }
     }
     return a;
@@ -296,6 +297,10 @@ static void apply_faults(outbox_t *o, const active_t *a)
 {
     if (o->reply >= 0) {
         out_msg_t *m = &o->msgs[o->reply];
+        if (a->empty) {
+            m->len = HDR;
+            le16(m->bytes + 2, 0);
+        }
         if (a->wrong_type)
             le16(m->bytes, rd16(m->bytes) + 0x1000);
         if (a->wrong_length) {
