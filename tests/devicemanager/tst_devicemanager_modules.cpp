@@ -235,6 +235,7 @@ private slots:
     void pairing();
     void pairingRefusedWhileDisconnected();
     void pairingEndsWithDisconnect();
+    void commandDuringPairingIsDropped();
     void moduleWalk_data();
     void moduleWalk();
     void moduleListReadAndDeleteAll();
@@ -753,6 +754,28 @@ void TestDeviceManagerModules::pairingEndsWithDisconnect()
     QVERIFY(f.waitIdle());
     QCOMPARE(o.seen, QStringList{"rfCouplingStarted"});
     QCOMPARE(f.station.count(0x0091) + f.station.count(0x0094), 0u);
+}
+
+// Guards the hand-over during a pairing: a command that cannot start within the hand-over
+// wait is dropped without any report, and the pairing goes on undisturbed.
+void TestDeviceManagerModules::commandDuringPairingIsDropped()
+{
+    DeviceManagerFixture *fx = nullptr;
+    QVERIFY((fx = ready()));
+    DeviceManagerFixture &f = *fx;
+    const Steps script{msg(0x009B), step(SB_PAIR_WAIT)};
+    sb_set_pairing(f.station.behaviour(), script.constData(), size_t(script.size()));
+    Outcomes o(f.dm);
+    f.dm.rfCouplingStart();
+    QTRY_COMPARE(o.seen, QStringList{"rfCouplingStarted"});
+
+    f.dm.rfMfgTest(0x0130);
+    f.dm.rfCouplingStart(); // a pairing runs: nothing happens
+    f.dm.rfCouplingStop();
+    QVERIFY(settle(f, o, 2));
+    QCOMPARE(o.seen, (QStringList{"rfCouplingStarted", "rfCouplingComplete(true)"}));
+    QCOMPARE(f.station.count(0x0130), 0u);
+    QCOMPARE(f.station.count(0x0090), 1u);
 }
 
 void TestDeviceManagerModules::moduleWalk_data()
