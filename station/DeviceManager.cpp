@@ -10,8 +10,8 @@
 #include <QMutexLocker>
 #include <QVariant>
 
-#include <sys/eventfd.h>
 #include <poll.h>
+#include <sys/eventfd.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -29,7 +29,6 @@
 #include "fdio.h"
 #include "stn_requests.h"
 #include "tzrule.h"
-
 
 Q_LOGGING_CATEGORY(lcStation, "station")
 
@@ -150,8 +149,8 @@ void DeviceManager::setTimings(const Timings &t)
 void DeviceManager::makeSelfConnections()
 {
     // Unique: resetSignalState may run many times and must never double them.
-    selfConnections[0] = connect(this, &DeviceManager::deviceConnected, this,
-                                 &DeviceManager::ping, Qt::UniqueConnection);
+    selfConnections[0] = connect(this, &DeviceManager::deviceConnected, this, &DeviceManager::ping,
+                                 Qt::UniqueConnection);
     selfConnections[1] = connect(this, &DeviceManager::privateDeviceError, this,
                                  &DeviceManager::setDeviceError, Qt::UniqueConnection);
     selfConnections[2] = connect(this, &DeviceManager::privateNetwInterfaceChange, this,
@@ -222,8 +221,8 @@ QByteArray DeviceManager::nextModuleMac(bool advance)
     const QByteArray mac = modulesManager->nextModuleMac(advance);
     if (mac.isEmpty())
         return mac;
-    return bytesToText(reinterpret_cast<const unsigned char *>(mac.constData()),
-                       int(mac.size()), ':', true);
+    return bytesToText(reinterpret_cast<const unsigned char *>(mac.constData()), int(mac.size()),
+                       ':', true);
 }
 
 int DeviceManager::currentModuleKind()
@@ -330,6 +329,7 @@ void DeviceManager::start(device_cmd_t _cmd)
 
 void DeviceManager::run()
 {
+    // clang-format off
     switch (cmd) {
     case DEVICE_CMD_PING: runPing(); break;
     case DEVICE_CMD_CONNECT: runConnect(); break;
@@ -372,6 +372,7 @@ void DeviceManager::run()
     case DEVICE_CMD_CHANGE_MAC: runChangeMac(); break;
     default: return; // outside 1..39: nothing
     }
+    // clang-format on
     publishConnState();
 }
 
@@ -580,8 +581,8 @@ int DeviceManager::readModuleList()
 void DeviceManager::runGetDeviceIds()
 {
     if (stn_get_config(conn, STN_ITEM_STATION_ID, &conn->station_id, &conn->station_id_len) != 0 ||
-        stn_get_config(conn, STN_ITEM_SECRET, &conn->station_secret,
-                       &conn->station_secret_len) != 0 ||
+        stn_get_config(conn, STN_ITEM_SECRET, &conn->station_secret, &conn->station_secret_len) !=
+            0 ||
         stn_hello(conn, 0) != 0) {
         fail();
         return;
@@ -615,8 +616,8 @@ void DeviceManager::setDeviceGeoInfo(QString cntry, const char *tz_code,
                                      unsigned short channel_mask, unsigned char pwr_max_dbm)
 {
     // The caller's text may be a temporary: everything is taken from it here, on this thread.
-    const QByteArray tzText = tz_code ? QByteArray(tz_code, qsizetype(strnlen(tz_code, 256)))
-                                      : QByteArray();
+    const QByteArray tzText =
+        tz_code ? QByteArray(tz_code, qsizetype(strnlen(tz_code, 256))) : QByteArray();
     uint8_t tzRecord[STN_CONN_TZ_RULE_SIZE] = {};
     tzrule_encode(tzrule_from_string(tz_code ? tzText.constData() : nullptr), tzRecord,
                   sizeof tzRecord);
@@ -636,8 +637,8 @@ void DeviceManager::setDeviceGeoInfo(QString cntry, const char *tz_code,
 
 void DeviceManager::runSetGeoInfo()
 {
-    if (stn_set_config(conn, STN_ITEM_COUNTRY, conn->country_params,
-                       sizeof conn->country_params) != 0 ||
+    if (stn_set_config(conn, STN_ITEM_COUNTRY, conn->country_params, sizeof conn->country_params) !=
+            0 ||
         stn_set_config(conn, STN_ITEM_TZ_RULE, conn->tz_rule, sizeof conn->tz_rule) != 0 ||
         stn_hello(conn, uint32_t(time(nullptr))) != 0) {
         fail();
@@ -656,8 +657,7 @@ void DeviceManager::saveAndForceCountryParams(QString cntry)
     handOver(DEVICE_CMD_SAVE_COUNTRY_PARAMS, GuardNeedsConn, [&] {
         log(LogKey::SaveCountryParams);
         params.encode(conn->country_params, sizeof conn->country_params);
-        log(LogKey::CountryParams,
-            QVariantList{cntry, QString::fromLatin1(params.countryText())});
+        log(LogKey::CountryParams, QVariantList{cntry, QString::fromLatin1(params.countryText())});
     });
 }
 
@@ -672,8 +672,8 @@ void DeviceManager::runSaveCountryParams()
     if (value)
         savedCountryParams.decode(value, len);
     free(value);
-    if (stn_set_config(conn, STN_ITEM_COUNTRY, conn->country_params,
-                       sizeof conn->country_params) != 0) {
+    if (stn_set_config(conn, STN_ITEM_COUNTRY, conn->country_params, sizeof conn->country_params) !=
+        0) {
         fail();
         return;
     }
@@ -683,16 +683,15 @@ void DeviceManager::runSaveCountryParams()
 void DeviceManager::restoreCountryParams()
 {
     handOver(DEVICE_CMD_RESTORE_COUNTRY_PARAMS, GuardNeedsConn, [&] {
-        log(LogKey::CountryParamsRestored,
-            QString::fromLatin1(savedCountryParams.countryText()));
+        log(LogKey::CountryParamsRestored, QString::fromLatin1(savedCountryParams.countryText()));
         savedCountryParams.encode(conn->country_params, sizeof conn->country_params);
     });
 }
 
 void DeviceManager::runRestoreCountryParams()
 {
-    if (stn_set_config(conn, STN_ITEM_COUNTRY, conn->country_params,
-                       sizeof conn->country_params) != 0) {
+    if (stn_set_config(conn, STN_ITEM_COUNTRY, conn->country_params, sizeof conn->country_params) !=
+        0) {
         fail();
         return;
     }
@@ -760,10 +759,8 @@ void DeviceManager::sendFwUrl(const char *url)
     const QByteArray text(url, qsizetype(len));
     if (len >= STN_MAX_PAYLOAD || !text.startsWith("https://"))
         return;
-    log(LogKey::FwUpdateStart,
-        QVariantList{QString::number(fwVersion()), QString::fromUtf8(text)});
-    handOver(DEVICE_CMD_SEND_FW_URL, GuardNeedsConn,
-             [&] { fwUrl = QString::fromUtf8(text); });
+    log(LogKey::FwUpdateStart, QVariantList{QString::number(fwVersion()), QString::fromUtf8(text)});
+    handOver(DEVICE_CMD_SEND_FW_URL, GuardNeedsConn, [&] { fwUrl = QString::fromUtf8(text); });
 }
 
 void DeviceManager::runSendFwUrl()
@@ -801,8 +798,7 @@ void DeviceManager::changeMac(QByteArray new_mac)
     if (!stn_mac_text_valid(new_mac.constData(), size_t(new_mac.size())) ||
         !stn_mac_text_valid(current.constData(), size_t(current.size())))
         return;
-    handOver(DEVICE_CMD_CHANGE_MAC, GuardConnected | GuardNeedsConn,
-             [&] { newMac = new_mac; });
+    handOver(DEVICE_CMD_CHANGE_MAC, GuardConnected | GuardNeedsConn, [&] { newMac = new_mac; });
 }
 
 void DeviceManager::runChangeMac()

@@ -127,7 +127,8 @@ enum device_err_t : int {
 
 // The station's radio country parameters (configuration item 8), 8 bytes on the wire:
 // [0-1] channel mask LE16, [2] maximum power in dBm, [3-6] country text NUL-padded, [7] 0.
-struct country_params_t {
+struct country_params_t
+{
     uint16_t channelMask = 0;
     uint8_t maxPowerDbm = 0;
     char country[4] = {0, 0, 0, 0};
@@ -149,21 +150,23 @@ struct country_params_t {
 // free(). Offsets of its fields:
 enum {
     NETW_CONFIG_SIZE = 130,
-    NETW_CONFIG_SSID = 0,       // 32 bytes, zero-padded
-    NETW_CONFIG_SSID_LEN = 32,  // 0: an Ethernet configuration
-    NETW_CONFIG_KEY = 33,       // 64 bytes, zero-padded
+    NETW_CONFIG_SSID = 0,      // 32 bytes, zero-padded
+    NETW_CONFIG_SSID_LEN = 32, // 0: an Ethernet configuration
+    NETW_CONFIG_KEY = 33,      // 64 bytes, zero-padded
     NETW_CONFIG_KEY_LEN = 97,
     NETW_CONFIG_SECURITY = 104,
-    NETW_CONFIG_IPV4 = 106,     // 20 bytes, ipv4_settings_t in network byte order; 0 for DHCP
+    NETW_CONFIG_IPV4 = 106, // 20 bytes, ipv4_settings_t in network byte order; 0 for DHCP
     NETW_CONFIG_JOIN_FLAG = 128,
 };
-struct netw_config {
+struct netw_config
+{
     uint8_t bytes[NETW_CONFIG_SIZE];
 };
 typedef struct netw_config netw_config_t;
 
 // One entry of the station's module list (configuration item 12), 10 bytes.
-struct stn_module_rec_t {
+struct stn_module_rec_t
+{
     uint8_t addr[STN_MAC_LEN]; // module radio address
     uint8_t hwType;            // hardware-type code
     uint8_t extra[3];          // not read
@@ -172,7 +175,8 @@ static_assert(sizeof(stn_module_rec_t) == 10, "module record is 10 bytes");
 enum { STN_MODULE_REC_SIZE = 10 };
 
 // The three semaphores of a running module pairing, created with 0 resources.
-struct CouplingSemaphores {
+struct CouplingSemaphores
+{
     QSemaphore stop{0};
     QSemaphore accept{0};
     QSemaphore decline{0};
@@ -196,22 +200,23 @@ class DeviceManager : public QThread
     Q_OBJECT
 public:
     // Every wait of DeviceManager in one place, so tests can shorten them.
-    struct Timings {
+    struct Timings
+    {
         int hidRetryMs = 900;        // between failed HID opens (connect loop step 1)
         int attemptPauseMs = 900;    // before each identification attempt
         int extraPauseMs = 5000;     // from the third failed attempt on
         int connectBudgetMs = 40000; // command 2's retry budget
         unsigned identifyMs = STN_CONN_IDENTIFY_MS;
         unsigned sessionMs = STN_CONN_START_MS;
-        int keepAliveMs = 3000;      // ping period
-        int rebootSettleMs = 5000;   // after the reboot request, before reconnecting
-        int rebootHidCapMs = 60000;  // longest HID wait after a reboot with no budget (-1)
-        int fwDonePauseMs = 500;     // after the last firmware chunk
-        int handOverMs = 500;        // a slot's lock try and its wait for a running command
-        int stopWaitMs = 1800;       // disconnectDevice(): wait for the worker
-        int errorWaitMs = 2000;      // setDeviceError(): wait for the worker before the free
-        int couplingPollMs = 500;    // pairing: wait for an event
-        int couplingAnswerMs = 100;  // pairing: each try of the accept and decline semaphores
+        int keepAliveMs = 3000;        // ping period
+        int rebootSettleMs = 5000;     // after the reboot request, before reconnecting
+        int rebootHidCapMs = 60000;    // longest HID wait after a reboot with no budget (-1)
+        int fwDonePauseMs = 500;       // after the last firmware chunk
+        int handOverMs = 500;          // a slot's lock try and its wait for a running command
+        int stopWaitMs = 1800;         // disconnectDevice(): wait for the worker
+        int errorWaitMs = 2000;        // setDeviceError(): wait for the worker before the free
+        int couplingPollMs = 500;      // pairing: wait for an event
+        int couplingAnswerMs = 100;    // pairing: each try of the accept and decline semaphores
         int couplingEndPauseMs = 1000; // pairing: after event 0x009C
     };
 
@@ -360,8 +365,7 @@ public slots:
     void rfDeleteAllModules();
     void rfDeleteModule(QByteArray mac);
     void rfGetModules();
-    void sendDeferredMfgTest(unsigned short type, unsigned short msgsize,
-                             const unsigned char *msg);
+    void sendDeferredMfgTest(unsigned short type, unsigned short msgsize, const unsigned char *msg);
 
     // ---- maintenance, keep-alive, error path ----
     void factoryReset();
@@ -389,10 +393,10 @@ private:
     // ---- hand-over and worker plumbing (DeviceManager.cpp) ----
     enum Guard {
         GuardNone = 0,
-        GuardConnected = 1,      // C: refused while disconnected
-        GuardWifiUp = 2,         // W: only while wifiInitialised is 1
-        GuardWifiDown = 4,       // N: only while wifiInitialised is 0
-        GuardNeedsConn = 8,      // refused while there is no connection object
+        GuardConnected = 1, // C: refused while disconnected
+        GuardWifiUp = 2,    // W: only while wifiInitialised is 1
+        GuardWifiDown = 4,  // N: only while wifiInitialised is 0
+        GuardNeedsConn = 8, // refused while there is no connection object
     };
     // Checks the guards, takes `mutex` (handOverMs), waits for a running command (handOverMs),
     // re-checks that a connection exists when the command needs one, runs store (arguments
@@ -430,29 +434,29 @@ private:
     void log(const QString &key, const QVariant &value);
 
     // ---- Part: connection, identity, country, firmware, maintenance (DeviceManager.cpp) ----
-    void runPing();                     // 1
-    void runConnect();                  // 2
-    void runGetDeviceIds();             // 3
-    void runSetGeoInfo();               // 4
-    void runSaveCountryParams();        // 5
-    void runRestoreCountryParams();     // 6
-    void runFwUpdate();                 // 7
-    void runSendFwUrl();                // 8
-    void runReboot();                   // 37
-    void runFactoryReset();             // 38
-    void runChangeMac();                // 39
+    void runPing();                 // 1
+    void runConnect();              // 2
+    void runGetDeviceIds();         // 3
+    void runSetGeoInfo();           // 4
+    void runSaveCountryParams();    // 5
+    void runRestoreCountryParams(); // 6
+    void runFwUpdate();             // 7
+    void runSendFwUrl();            // 8
+    void runReboot();               // 37
+    void runFactoryReset();         // 38
+    void runChangeMac();            // 39
     // The connect loop on conn with a budget (-1: one attempt); hidCapMs bounds the HID wait
     // (-1: no bound). 0 on success, else the loop's result code.
     int connectLoop(int budgetMs, int hidCapMs);
 
     // ---- Part: network configuration, join and scan (DeviceManagerNetwork.cpp) ----
-    void runGetNetwConfig();            // 9
-    void runWifiInit();                 // 10
-    void runWifiProbe();                // 11
-    void runNetwStart();                // 12
-    void runNetwSaveConfig();           // 13
-    void runWifiRelease();              // 14
-    void runEthLinkCheck();             // 15
+    void runGetNetwConfig();  // 9
+    void runWifiInit();       // 10
+    void runWifiProbe();      // 11
+    void runNetwStart();      // 12
+    void runNetwSaveConfig(); // 13
+    void runWifiRelease();    // 14
+    void runEthLinkCheck();   // 15
     // GUI-side helpers of the network slots.
     bool selectScannedNetw(const char *ssid, const char *psk, uint psk_len);
     int findScannedNetw(const char *ssid);
@@ -469,27 +473,27 @@ private:
     int leaveNetw();
 
     // ---- Part: radio modules, test and maintenance commands (DeviceManagerModules.cpp) ----
-    void runWifiMfgStart();             // 16
-    void runWifiMfgStop();              // 17
-    void runRfMfgTest();                // 18
-    void runRfMfgPacketStart();         // 19
-    void runRfMfgPacketStop();          // 20
-    void runBtMfgTxTest();              // 21
-    void runBtMfgRxTest();              // 22
-    void runBtMfgStop();                // 23
-    void runBtMfgTxCarrierStart();      // 24
-    void runBtMfgTxCarrierStop();       // 25
-    void runBtMfgDutStart();            // 26
-    void runBtMfgDutStop();             // 27
-    void runBleDtmStart();              // 28
-    void runBleDtmStop();               // 29
-    void runRfCoupling();               // 30
-    void runRfCouplingStop();           // 31
-    void runRfDeleteAllModules();       // 32
-    void runRfDeleteModule();           // 33
-    void runRfDeleteModuleHex();        // 34
-    void runRfGetModules();             // 35
-    void runSendDeferredMfgTest();      // 36
+    void runWifiMfgStart();        // 16
+    void runWifiMfgStop();         // 17
+    void runRfMfgTest();           // 18
+    void runRfMfgPacketStart();    // 19
+    void runRfMfgPacketStop();     // 20
+    void runBtMfgTxTest();         // 21
+    void runBtMfgRxTest();         // 22
+    void runBtMfgStop();           // 23
+    void runBtMfgTxCarrierStart(); // 24
+    void runBtMfgTxCarrierStop();  // 25
+    void runBtMfgDutStart();       // 26
+    void runBtMfgDutStop();        // 27
+    void runBleDtmStart();         // 28
+    void runBleDtmStop();          // 29
+    void runRfCoupling();          // 30
+    void runRfCouplingStop();      // 31
+    void runRfDeleteAllModules();  // 32
+    void runRfDeleteModule();      // 33
+    void runRfDeleteModuleHex();   // 34
+    void runRfGetModules();        // 35
+    void runSendDeferredMfgTest(); // 36
     // Shared steps of the Bluetooth start and stop commands: enter the test mode, then the
     // test request (start), or the stop request, then leave (stop); the status signal is
     // btMfgStatus, or bleMfgStatus when ble.
@@ -529,8 +533,8 @@ private:
 
     // ---- our own additions ----
     Timings timing;
-    QTimer keepAliveTimer;  // the one keep-alive chain (single shot, restarted by ping)
-    int stopFd = -1;        // eventfd: a requested stop, polled by pause()
+    QTimer keepAliveTimer; // the one keep-alive chain (single shot, restarted by ping)
+    int stopFd = -1;       // eventfd: a requested stop, polled by pause()
     std::atomic<bool> stopping{false};
     // The connection is to be freed as soon as the worker returns (an error or a disconnect
     // came while a command still ran); workerFinished does it on the GUI thread.

@@ -129,8 +129,8 @@ public:
     {
         QByteArray out(SB_FW_MAX, '\0');
         uint32_t ann = 0;
-        const size_t n = sb_firmware(sb, reinterpret_cast<uint8_t *>(out.data()),
-                                     size_t(out.size()), &ann);
+        const size_t n =
+            sb_firmware(sb, reinterpret_cast<uint8_t *>(out.data()), size_t(out.size()), &ann);
         if (announced)
             *announced = ann;
         out.truncate(qsizetype(n));
@@ -190,8 +190,7 @@ public:
 
     explicit DeviceManagerFixture(const simstation_config_t *cfg = nullptr)
         : station(cfg), log(QStringLiteral("OrvalonWizard"), 27648),
-          registry(new ModulesManager(&log, nullptr, nullptr, 0)),
-          dm(&log, modules(), nullptr)
+          registry(new ModulesManager(&log, nullptr, nullptr, 0)), dm(&log, modules(), nullptr)
     {
         dm.setTimings(testTimings());
     }
@@ -278,7 +277,8 @@ inline QByteArray pattern(int size)
 }
 
 // Records signals of dm in the order they arrive, by name.
-struct SignalOrder : QObject {
+struct SignalOrder : QObject
+{
     QStringList seen;
     explicit SignalOrder(DeviceManager &dm)
     {

@@ -49,10 +49,10 @@ void TestDeviceManagerConnection::firmwareImage()
     if (lossEvery) {
         // every nth data transfer lost on its way in, every nth acknowledgement on the way out
         for (unsigned k = 1; k <= 1100 / unsigned(lossEvery); k++) {
-            faults.push_back({SIMSTATION_FROM_HOST, 0x43, k * unsigned(lossEvery),
-                              SIMSTATION_DROP, 0});
-            faults.push_back({SIMSTATION_TO_HOST, 0x42, k * unsigned(lossEvery) + 7,
-                              SIMSTATION_DROP, 0});
+            faults.push_back(
+                {SIMSTATION_FROM_HOST, 0x43, k * unsigned(lossEvery), SIMSTATION_DROP, 0});
+            faults.push_back(
+                {SIMSTATION_TO_HOST, 0x42, k * unsigned(lossEvery) + 7, SIMSTATION_DROP, 0});
         }
         simstation_set_faults(f.station.link(), faults.data(), faults.size());
     }
@@ -128,8 +128,7 @@ void TestDeviceManagerConnection::fatalConnectCodes()
 void TestDeviceManagerConnection::sessionRetried()
 {
     simstation_config_t cfg{};
-    const simstation_fault_t refuse = {SIMSTATION_FROM_HOST, 0x3F, 1, SIMSTATION_ACK_STATUS,
-                                       0xFF};
+    const simstation_fault_t refuse = {SIMSTATION_FROM_HOST, 0x3F, 1, SIMSTATION_ACK_STATUS, 0xFF};
     cfg.faults = &refuse;
     cfg.n_faults = 1;
     DeviceManagerFixture f(&cfg);
@@ -298,8 +297,7 @@ void TestDeviceManagerConnection::rebootNeverComesBack()
     QSignalSpy connected(&f.dm, &DeviceManager::deviceConnected);
     if (!neverBack) {
         // the station's identification answer is lost each time
-        static const simstation_fault_t lost = {SIMSTATION_FROM_HOST, 0x02, 0, SIMSTATION_DROP,
-                                                0};
+        static const simstation_fault_t lost = {SIMSTATION_FROM_HOST, 0x02, 0, SIMSTATION_DROP, 0};
         simstation_set_faults(f.station.link(), &lost, 1);
     }
     simstation_log_clear(f.station.link());
@@ -314,4 +312,3 @@ void TestDeviceManagerConnection::rebootNeverComesBack()
 
 QTEST_GUILESS_MAIN(TestDeviceManagerConnection)
 #include "tst_devicemanager_connection.moc"
-

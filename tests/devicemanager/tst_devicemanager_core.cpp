@@ -48,16 +48,36 @@ enum Command {
 void issue(DeviceManager &dm, int command, const QByteArray &image)
 {
     switch (command) {
-    case Ping: dm.start(DEVICE_CMD_PING); break;
-    case GetIds: dm.getDeviceIDs(); break;
-    case GeoInfo: dm.setDeviceGeoInfo(QStringLiteral("fr"), "CET-1CEST,M3.5.0,M10.5.0/3", 0x1FFF, 17); break;
-    case SaveCountry: dm.saveAndForceCountryParams(QStringLiteral("DE")); break;
-    case RestoreCountry: dm.restoreCountryParams(); break;
-    case Firmware: dm.fwUpdate(image.constData(), int(image.size())); break;
-    case FirmwareUrl: dm.sendFwUrl("https://fw.example.test/fw.bin"); break;
-    case FactoryReset: dm.factoryReset(); break;
-    case ChangeMac: dm.changeMac("70:ee:50:00:00:02"); break;
-    case Reboot: dm.rebootDevice(3000); break;
+    case Ping:
+        dm.start(DEVICE_CMD_PING);
+        break;
+    case GetIds:
+        dm.getDeviceIDs();
+        break;
+    case GeoInfo:
+        dm.setDeviceGeoInfo(QStringLiteral("fr"), "CET-1CEST,M3.5.0,M10.5.0/3", 0x1FFF, 17);
+        break;
+    case SaveCountry:
+        dm.saveAndForceCountryParams(QStringLiteral("DE"));
+        break;
+    case RestoreCountry:
+        dm.restoreCountryParams();
+        break;
+    case Firmware:
+        dm.fwUpdate(image.constData(), int(image.size()));
+        break;
+    case FirmwareUrl:
+        dm.sendFwUrl("https://fw.example.test/fw.bin");
+        break;
+    case FactoryReset:
+        dm.factoryReset();
+        break;
+    case ChangeMac:
+        dm.changeMac("70:ee:50:00:00:02");
+        break;
+    case Reboot:
+        dm.rebootDevice(3000);
+        break;
     }
 }
 
@@ -93,8 +113,10 @@ private slots:
     void init()
     {
         // Only one station may be plugged in at a time (two make the open fail).
-        static const QList<QByteArray> sharing = {"commands", "commandFailure",
-                                                  "droppedWhileBusy", "countryParams",
+        static const QList<QByteArray> sharing = {"commands",
+                                                  "commandFailure",
+                                                  "droppedWhileBusy",
+                                                  "countryParams",
                                                   "changeMacRefusesBadAddress",
                                                   "firmwareChunks"};
         if (!sharing.contains(QTest::currentTestFunction()))
@@ -132,8 +154,7 @@ void TestDeviceManagerCore::commands_data()
                            << Requests{0x0020, 0x0020, 0x0003, 0x0020, 0x0020};
     QTest::newRow("4-geo") << int(GeoInfo) << QByteArray(SIGNAL(deviceGeoInfoSet()))
                            << Requests{0x0022, 0x0022, 0x0003};
-    QTest::newRow("5-save") << int(SaveCountry)
-                            << QByteArray(SIGNAL(deviceCountryParamsSaved()))
+    QTest::newRow("5-save") << int(SaveCountry) << QByteArray(SIGNAL(deviceCountryParamsSaved()))
                             << Requests{0x0020, 0x0022};
     QTest::newRow("6-restore") << int(RestoreCountry)
                                << QByteArray(SIGNAL(deviceCountryParamsRestored()))
@@ -144,8 +165,7 @@ void TestDeviceManagerCore::commands_data()
                            << Requests{0x0018};
     QTest::newRow("37-reboot") << int(Reboot) << QByteArray(SIGNAL(deviceConnected()))
                                << Requests{0x0017};
-    QTest::newRow("38-factory") << int(FactoryReset)
-                                << QByteArray(SIGNAL(factoryResetComplete()))
+    QTest::newRow("38-factory") << int(FactoryReset) << QByteArray(SIGNAL(factoryResetComplete()))
                                 << Requests{0x01E0};
     QTest::newRow("39-mac") << int(ChangeMac) << QByteArray(SIGNAL(deviceMacChanged()))
                             << Requests{0x0027};
@@ -186,12 +206,12 @@ void TestDeviceManagerCore::commandFailure_data()
     QTest::newRow("3-hello-wrong-length") << int(GetIds) << 0x0003 << int(SB_FAULT_WRONG_LENGTH);
     QTest::newRow("4-geo-wrong-type") << int(GeoInfo) << 0x0022 << int(SB_FAULT_WRONG_TYPE);
     QTest::newRow("5-save-wrong-type") << int(SaveCountry) << 0x0020 << int(SB_FAULT_WRONG_TYPE);
-    QTest::newRow("6-restore-wrong-type") << int(RestoreCountry) << 0x0022
-                                          << int(SB_FAULT_WRONG_TYPE);
+    QTest::newRow("6-restore-wrong-type")
+        << int(RestoreCountry) << 0x0022 << int(SB_FAULT_WRONG_TYPE);
     QTest::newRow("7-begin-refused") << int(Firmware) << 0x0013 << int(SB_FAULT_STATUS);
     QTest::newRow("8-url-refused") << int(FirmwareUrl) << 0x0018 << int(SB_FAULT_STATUS);
-    QTest::newRow("38-factory-wrong-type") << int(FactoryReset) << 0x01E0
-                                           << int(SB_FAULT_WRONG_TYPE);
+    QTest::newRow("38-factory-wrong-type")
+        << int(FactoryReset) << 0x01E0 << int(SB_FAULT_WRONG_TYPE);
     QTest::newRow("39-mac-wrong-type") << int(ChangeMac) << 0x0027 << int(SB_FAULT_WRONG_TYPE);
 }
 
@@ -323,6 +343,20 @@ void TestDeviceManagerCore::identity()
         QCOMPARE(f.dm.deviceSecret(true), QByteArray(""));
         QCOMPARE(f.logValues(LogKey::TcpTarget), QVariantList{""});
     }
+    {
+        // The server host read itself fails: logged as not found, the identity still read.
+        DeviceManagerFixture f;
+        QVERIFY(f.connect());
+        sb_add_fault(f.station.behaviour(), 0x0020, 4, SB_FAULT_WRONG_TYPE, 0);
+        QSignalSpy ids(&f.dm, &DeviceManager::deviceGotIDs);
+        QSignalSpy error(&f.dm, &DeviceManager::deviceError);
+        f.dm.getDeviceIDs();
+        QVERIFY(f.waitFor(ids));
+        QCOMPARE(f.logValues(LogKey::TcpTarget), QVariantList{"Not Found"});
+        QCOMPARE(f.dm.deviceId(true), QByteArray("70:ee:50:00:00:01"));
+        QVERIFY(f.waitIdle());
+        QCOMPARE(error.count(), 0);
+    }
 }
 
 void TestDeviceManagerCore::countryParams_data()
@@ -367,9 +401,9 @@ void TestDeviceManagerCore::countryParams()
     QCOMPARE(writes[1].mid(2).toHex(), QByteArray(reinterpret_cast<char *>(expected), 64).toHex());
     // The hello after it carries the time of day.
     QVERIFY(!f.station.lastPayload(0x0003).startsWith(hex("00000000")));
-    QCOMPARE(f.logValues(LogKey::CountryParams).mid(f.logValues(LogKey::CountryParams).size() - 1),
-             (QVariantList{QVariantList{country, stored, "CET-1CEST,M3.5.0,M10.5.0/3", "16383",
-                                        "20"}}));
+    QCOMPARE(
+        f.logValues(LogKey::CountryParams).mid(f.logValues(LogKey::CountryParams).size() - 1),
+        (QVariantList{QVariantList{country, stored, "CET-1CEST,M3.5.0,M10.5.0/3", "16383", "20"}}));
 }
 
 void TestDeviceManagerCore::changeMacRefusesBadAddress_data()
@@ -408,8 +442,8 @@ void TestDeviceManagerCore::firmwareChunks_data()
     QTest::newRow("1009") << 1009 << 0 << QList<int>{1008, 1, 0} << QList<qint64>{0, 1008, 1009};
     QTest::newRow("2017") << 2017 << 0 << QList<int>{1008, 1008, 1, 0}
                           << QList<qint64>{0, 1008, 2016, 2017};
-    QTest::newRow("chunk-2-refused") << 2017 << 2 << QList<int>{1008, 1008}
-                                     << QList<qint64>{0, 1008};
+    QTest::newRow("chunk-2-refused")
+        << 2017 << 2 << QList<int>{1008, 1008} << QList<qint64>{0, 1008};
 }
 
 // Guards against chunks above 1008 bytes, progress that counts bytes sent instead of chunk
@@ -512,4 +546,3 @@ void TestDeviceManagerCore::deferral()
 
 QTEST_GUILESS_MAIN(TestDeviceManagerCore)
 #include "tst_devicemanager_core.moc"
-
