@@ -180,8 +180,7 @@ void DeviceManager::btMfgDeviceUnderTestStop()
 }
 
 void DeviceManager::bleDtmStart(brcm43xx_btmfg_bledtm_tm_t mode, unsigned char frequency,
-                                brcm43xx_btmfg_bledtm_pt_t packet_type,
-                                unsigned char packet_length)
+                                brcm43xx_btmfg_bledtm_pt_t packet_type, unsigned char packet_length)
 {
     handOver(DEVICE_CMD_BLE_DTM_START, GuardWifiUp | GuardNeedsConn, [=] {
         stn_ble_test_params_t &p = conn->ble_test;
@@ -270,9 +269,9 @@ void DeviceManager::sendDeferredMfgTest(unsigned short type, unsigned short msgs
     // The record must fit one configuration write; a message that cannot be read or would not
     // fit is refused as a failed test, and the connection stays.
     if (msgsize > DEFERRED_MSG_MAX || (msgsize > 0 && !msg)) {
-        qCWarning(lcStation) << "deferred test record refused: message of" << msgsize
-                             << "bytes";
-        QMetaObject::invokeMethod(this, [this] { emit mfgError(true); }, Qt::QueuedConnection);
+        qCWarning(lcStation) << "deferred test record refused: message of" << msgsize << "bytes";
+        QMetaObject::invokeMethod(
+            this, [this] { emit mfgError(true); }, Qt::QueuedConnection);
         return;
     }
     QByteArray record(DEFERRED_RECORD_HEADER + msgsize + (msgsize & 1), '\0');
@@ -378,13 +377,34 @@ void DeviceManager::runBtStop(int (*stop)(stn_conn_t *), bool ble)
         emit btMfgStatus(status);
 }
 
-void DeviceManager::runBtMfgTxTest() { runBtStart(stn_bt_mfg_tx_test, false); }
-void DeviceManager::runBtMfgRxTest() { runBtStart(stn_bt_mfg_rx_test, false); }
-void DeviceManager::runBtMfgStop() { runBtStop(stn_bt_mfg_stop, false); }
-void DeviceManager::runBtMfgTxCarrierStart() { runBtStart(stn_bt_mfg_tx_carrier_start, false); }
-void DeviceManager::runBtMfgTxCarrierStop() { runBtStop(stn_bt_mfg_tx_carrier_stop, false); }
-void DeviceManager::runBleDtmStart() { runBtStart(stn_ble_dtm_start, true); }
-void DeviceManager::runBleDtmStop() { runBtStop(stn_ble_dtm_stop, true); }
+void DeviceManager::runBtMfgTxTest()
+{
+    runBtStart(stn_bt_mfg_tx_test, false);
+}
+void DeviceManager::runBtMfgRxTest()
+{
+    runBtStart(stn_bt_mfg_rx_test, false);
+}
+void DeviceManager::runBtMfgStop()
+{
+    runBtStop(stn_bt_mfg_stop, false);
+}
+void DeviceManager::runBtMfgTxCarrierStart()
+{
+    runBtStart(stn_bt_mfg_tx_carrier_start, false);
+}
+void DeviceManager::runBtMfgTxCarrierStop()
+{
+    runBtStop(stn_bt_mfg_tx_carrier_stop, false);
+}
+void DeviceManager::runBleDtmStart()
+{
+    runBtStart(stn_ble_dtm_start, true);
+}
+void DeviceManager::runBleDtmStop()
+{
+    runBtStop(stn_ble_dtm_stop, true);
+}
 
 void DeviceManager::runBtMfgDutStart()
 {
@@ -441,8 +461,8 @@ void DeviceManager::runRfCoupling()
             const uint32_t type = event.type & 0xFFFFu;
             QVariantList logged{QVariant::fromValue(uint(type))};
             if (event.type == RfEventValue || event.type == RfEventValueEnd) {
-                const uint value = uint(event.data[0]) | uint(event.data[1]) << 8
-                                   | uint(event.data[2]) << 16 | uint(event.data[3]) << 24;
+                const uint value = uint(event.data[0]) | uint(event.data[1]) << 8 |
+                                   uint(event.data[2]) << 16 | uint(event.data[3]) << 24;
                 logged << QVariant::fromValue(value);
             }
             log(LogKey::RfCouplingEvent, QVariant(logged));
@@ -518,8 +538,8 @@ void DeviceManager::runRfCouplingStop()
 
 void DeviceManager::runRfDeleteAllModules()
 {
-    if (stn_delete_config(conn, STN_ITEM_MODULES, STN_INDEX_ALL) != 0
-        || stn_delete_config(conn, STN_ITEM_22, STN_INDEX_ALL) != 0) {
+    if (stn_delete_config(conn, STN_ITEM_MODULES, STN_INDEX_ALL) != 0 ||
+        stn_delete_config(conn, STN_ITEM_22, STN_INDEX_ALL) != 0) {
         fail();
         return;
     }
@@ -548,9 +568,8 @@ void DeviceManager::runModuleWalk(uint8_t item, bool hexCompare)
             break; // the end of the list
         if (!comparable || len < STN_MAC_LEN)
             continue; // a short entry has no address to compare
-        const bool match =
-            hexCompare ? macToHex(value) == mac
-                       : std::memcmp(value, mac.constData(), STN_MAC_LEN) == 0;
+        const bool match = hexCompare ? macToHex(value) == mac
+                                      : std::memcmp(value, mac.constData(), STN_MAC_LEN) == 0;
         if (match) {
             result = stn_delete_config(conn, item, uint8_t(index));
             break;

@@ -29,7 +29,9 @@ public:
     {
         auto add = [this](const QString &s) { seen.append(s); };
         auto num = [add](const char *name) {
-            return [add, name](int v) { add(QStringLiteral("%1(%2)").arg(QLatin1String(name)).arg(v)); };
+            return [add, name](int v) {
+                add(QStringLiteral("%1(%2)").arg(QLatin1String(name)).arg(v));
+            };
         };
         connect(&dm, &DeviceManager::wifiMfgStatus, this, num("wifiMfgStatus"));
         connect(&dm, &DeviceManager::rfMfgStatus, this, num("rfMfgStatus"));
@@ -42,7 +44,8 @@ public:
         connect(&dm, &DeviceManager::mfgError, this, [add](bool only) {
             add(only ? QStringLiteral("mfgError(true)") : QStringLiteral("mfgError(false)"));
         });
-        connect(&dm, &DeviceManager::deviceError, this, [add] { add(QStringLiteral("deviceError")); });
+        connect(&dm, &DeviceManager::deviceError, this,
+                [add] { add(QStringLiteral("deviceError")); });
         connect(&dm, &DeviceManager::netwInterfaceChange, this,
                 [add] { add(QStringLiteral("netwInterfaceChange")); });
         connect(&dm, &DeviceManager::rfModulesDeleted, this,
@@ -50,7 +53,8 @@ public:
         connect(&dm, &DeviceManager::rfModuleDeleted, this, [add](const QByteArray &mac) {
             add(QStringLiteral("rfModuleDeleted(%1)").arg(QString::fromLatin1(mac.toHex())));
         });
-        connect(&dm, &DeviceManager::rfGotModules, this, [add] { add(QStringLiteral("rfGotModules")); });
+        connect(&dm, &DeviceManager::rfGotModules, this,
+                [add] { add(QStringLiteral("rfGotModules")); });
         connect(&dm, &DeviceManager::deferredMfgSent, this,
                 [add] { add(QStringLiteral("deferredMfgSent")); });
         connect(&dm, &DeviceManager::rfCouplingStarted, this,
@@ -151,12 +155,12 @@ int initWifi(DeviceManagerFixture &f)
     return DeviceManagerFixture::waitFor(ok) && f.waitIdle() ? 1 : 0;
 }
 
-#define INIT_WIFI(f)                                                                           \
-    do {                                                                                       \
-        const int wifiUp = (f).dm.isWifiInitialised() ? 1 : initWifi(f);                       \
-        if (wifiUp < 0)                                                                        \
-            QSKIP("no Wi-Fi initialisation in this build");                                    \
-        QCOMPARE(wifiUp, 1);                                                                   \
+#define INIT_WIFI(f)                                                                               \
+    do {                                                                                           \
+        const int wifiUp = (f).dm.isWifiInitialised() ? 1 : initWifi(f);                           \
+        if (wifiUp < 0)                                                                            \
+            QSKIP("no Wi-Fi initialisation in this build");                                        \
+        QCOMPARE(wifiUp, 1);                                                                       \
     } while (false)
 
 // Commands 16, 17 and 21 to 29 run only with the station's Wi-Fi initialised.
@@ -179,8 +183,8 @@ bool settle(DeviceManagerFixture &f, const Outcomes &o, int n)
 const Types kPairingTypes = {0x0090, 0x0091, 0x0092, 0x0094};
 
 // Every request type whose status a test may change.
-const Types kScriptedTypes = {0x0090, 0x0092, 0x0100, 0x0105, 0x0110, 0x0112, 0x0113, 0x0133,
-                              0x0138, 0x0140, 0x0142, 0x0145, 0x0146, 0x0147};
+const Types kScriptedTypes = {0x0090, 0x0092, 0x0100, 0x0105, 0x0110, 0x0112, 0x0113,
+                              0x0133, 0x0138, 0x0140, 0x0142, 0x0145, 0x0146, 0x0147};
 
 // Puts the station back to its defaults for what these tests change.
 void resetStation(sb_t *sb)
@@ -274,8 +278,8 @@ void TestDeviceManagerModules::commands_data()
     const Call btTx = [](DeviceManagerFixture &f) {
         unsigned char addr[6] = {1, 2, 3, 4, 5, 6};
         f.dm.btMfgTxTest(addr, brcm43xx_btmfg_hm_t(0), brcm43xx_btmfg_freq_t(2),
-                         brcm43xx_btmfg_mt_t(1), brcm43xx_btmfg_lc_t(3),
-                         brcm43xx_btmfg_bbpt_t(4), 27, brcm43xx_btmfg_txpwr_t(8));
+                         brcm43xx_btmfg_mt_t(1), brcm43xx_btmfg_lc_t(3), brcm43xx_btmfg_bbpt_t(4),
+                         27, brcm43xx_btmfg_txpwr_t(8));
     };
     const Call btRx = [](DeviceManagerFixture &f) {
         unsigned char addr[6] = {1, 2, 3, 4, 5, 6};
@@ -309,8 +313,8 @@ void TestDeviceManagerModules::commands_data()
                            << QStringList{"wifiMfgStatus(0)"} << true;
     QTest::newRow("16-refused") << status(0x0110, 5) << wifiStart(0) << Types{0x0110}
                                 << QStringList{"wifiMfgStatus(-1)"} << true;
-    QTest::newRow("16-iface-change") << status(0x0110, -8) << wifiStart(0) << Types{0x0110}
-                                     << QStringList{} << true;
+    QTest::newRow("16-iface-change")
+        << status(0x0110, -8) << wifiStart(0) << Types{0x0110} << QStringList{} << true;
     QTest::newRow("16-broken") << fault(0x0110) << wifiStart(0) << Types{0x0110} << M << true;
     QTest::newRow("16-direction-4") << none << wifiStart(4) << Types{} << M << true;
     QTest::newRow("16-direction-negative") << none << wifiStart(-1) << Types{} << M << true;
@@ -325,44 +329,37 @@ void TestDeviceManagerModules::commands_data()
     QTest::newRow("17-stop-tx") << status(0x0112, 1234) << then(wifiStart(0), wifiStop)
                                 << Types{0x0110, 0x0112}
                                 << QStringList{"wifiMfgStatus(0)", "wifiMfgStatus(1234)"} << true;
-    QTest::newRow("17-stop-rx-minus-1") << status(0x0113, -1) << then(wifiStart(1), wifiStop)
-                                        << Types{0x0111, 0x0113}
-                                        << QStringList{"wifiMfgStatus(0)", "wifiMfgStatus(-1)"}
-                                        << true;
-    QTest::newRow("17-after-direction-3") << none << then(wifiStart(3), wifiStop)
-                                          << Types{0x0114}
-                                          << QStringList{"wifiMfgStatus(0)", "mfgError(true)"}
-                                          << true;
+    QTest::newRow("17-stop-rx-minus-1")
+        << status(0x0113, -1) << then(wifiStart(1), wifiStop) << Types{0x0111, 0x0113}
+        << QStringList{"wifiMfgStatus(0)", "wifiMfgStatus(-1)"} << true;
+    QTest::newRow("17-after-direction-3")
+        << none << then(wifiStart(3), wifiStop) << Types{0x0114}
+        << QStringList{"wifiMfgStatus(0)", "mfgError(true)"} << true;
     QTest::newRow("17-broken") << fault(0x0112) << then(wifiStart(0), wifiStop)
                                << Types{0x0110, 0x0112}
                                << QStringList{"wifiMfgStatus(0)", "mfgError(true)"} << true;
     // RF (18-20).
-    QTest::newRow("18") << none << rfTest << Types{0x0133} << QStringList{"rfMfgStatus(0)"}
-                        << true;
+    QTest::newRow("18") << none << rfTest << Types{0x0133} << QStringList{"rfMfgStatus(0)"} << true;
     QTest::newRow("18-refused") << status(0x0133, 2) << rfTest << Types{0x0133} << M << true;
-    QTest::newRow("18-iface-change") << status(0x0133, -8) << rfTest << Types{0x0133} << M
-                                     << true;
+    QTest::newRow("18-iface-change") << status(0x0133, -8) << rfTest << Types{0x0133} << M << true;
     QTest::newRow("18-broken") << fault(0x0133) << rfTest << Types{0x0133} << M << true;
-    QTest::newRow("19") << none << rfPacketStart << Types{0x0138}
-                        << QStringList{"rfMfgStatus(0)"} << true;
-    QTest::newRow("19-refused") << status(0x0138, 1) << rfPacketStart << Types{0x0138} << M
-                                << true;
-    QTest::newRow("20")
-        << Setup([](sb_t *sb) { sb_set_rf_stats(sb, 3, 250, 240); }) << rfPacketStop
-        << Types{0x0139} << QStringList{"rfMfgPacketStatus(3,250,240)"} << true;
+    QTest::newRow("19") << none << rfPacketStart << Types{0x0138} << QStringList{"rfMfgStatus(0)"}
+                        << true;
+    QTest::newRow("19-refused") << status(0x0138, 1) << rfPacketStart << Types{0x0138} << M << true;
+    QTest::newRow("20") << Setup([](sb_t *sb) { sb_set_rf_stats(sb, 3, 250, 240); }) << rfPacketStop
+                        << Types{0x0139} << QStringList{"rfMfgPacketStatus(3,250,240)"} << true;
     QTest::newRow("20-broken") << fault(0x0139) << rfPacketStop << Types{0x0139} << M << true;
     // Bluetooth starts (21, 22, 24) and BLE (28): enter, then the test.
     QTest::newRow("21") << status(0x0140, 7) << btTx << Types{0x0100, 0x0140}
                         << QStringList{"btMfgStatus(7)"} << true;
-    QTest::newRow("21-enter-refused") << status(0x0100, 1) << btTx << Types{0x0100}
-                                      << QStringList{"btMfgStatus(-1)"} << true;
-    QTest::newRow("21-enter-wrong-reply") << fault(0x0100) << btTx << Types{0x0100}
-                                          << QStringList{"btMfgStatus(-1)"} << true;
+    QTest::newRow("21-enter-refused")
+        << status(0x0100, 1) << btTx << Types{0x0100} << QStringList{"btMfgStatus(-1)"} << true;
+    QTest::newRow("21-enter-wrong-reply")
+        << fault(0x0100) << btTx << Types{0x0100} << QStringList{"btMfgStatus(-1)"} << true;
     QTest::newRow("21-enter-no-reply") << silent(0x0100) << btTx << Types{0x0100} << M << true;
-    QTest::newRow("21-test-broken") << fault(0x0140) << btTx << Types{0x0100, 0x0140} << M
-                                    << true;
-    QTest::newRow("22") << none << btRx << Types{0x0100, 0x0141}
-                        << QStringList{"btMfgStatus(0)"} << true;
+    QTest::newRow("21-test-broken") << fault(0x0140) << btTx << Types{0x0100, 0x0140} << M << true;
+    QTest::newRow("22") << none << btRx << Types{0x0100, 0x0141} << QStringList{"btMfgStatus(0)"}
+                        << true;
     QTest::newRow("24") << none << carrierStart << Types{0x0100, 0x0143}
                         << QStringList{"btMfgStatus(0)"} << true;
     QTest::newRow("28") << status(0x0145, 9) << bleStart << Types{0x0100, 0x0145}
@@ -372,14 +369,13 @@ void TestDeviceManagerModules::commands_data()
     // Stops (23, 25, 29): the stop's status; a refused leave is not reported.
     QTest::newRow("23") << status(0x0142, 3) << btStop << Types{0x0142, 0x0105}
                         << QStringList{"btMfgStatus(3)"} << true;
-    QTest::newRow("23-leave-refused")
-        << Setup([](sb_t *sb) {
-               sb_set_status(sb, 0x0142, 3);
-               sb_set_status(sb, 0x0105, 1);
-           })
-        << btStop << Types{0x0142, 0x0105} << QStringList{"btMfgStatus(3)"} << true;
-    QTest::newRow("23-leave-no-reply") << silent(0x0105) << btStop << Types{0x0142, 0x0105}
-                                       << M << true;
+    QTest::newRow("23-leave-refused") << Setup([](sb_t *sb) {
+        sb_set_status(sb, 0x0142, 3);
+        sb_set_status(sb, 0x0105, 1);
+    }) << btStop << Types{0x0142, 0x0105}
+                                      << QStringList{"btMfgStatus(3)"} << true;
+    QTest::newRow("23-leave-no-reply")
+        << silent(0x0105) << btStop << Types{0x0142, 0x0105} << M << true;
     QTest::newRow("23-stop-broken") << fault(0x0142) << btStop << Types{0x0142} << M << true;
     QTest::newRow("25") << none << carrierStop << Types{0x0144, 0x0105}
                         << QStringList{"btMfgStatus(0)"} << true;
@@ -398,8 +394,7 @@ void TestDeviceManagerModules::commands_data()
     // Module commands and the deferred record drop the connection on a transport failure.
     QTest::newRow("32") << none << deleteAll << Types{0x0025, 0x0025}
                         << QStringList{"rfModulesDeleted"} << true;
-    QTest::newRow("32-first-broken") << fault(0x0025) << deleteAll << Types{0x0025} << E
-                                     << false;
+    QTest::newRow("32-first-broken") << fault(0x0025) << deleteAll << Types{0x0025} << E << false;
     QTest::newRow("32-second-broken") << fault(0x0025, SB_FAULT_WRONG_TYPE, 2) << deleteAll
                                       << Types{0x0025, 0x0025} << E << false;
     QTest::newRow("35-broken") << fault(0x0020) << getModules << Types{0x0020} << E << false;
@@ -442,43 +437,45 @@ void TestDeviceManagerModules::testParameters_data()
 
     QTest::newRow("wifi-tx") << Call([](DeviceManagerFixture &f) {
         f.dm.wifiStartMfgTest(WMFGT_TX, wifi_rates_e(3), 6, 15, wifi_bw_e(1), 1000, 50);
-    }) << uint16_t(0x0110)
+    })
+                             << uint16_t(0x0110)
                              // first 2, rate, channel, power, bandwidth, length LE32, frames LE32
                              << QByteArray::fromHex("0203060f01e803000032000000");
-    QTest::newRow("wifi-stop-permanent")
-        << Call([](DeviceManagerFixture &f) {
-               f.dm.wifiStartMfgTest(WMFGT_PERMANENT_TX, wifi_rates_e(3), 6, 15, wifi_bw_e(1),
-                                     1000, 50);
-               QVERIFY(f.waitIdle());
-               f.station.clearLog();
-               f.dm.wifiStopMfgPermanentTxTest();
-           })
-        << uint16_t(0x0116) << QByteArray::fromHex("02000000000000000000000000");
+    QTest::newRow("wifi-stop-permanent") << Call([](DeviceManagerFixture &f) {
+        f.dm.wifiStartMfgTest(WMFGT_PERMANENT_TX, wifi_rates_e(3), 6, 15, wifi_bw_e(1), 1000, 50);
+        QVERIFY(f.waitIdle());
+        f.station.clearLog();
+        f.dm.wifiStopMfgPermanentTxTest();
+    }) << uint16_t(0x0116) << QByteArray::fromHex("02000000000000000000000000");
     QTest::newRow("rf-packet") << Call([](DeviceManagerFixture &f) { f.dm.rfMfgPacketStart(1, 7); })
                                << uint16_t(0x0138) << QByteArray::fromHex("0107");
     QTest::newRow("bt-tx") << Call([](DeviceManagerFixture &f) {
         unsigned char addr[6] = {1, 2, 3, 4, 5, 6};
         f.dm.btMfgTxTest(addr, brcm43xx_btmfg_hm_t(0), brcm43xx_btmfg_freq_t(2),
-                         brcm43xx_btmfg_mt_t(1), brcm43xx_btmfg_lc_t(3),
-                         brcm43xx_btmfg_bbpt_t(4), 0x1b2, brcm43xx_btmfg_txpwr_t(8));
+                         brcm43xx_btmfg_mt_t(1), brcm43xx_btmfg_lc_t(3), brcm43xx_btmfg_bbpt_t(4),
+                         0x1b2, brcm43xx_btmfg_txpwr_t(8));
         addr[0] = 0xEE; // the slot copied the address: a later change of the caller's buffer
-    }) << uint16_t(0x0140)
+    })
+                           << uint16_t(0x0140)
                            // address, hopping, freq, modulation, channel, type, length LE16, power
                            << QByteArray::fromHex("0102030405060002010304b20108");
     QTest::newRow("bt-rx") << Call([](DeviceManagerFixture &f) {
         unsigned char addr[6] = {1, 2, 3, 4, 5, 6};
         f.dm.btMfgRxTest(addr, 500, brcm43xx_btmfg_freq_t(2), brcm43xx_btmfg_mt_t(1),
                          brcm43xx_btmfg_lc_t(3), brcm43xx_btmfg_bbpt_t(4), 27);
-    }) << uint16_t(0x0141)
+    })
+                           << uint16_t(0x0141)
                            // address, report period LE16, freq, modulation, channel, type, length
-                           << QByteArray::fromHex("010203040506f40102010304" "1b00");
+                           << QByteArray::fromHex("010203040506f40102010304"
+                                                  "1b00");
     QTest::newRow("bt-carrier") << Call([](DeviceManagerFixture &f) {
         f.dm.btMfgTxCarrierStart(2402, brcm43xx_btmfg_txcarrier_mode_t(1),
                                  brcm43xx_btmfg_txcarrier_mt_t(2), brcm43xx_btmfg_txpwr_t(3));
     }) << uint16_t(0x0143) << QByteArray::fromHex("6209010203");
     QTest::newRow("ble") << Call([](DeviceManagerFixture &f) {
         f.dm.bleDtmStart(brcm43xx_btmfg_bledtm_tm_t(1), 19, brcm43xx_btmfg_bledtm_pt_t(2), 37);
-    }) << uint16_t(0x0145) << QByteArray::fromHex("01130225");
+    }) << uint16_t(0x0145)
+                         << QByteArray::fromHex("01130225");
 }
 
 // Guards against test parameters stored in the wrong field, cut wrongly, or read from the
@@ -512,8 +509,8 @@ void TestDeviceManagerModules::guards_data()
     const Call btTests = [](DeviceManagerFixture &f) {
         unsigned char addr[6] = {1, 2, 3, 4, 5, 6};
         f.dm.btMfgTxTest(addr, brcm43xx_btmfg_hm_t(0), brcm43xx_btmfg_freq_t(2),
-                         brcm43xx_btmfg_mt_t(1), brcm43xx_btmfg_lc_t(3),
-                         brcm43xx_btmfg_bbpt_t(4), 27, brcm43xx_btmfg_txpwr_t(8));
+                         brcm43xx_btmfg_mt_t(1), brcm43xx_btmfg_lc_t(3), brcm43xx_btmfg_bbpt_t(4),
+                         27, brcm43xx_btmfg_txpwr_t(8));
         f.dm.btMfgStop();
         f.dm.btMfgDeviceUnderTestStart();
         f.dm.bleDtmStart(brcm43xx_btmfg_bledtm_tm_t(1), 19, brcm43xx_btmfg_bledtm_pt_t(2), 37);
@@ -542,8 +539,8 @@ void TestDeviceManagerModules::guards_data()
     };
 
     QTest::newRow("wifi-not-initialised") << false << QList<Call>{wifiTest, btTests, wifiStops};
-    QTest::newRow("disconnected")
-        << true << QList<Call>{wifiTest, btTests, wifiStops, rfTests, moduleCommands, deferred};
+    QTest::newRow("disconnected") << true << QList<Call>{wifiTest, btTests,        wifiStops,
+                                                         rfTests,  moduleCommands, deferred};
 }
 
 // Guards against a refused command that still reaches the station, reports, or touches a
@@ -590,8 +587,8 @@ void TestDeviceManagerModules::pairing_data()
 
     const Setup none = [](sb_t *) {};
     const QString started = QStringLiteral("rfCouplingStarted");
-    const QString newA = QStringLiteral("rfCouplingNewModule(%1)")
-                             .arg(QString::fromLatin1(kModA.toHex()));
+    const QString newA =
+        QStringLiteral("rfCouplingNewModule(%1)").arg(QString::fromLatin1(kModA.toHex()));
     const QString ok = QStringLiteral("rfCouplingComplete(true)");
     const QString notOk = QStringLiteral("rfCouplingComplete(false)");
 
@@ -600,11 +597,10 @@ void TestDeviceManagerModules::pairing_data()
                  msg(0x009B), msg(0x009E, le32(9))}
         << none << "accept" << Types{0x0090, 0x0091, 0x0094, 0x0092}
         << QStringList{started, newA, ok} << QList<QByteArray>{kModA};
-    QTest::newRow("decline")
-        << Steps{msg(0x0099, offer(kModA, 1)), step(SB_PAIR_WAIT), step(SB_PAIR_REPLY),
-                 msg(0x009E, le32(1))}
-        << none << "decline" << Types{0x0090, 0x0094, 0x0092} << QStringList{started, newA, notOk}
-        << QList<QByteArray>{};
+    QTest::newRow("decline") << Steps{msg(0x0099, offer(kModA, 1)), step(SB_PAIR_WAIT),
+                                      step(SB_PAIR_REPLY), msg(0x009E, le32(1))}
+                             << none << "decline" << Types{0x0090, 0x0094, 0x0092}
+                             << QStringList{started, newA, notOk} << QList<QByteArray>{};
     // Events keep arriving while the stop's own answer is awaited.
     QTest::newRow("stop-during-offer-while-events-arrive")
         << Steps{msg(0x009B),          msg(0x0099, offer(kModA, 1)), step(SB_PAIR_WAIT),
@@ -619,25 +615,29 @@ void TestDeviceManagerModules::pairing_data()
         << Types{0x0090, 0x0092} << QStringList{started, ok} << QList<QByteArray>{};
     // Events that come while the accept's answer is awaited are not lost.
     QTest::newRow("events-during-accept")
-        << Steps{msg(0x0099, offer(kModA, 1)), step(SB_PAIR_WAIT), msg(0x009D, le32(1)),
-                 msg(0x009D, le32(2)), msg(0x009D, le32(3)), step(SB_PAIR_REPLY), msg(0x009B),
+        << Steps{msg(0x0099, offer(kModA, 1)),
+                 step(SB_PAIR_WAIT),
+                 msg(0x009D, le32(1)),
+                 msg(0x009D, le32(2)),
+                 msg(0x009D, le32(3)),
+                 step(SB_PAIR_REPLY),
+                 msg(0x009B),
                  msg(0x009E, le32(2))}
         << none << "accept" << Types{0x0090, 0x0091, 0x0092} << QStringList{started, newA, ok}
         << QList<QByteArray>{kModA};
-    QTest::newRow("end-with-pause") << Steps{msg(0x009B), msg(0x009C)} << none << "accept"
-                                    << Types{0x0090, 0x0092} << QStringList{started, ok}
-                                    << QList<QByteArray>{};
+    QTest::newRow("end-with-pause")
+        << Steps{msg(0x009B), msg(0x009C)} << none << "accept" << Types{0x0090, 0x0092}
+        << QStringList{started, ok} << QList<QByteArray>{};
     QTest::newRow("abort") << Steps{msg(0x009D, le32(1)), msg(0x009A)} << none << "accept"
                            << Types{0x0090, 0x0092} << QStringList{started, notOk}
                            << QList<QByteArray>{};
     // An offer too short to carry an address is never answered as one.
-    QTest::newRow("truncated-offer") << Steps{msg(0x0099, QByteArray::fromHex("0200")),
-                                              msg(0x009E, le32(0))}
-                                     << none << "accept" << Types{0x0090, 0x0092}
-                                     << QStringList{started, notOk} << QList<QByteArray>{};
-    QTest::newRow("start-refused") << Steps{msg(0x009B)} << status(0x0090, 1) << "accept"
-                                   << Types{0x0090, 0x0092} << QStringList{notOk}
-                                   << QList<QByteArray>{};
+    QTest::newRow("truncated-offer")
+        << Steps{msg(0x0099, QByteArray::fromHex("0200")), msg(0x009E, le32(0))} << none << "accept"
+        << Types{0x0090, 0x0092} << QStringList{started, notOk} << QList<QByteArray>{};
+    QTest::newRow("start-refused")
+        << Steps{msg(0x009B)} << status(0x0090, 1) << "accept" << Types{0x0090, 0x0092}
+        << QStringList{notOk} << QList<QByteArray>{};
     QTest::newRow("stop-broken") << Steps{msg(0x009A)} << fault(0x0092) << "accept"
                                  << Types{0x0090, 0x0092}
                                  << QStringList{started, "mfgError(false)", "deviceError"}
@@ -666,7 +666,8 @@ void TestDeviceManagerModules::pairing()
     Outcomes o(f.dm);
     QObject::connect(&f.dm, &DeviceManager::rfCouplingNewModule, &o, [&](void *p) {
         const QByteArray mac(static_cast<const char *>(p), 6); // copied before answering
-        o.seen.append(QStringLiteral("rfCouplingNewModule(%1)").arg(QString::fromLatin1(mac.toHex())));
+        o.seen.append(
+            QStringLiteral("rfCouplingNewModule(%1)").arg(QString::fromLatin1(mac.toHex())));
         if (answer == QLatin1String("accept"))
             f.dm.rfCouplingAccept();
         else if (answer == QLatin1String("decline"))
@@ -789,53 +790,46 @@ void TestDeviceManagerModules::moduleWalk_data()
     const QList<QByteArray> three = {record(kModA, 1), record(kModB, 6), record(kModC, 3)};
     const Call del = [](DeviceManagerFixture &f) { f.dm.rfDeleteModule(kModC); };
     auto deleted = [](const QByteArray &mac) {
-        return QStringList{QStringLiteral("rfModuleDeleted(%1)").arg(QString::fromLatin1(mac.toHex()))};
+        return QStringList{
+            QStringLiteral("rfModuleDeleted(%1)").arg(QString::fromLatin1(mac.toHex()))};
     };
 
-    QTest::newRow("match-at-2") << Setup([=](sb_t *sb) { putModules(sb, 12, three); }) << del
-                                << 2 << uint8_t(12) << deleted(kModC);
+    QTest::newRow("match-at-2") << Setup([=](sb_t *sb) { putModules(sb, 12, three); }) << del << 2
+                                << uint8_t(12) << deleted(kModC);
     QTest::newRow("no-match") << Setup([=](sb_t *sb) { putModules(sb, 12, three.mid(0, 2)); })
                               << del << -1 << uint8_t(12) << deleted(kModC);
     QTest::newRow("empty-list") << Setup([](sb_t *) {}) << del << -1 << uint8_t(12)
                                 << deleted(kModC);
     // An entry shorter than an address, whose bytes agree as far as they go, is no match.
-    QTest::newRow("short-entry")
-        << Setup([=](sb_t *sb) { putModules(sb, 12, {kModC.left(4), record(kModA, 1)}); }) << del
-        << -1 << uint8_t(12) << deleted(kModC);
+    QTest::newRow("short-entry") << Setup([=](sb_t *sb) {
+        putModules(sb, 12, {kModC.left(4), record(kModA, 1)});
+    }) << del << -1 << uint8_t(12)
+                                 << deleted(kModC);
     QTest::newRow("seven-byte-address")
         << Setup([=](sb_t *sb) { putModules(sb, 12, three); })
         << Call([](DeviceManagerFixture &f) { f.dm.rfDeleteModule(kModC + '\x03'); }) << -1
         << uint8_t(12) << deleted(kModC + '\x03');
     // A list that never ends: the walk stops at the last index, the caller still hears back.
-    QTest::newRow("endless-list")
-        << Setup([](sb_t *sb) { sb_set_endless_item(sb, 12, 1); }) << del << -1 << uint8_t(12)
-        << deleted(kModC);
-    QTest::newRow("hex-walk-item-45")
-        << Setup([=](sb_t *sb) {
-               putModules(sb, 45, {kModA + QByteArray(4, 'x'), kModC + QByteArray(2, 'y')});
-           })
-        << Call([](DeviceManagerFixture &f) {
-               f.dm.rfDeleteModule("03000000C0C1"); // walks item 12 first, matching nothing
-               QVERIFY(f.waitIdle());
-               f.dm.start(DEVICE_CMD_RF_DELETE_MODULE_HEX);
-           })
-        << 1 << uint8_t(45)
-        << QStringList{"rfModuleDeleted(303330303030303043304331)",
-                       "rfModuleDeleted(303330303030303043304331)"};
-    QTest::newRow("read-broken")
-        << Setup([=](sb_t *sb) {
-               putModules(sb, 12, three);
-               sb_add_fault(sb, 0x0020, 2, SB_FAULT_WRONG_TYPE, 0);
-           })
-        << del << -1
-                                 << uint8_t(12)
+    QTest::newRow("endless-list") << Setup([](sb_t *sb) { sb_set_endless_item(sb, 12, 1); }) << del
+                                  << -1 << uint8_t(12) << deleted(kModC);
+    QTest::newRow("hex-walk-item-45") << Setup([=](sb_t *sb) {
+        putModules(sb, 45, {kModA + QByteArray(4, 'x'), kModC + QByteArray(2, 'y')});
+    }) << Call([](DeviceManagerFixture &f) {
+        f.dm.rfDeleteModule("03000000C0C1"); // walks item 12 first, matching nothing
+        QVERIFY(f.waitIdle());
+        f.dm.start(DEVICE_CMD_RF_DELETE_MODULE_HEX);
+    }) << 1 << uint8_t(45)
+                                      << QStringList{"rfModuleDeleted(303330303030303043304331)",
+                                                     "rfModuleDeleted(303330303030303043304331)"};
+    QTest::newRow("read-broken") << Setup([=](sb_t *sb) {
+        putModules(sb, 12, three);
+        sb_add_fault(sb, 0x0020, 2, SB_FAULT_WRONG_TYPE, 0);
+    }) << del << -1 << uint8_t(12)
                                  << QStringList{"mfgError(false)", "deviceError"};
-    QTest::newRow("delete-broken")
-        << Setup([=](sb_t *sb) {
-               putModules(sb, 12, three);
-               sb_add_fault(sb, 0x0025, 1, SB_FAULT_WRONG_TYPE, 0);
-           })
-        << del << 2 << uint8_t(12) << QStringList{"mfgError(false)", "deviceError"};
+    QTest::newRow("delete-broken") << Setup([=](sb_t *sb) {
+        putModules(sb, 12, three);
+        sb_add_fault(sb, 0x0025, 1, SB_FAULT_WRONG_TYPE, 0);
+    }) << del << 2 << uint8_t(12) << QStringList{"mfgError(false)", "deviceError"};
 }
 
 // Guards the module walk: the right index is deleted, nothing is deleted without a whole-address
@@ -866,8 +860,7 @@ void TestDeviceManagerModules::moduleWalk()
         QCOMPARE(deletes.size(), 1);
         // index, then item
         QCOMPARE(deletes[0].toHex(),
-                 QByteArray(1, char(deletedIndex)).toHex()
-                     + QByteArray(1, char(item)).toHex());
+                 QByteArray(1, char(deletedIndex)).toHex() + QByteArray(1, char(item)).toHex());
     }
 }
 
@@ -943,9 +936,9 @@ void TestDeviceManagerModules::deferredRecord()
     Outcomes o(f.dm);
     if (stored.isNull())
         QTest::ignoreMessage(QtWarningMsg, QRegularExpression("deferred test record refused"));
-    f.dm.sendDeferredMfgTest(MFG_DEFERRED_RF, ushort(msgsize),
-                             nullMsg ? nullptr
-                                     : reinterpret_cast<const unsigned char *>(message.constData()));
+    f.dm.sendDeferredMfgTest(
+        MFG_DEFERRED_RF, ushort(msgsize),
+        nullMsg ? nullptr : reinterpret_cast<const unsigned char *>(message.constData()));
     QVERIFY(settle(f, o, 1));
     if (stored.isNull()) {
         QCOMPARE(o.seen, QStringList{"mfgError(true)"});

@@ -39,8 +39,8 @@ FakeCloud::Script refusal(int code)
 {
     FakeCloud::Script s;
     s.status = 400;
-    s.body = QByteArrayLiteral("{\"status\":\"failed\",\"error\":{\"code\":")
-             + QByteArray::number(code) + QByteArrayLiteral(",\"message\":\"refused\"}}");
+    s.body = QByteArrayLiteral("{\"status\":\"failed\",\"error\":{\"code\":") +
+             QByteArray::number(code) + QByteArrayLiteral(",\"message\":\"refused\"}}");
     return s;
 }
 
@@ -138,11 +138,12 @@ void TestModulesCommit::commit_data()
 
     QTest::newRow("nothing-to-do") << QList<QByteArray>{} << true << Edit([](ModulesManager &) {})
                                    << plain << none << QStringList{} << true << none;
-    QTest::newRow("one-removed")
-        << three << true << Edit([](ModulesManager &m) { m.removeModule(kB); }) << plain
-        << QList<QByteArray>{QByteArray::fromHex("010c")}
-        << QStringList{"dissociatemodule module_id=" + QString::fromLatin1(kBText)} << true
-        << QList<QByteArray>{kA, kC};
+    QTest::newRow("one-removed") << three << true
+                                 << Edit([](ModulesManager &m) { m.removeModule(kB); }) << plain
+                                 << QList<QByteArray>{QByteArray::fromHex("010c")}
+                                 << QStringList{"dissociatemodule module_id=" +
+                                                QString::fromLatin1(kBText)}
+                                 << true << QList<QByteArray>{kA, kC};
     QTest::newRow("all-removed")
         << three << true << Edit([](ModulesManager &m) {
                m.removeModule(kA);
@@ -154,12 +155,12 @@ void TestModulesCommit::commit_data()
                        "dissociatemodule module_id=" + QString::fromLatin1(kBText),
                        "dissociatemodule module_id=" + QString::fromLatin1(kCText)}
         << true << none;
-    QTest::newRow("one-rename")
-        << three << true << Edit([](ModulesManager &m) { m.renameModule(kA, "Garden"); }) << plain
-        << none
-        << QStringList{"modifydevicename module_id=" + QString::fromLatin1(kAText)
-                       + " module_name=Garden"}
-        << true << QList<QByteArray>{kA, kB, kC};
+    QTest::newRow("one-rename") << three << true
+                                << Edit([](ModulesManager &m) { m.renameModule(kA, "Garden"); })
+                                << plain << none
+                                << QStringList{"modifydevicename module_id=" +
+                                               QString::fromLatin1(kAText) + " module_name=Garden"}
+                                << true << QList<QByteArray>{kA, kB, kC};
     // A refused name ends the commit; the later rename is not sent.
     QTest::newRow("rename-refused-36")
         << three << true << Edit([](ModulesManager &m) {
@@ -168,8 +169,8 @@ void TestModulesCommit::commit_data()
            })
         << CloudScript([](FakeCloud &c) { c.setScript("/api/modifydevicename", refusal(36)); })
         << none
-        << QStringList{"modifydevicename module_id=" + QString::fromLatin1(kAText)
-                       + " module_name=Gar<den>"}
+        << QStringList{"modifydevicename module_id=" + QString::fromLatin1(kAText) +
+                       " module_name=Gar<den>"}
         << false << QList<QByteArray>{kA, kB, kC};
     QTest::newRow("rename-refused-other")
         << three << true << Edit([](ModulesManager &m) {
@@ -178,10 +179,10 @@ void TestModulesCommit::commit_data()
            })
         << CloudScript([](FakeCloud &c) { c.setScript("/api/modifydevicename", refusal(2)); })
         << none
-        << QStringList{"modifydevicename module_id=" + QString::fromLatin1(kAText)
-                           + " module_name=Garden",
-                       "modifydevicename module_id=" + QString::fromLatin1(kCText)
-                           + " module_name=Shed"}
+        << QStringList{"modifydevicename module_id=" + QString::fromLatin1(kAText) +
+                           " module_name=Garden",
+                       "modifydevicename module_id=" + QString::fromLatin1(kCText) +
+                           " module_name=Shed"}
         << true << QList<QByteArray>{kA, kB, kC};
     QTest::newRow("main-name-only")
         << three << true << Edit([](ModulesManager &m) { m.setMainModuleName("Living room"); })
@@ -203,8 +204,8 @@ void TestModulesCommit::commit_data()
         << plain << QList<QByteArray>{QByteArray::fromHex("010c"), QByteArray::fromHex("010c")}
         << QStringList{"dissociatemodule module_id=" + QString::fromLatin1(kBText),
                        "dissociatemodule module_id=" + QString::fromLatin1(kCText),
-                       "modifydevicename module_id=" + QString::fromLatin1(kAText)
-                           + " module_name=Roof"}
+                       "modifydevicename module_id=" + QString::fromLatin1(kAText) +
+                           " module_name=Roof"}
         << true << QList<QByteArray>{kA, kD};
     // The re-read no longer lists the renamed module (the station left a gap): no rename.
     QTest::newRow("rename-of-vanished-module")
@@ -274,8 +275,8 @@ void TestModulesCommit::commitAfterRefusalStartsClean()
     QVERIFY(rig.commit(&committed));
     QVERIFY(committed);
     QCOMPARE(methods(rig.cloud),
-             (QStringList{"modifydevicename module_id=" + QString::fromLatin1(kAText)
-                              + " module_name=Good name",
+             (QStringList{"modifydevicename module_id=" + QString::fromLatin1(kAText) +
+                              " module_name=Good name",
                           "modifydevicename module_name=Home"}));
 }
 
@@ -359,8 +360,8 @@ void TestModulesCommit::retrieveNames()
     bool committed = false;
     QVERIFY(rig.commit(&committed));
     QVERIFY(committed);
-    QCOMPARE(methods(rig.cloud), QStringList{"modifydevicename module_id="
-                                             + QString::fromLatin1(kCText) + " module_name=Kept"});
+    QCOMPARE(methods(rig.cloud), QStringList{"modifydevicename module_id=" +
+                                             QString::fromLatin1(kCText) + " module_name=Kept"});
 }
 
 // Guards the main module's default: without a cloud name it takes the indoor text and is
