@@ -22,6 +22,13 @@
 
 class LogManager;
 
+// ==== BEGIN name retrieval and commit (ModulesManagerCommit.cpp): declarations ====
+#include <QMetaObject>
+#include <QVariantMap>
+class ApiManager;
+class DeviceManager;
+// ==== END name retrieval and commit ====
+
 // One radio module of the registry. Two entries are equal when their addresses are.
 struct ModuleEntry
 {
@@ -135,6 +142,52 @@ signals:
     void committed(bool success);
     void updated();
     void namesRetrieved();
+
+    // ==== BEGIN name retrieval and commit (ModulesManagerCommit.cpp) ====
+public:
+    // Both chains run on the GUI thread, one step per result signal of dm or api; each step
+    // connects the one signal it waits for before its request (api may report before the call
+    // returns) and the slot it reaches drops every connection of that object to the registry.
+    // Neither chain may run while the other does, or while a page walks the modules.
+    //
+    // Name retrieval: "getdevice" for the station fills mainName (the catalogue's indoor text,
+    // marked changed, when the cloud gives none), then one per committed module fills the
+    // staged entry's type and name. Ends with namesRetrieved().
+    void retrieveNames(DeviceManager *dm, ApiManager *api);
+    // Commit: deletes on the station the committed modules no longer staged (all of them at
+    // once when nothing is staged), re-reads the list, dissociates the deleted ones in the
+    // cloud, then pushes each changed name once and the main name. Ends with committed(false)
+    // when the cloud refused a name (error code 36), committed(true) otherwise. A commit
+    // started while one is still pending drops the old one's leftovers first.
+    void commit(DeviceManager *dm, ApiManager *api);
+
+public slots:
+    void populateMainModuleName(bool success, QVariantMap data);
+    void populateModuleName(bool success, QVariantMap data);
+    void commitDissociateModules();
+    void moduleNameChanged(bool success, QVariantMap data = QVariantMap(),
+                           QVariantMap error = QVariantMap());
+    void commitComplete(bool success, QVariantMap data = QVariantMap(),
+                        QVariantMap error = QVariantMap());
+    void commitModuleDeleted(QByteArray mac);
+
+private:
+    void nextModuleName();
+    void commitDeletionStep();
+    void commitRenameStep();
+    void finishCommit(bool success, const QVariantMap &error);
+    void dropChainConnections();
+    // The station id and secret for the cloud requests (the cached ones of dm).
+    QByteArray stationId() const;
+    QByteArray stationSecret() const;
+
+    DeviceManager *deviceManager = nullptr; // during a chain only
+    ApiManager *apiManager = nullptr;       // during a chain only
+    // During a commit: address texts of the modules deleted on the station, still to be
+    // dissociated in the cloud; and the address of the rename in flight.
+    std::optional<QList<QByteArray>> removedModules;
+    QByteArray renameInFlight;
+    // ==== END name retrieval and commit ====
 
 private:
     struct ListTexts

@@ -1,67 +1,619 @@
-// Radio-module, manufacturing-test and deferred-record commands of DeviceManager.
-// (Placeholder bodies: no station request yet.)
+// DeviceManager: the radio test modes, the pairing of radio modules, the station's module list
+// and the deferred test record (commands 16 to 36).
+//
+// Test commands report a transport failure with mfgError(true) and keep the connection; the
+// module commands and the deferred record drop the connection like the normal commands.
+//
+// Pairing: the three semaphores exist only while command 30 can still take them. They are made
+// when the command is handed over (the worker is idle and about to start it) and deleted by the
+// worker at the end of the command, both under couplingLock, the lock under which the GUI slots
+// release them; so a slot never touches a deleted set and a dropped hand-over leaves none.
+
 #include "DeviceManager.h"
 
-void DeviceManager::wifiStartMfgTest(wmfgt_direction_t, wifi_rates_e, unsigned char,
-                                     unsigned char, wifi_bw_e, uint, uint)
-{
-}
-void DeviceManager::wifiStopMfgTest() {}
-void DeviceManager::wifiStopMfgPermanentUnmodulatedTxTest() {}
-void DeviceManager::wifiStopMfgPermanentTxTest() {}
-void DeviceManager::rfMfgTest(unsigned short) {}
-void DeviceManager::rfMfgPacketStart(unsigned char, unsigned char) {}
-void DeviceManager::rfMfgPacketStop() {}
-void DeviceManager::btMfgTxTest(unsigned char *, brcm43xx_btmfg_hm_t, brcm43xx_btmfg_freq_t,
-                                brcm43xx_btmfg_mt_t, brcm43xx_btmfg_lc_t, brcm43xx_btmfg_bbpt_t,
-                                unsigned short, brcm43xx_btmfg_txpwr_t)
-{
-}
-void DeviceManager::btMfgRxTest(unsigned char *, unsigned short, brcm43xx_btmfg_freq_t,
-                                brcm43xx_btmfg_mt_t, brcm43xx_btmfg_lc_t, brcm43xx_btmfg_bbpt_t,
-                                unsigned short)
-{
-}
-void DeviceManager::btMfgStop() {}
-void DeviceManager::btMfgTxCarrierStart(unsigned short, brcm43xx_btmfg_txcarrier_mode_t,
-                                        brcm43xx_btmfg_txcarrier_mt_t, brcm43xx_btmfg_txpwr_t)
-{
-}
-void DeviceManager::btMfgTxCarrierStop() {}
-void DeviceManager::btMfgDeviceUnderTestStart() {}
-void DeviceManager::btMfgDeviceUnderTestStop() {}
-void DeviceManager::bleDtmStart(brcm43xx_btmfg_bledtm_tm_t, unsigned char,
-                                brcm43xx_btmfg_bledtm_pt_t, unsigned char)
-{
-}
-void DeviceManager::bleDtmStop() {}
-void DeviceManager::rfCouplingStart() {}
-void DeviceManager::rfCouplingStop() {}
-void DeviceManager::rfCouplingAccept() {}
-void DeviceManager::rfCouplingDecline() {}
-void DeviceManager::rfDeleteAllModules() {}
-void DeviceManager::rfDeleteModule(QByteArray) {}
-void DeviceManager::rfGetModules() {}
-void DeviceManager::sendDeferredMfgTest(unsigned short, unsigned short, const unsigned char *) {}
+#include "AddressText.h"
+#include "LogKey.h"
+#include "ModulesManager.h"
+#include "stn_requests.h"
 
-void DeviceManager::runWifiMfgStart() {}
-void DeviceManager::runWifiMfgStop() {}
-void DeviceManager::runRfMfgTest() {}
-void DeviceManager::runRfMfgPacketStart() {}
-void DeviceManager::runRfMfgPacketStop() {}
-void DeviceManager::runBtMfgTxTest() {}
-void DeviceManager::runBtMfgRxTest() {}
-void DeviceManager::runBtMfgStop() {}
-void DeviceManager::runBtMfgTxCarrierStart() {}
-void DeviceManager::runBtMfgTxCarrierStop() {}
-void DeviceManager::runBtMfgDutStart() {}
-void DeviceManager::runBtMfgDutStop() {}
-void DeviceManager::runBleDtmStart() {}
-void DeviceManager::runBleDtmStop() {}
-void DeviceManager::runRfCoupling() {}
-void DeviceManager::runRfCouplingStop() {}
-void DeviceManager::runRfDeleteAllModules() {}
-void DeviceManager::runRfDeleteModule() {}
-void DeviceManager::runRfDeleteModuleHex() {}
-void DeviceManager::runRfGetModules() {}
-void DeviceManager::runSendDeferredMfgTest() {}
+#include <QMetaObject>
+#include <QMutexLocker>
+#include <QVariantList>
+
+#include <cstdlib>
+#include <cstring>
+
+namespace {
+
+// Pairing event types the loop tells apart (the rest only continue the loop; 0x0098 carries an
+// address too, but only 0x0099 is an offer to answer).
+enum : uint32_t {
+    RfEventOffer = 0x0099,
+    RfEventAbort = 0x009A,
+    RfEventSuccess = 0x009B,
+    RfEventEndPause = 0x009C,
+    RfEventValue = 0x009D,
+    RfEventValueEnd = 0x009E,
+};
+
+} // namespace
+
+// ---- slots: Wi-Fi tests ----
+
+void DeviceManager::wifiStartMfgTest(wmfgt_direction_t direction, wifi_rates_e wifi_rate,
+                                     unsigned char channel, unsigned char power,
+                                     wifi_bw_e bandwidth, uint length, uint nb_frames)
+{
+    handOver(DEVICE_CMD_WIFI_MFG_START, GuardWifiUp | GuardNeedsConn, [=] {
+        stn_wifi_test_params_t &p = conn->wifi_test;
+        p.direction = static_cast<int32_t>(direction);
+        p.wifi_rate = static_cast<uint8_t>(wifi_rate);
+        p.channel = channel;
+        p.power = power;
+        p.bandwidth = static_cast<uint8_t>(bandwidth);
+        p.length = static_cast<int32_t>(length);
+        p.nb_frames = static_cast<int32_t>(nb_frames);
+    });
+}
+
+// A permanent transmission stops by its own start request with every other parameter 0.
+static void stopPermanent(stn_wifi_test_params_t &p, wmfgt_direction_t direction)
+{
+    p = stn_wifi_test_params_t();
+    p.direction = static_cast<int32_t>(direction);
+}
+
+void DeviceManager::wifiStopMfgPermanentUnmodulatedTxTest()
+{
+    handOver(DEVICE_CMD_WIFI_MFG_START, GuardWifiUp | GuardNeedsConn,
+             [this] { stopPermanent(conn->wifi_test, WMFGT_UNMODULATED_TX); });
+}
+
+void DeviceManager::wifiStopMfgPermanentTxTest()
+{
+    handOver(DEVICE_CMD_WIFI_MFG_START, GuardWifiUp | GuardNeedsConn,
+             [this] { stopPermanent(conn->wifi_test, WMFGT_PERMANENT_TX); });
+}
+
+void DeviceManager::wifiStopMfgTest()
+{
+    handOver(DEVICE_CMD_WIFI_MFG_STOP, GuardWifiUp | GuardNeedsConn);
+}
+
+// ---- slots: sub-GHz RF tests ----
+
+void DeviceManager::rfMfgTest(unsigned short type)
+{
+    handOver(DEVICE_CMD_RF_MFG_TEST, GuardConnected | GuardNeedsConn,
+             [=] { conn->rf_test.msg_type = type; });
+}
+
+void DeviceManager::rfMfgPacketStart(unsigned char direction, unsigned char channel)
+{
+    handOver(DEVICE_CMD_RF_MFG_PACKET_START, GuardConnected | GuardNeedsConn, [=] {
+        conn->rf_test.direction = direction;
+        conn->rf_test.channel = channel;
+    });
+}
+
+void DeviceManager::rfMfgPacketStop()
+{
+    handOver(DEVICE_CMD_RF_MFG_PACKET_STOP, GuardConnected | GuardNeedsConn);
+}
+
+// ---- slots: Bluetooth and BLE tests ----
+
+void DeviceManager::btMfgTxTest(unsigned char *bd_addr, brcm43xx_btmfg_hm_t hopping,
+                                brcm43xx_btmfg_freq_t frequency, brcm43xx_btmfg_mt_t modulation,
+                                brcm43xx_btmfg_lc_t channel, brcm43xx_btmfg_bbpt_t packet_type,
+                                unsigned short packet_length, brcm43xx_btmfg_txpwr_t tx_power)
+{
+    // The caller's address buffer is copied now: it need not outlive the slot.
+    uint8_t addr[STN_MAC_LEN] = {};
+    if (bd_addr)
+        std::memcpy(addr, bd_addr, sizeof addr);
+    handOver(DEVICE_CMD_BT_MFG_TX_TEST, GuardWifiUp | GuardNeedsConn, [=] {
+        stn_bt_test_params_t &p = conn->bt_test;
+        std::memcpy(p.bd_addr, addr, sizeof p.bd_addr);
+        p.hopping = hopping;
+        p.frequency = frequency;
+        p.modulation = modulation;
+        p.channel = channel;
+        p.packet_type = packet_type;
+        p.packet_length = packet_length;
+        p.tx_power = tx_power;
+    });
+}
+
+void DeviceManager::btMfgRxTest(unsigned char *bd_addr, unsigned short report_period,
+                                brcm43xx_btmfg_freq_t frequency, brcm43xx_btmfg_mt_t modulation,
+                                brcm43xx_btmfg_lc_t channel, brcm43xx_btmfg_bbpt_t packet_type,
+                                unsigned short packet_length)
+{
+    uint8_t addr[STN_MAC_LEN] = {};
+    if (bd_addr)
+        std::memcpy(addr, bd_addr, sizeof addr);
+    handOver(DEVICE_CMD_BT_MFG_RX_TEST, GuardWifiUp | GuardNeedsConn, [=] {
+        stn_bt_test_params_t &p = conn->bt_test;
+        std::memcpy(p.bd_addr, addr, sizeof p.bd_addr);
+        p.report_period = report_period;
+        p.frequency = frequency;
+        p.modulation = modulation;
+        p.channel = channel;
+        p.packet_type = packet_type;
+        p.packet_length = packet_length;
+    });
+}
+
+void DeviceManager::btMfgStop()
+{
+    handOver(DEVICE_CMD_BT_MFG_STOP, GuardWifiUp | GuardNeedsConn);
+}
+
+void DeviceManager::btMfgTxCarrierStart(unsigned short frequency,
+                                        brcm43xx_btmfg_txcarrier_mode_t mode,
+                                        brcm43xx_btmfg_txcarrier_mt_t modulation,
+                                        brcm43xx_btmfg_txpwr_t tx_power)
+{
+    handOver(DEVICE_CMD_BT_MFG_TX_CARRIER_START, GuardWifiUp | GuardNeedsConn, [=] {
+        stn_bt_test_params_t &p = conn->bt_test;
+        p.carrier_frequency = frequency;
+        p.carrier_mode = mode;
+        p.carrier_modulation = modulation;
+        p.tx_power = tx_power;
+    });
+}
+
+void DeviceManager::btMfgTxCarrierStop()
+{
+    handOver(DEVICE_CMD_BT_MFG_TX_CARRIER_STOP, GuardWifiUp | GuardNeedsConn);
+}
+
+void DeviceManager::btMfgDeviceUnderTestStart()
+{
+    handOver(DEVICE_CMD_BT_MFG_DUT_START, GuardWifiUp | GuardNeedsConn);
+}
+
+void DeviceManager::btMfgDeviceUnderTestStop()
+{
+    handOver(DEVICE_CMD_BT_MFG_DUT_STOP, GuardWifiUp | GuardNeedsConn);
+}
+
+void DeviceManager::bleDtmStart(brcm43xx_btmfg_bledtm_tm_t mode, unsigned char frequency,
+                                brcm43xx_btmfg_bledtm_pt_t packet_type, unsigned char packet_length)
+{
+    handOver(DEVICE_CMD_BLE_DTM_START, GuardWifiUp | GuardNeedsConn, [=] {
+        stn_ble_test_params_t &p = conn->ble_test;
+        p.mode = mode;
+        p.frequency = frequency;
+        p.packet_type = packet_type;
+        p.packet_length = packet_length;
+    });
+}
+
+void DeviceManager::bleDtmStop()
+{
+    handOver(DEVICE_CMD_BLE_DTM_STOP, GuardWifiUp | GuardNeedsConn);
+}
+
+// ---- slots: pairing ----
+
+void DeviceManager::rfCouplingStart()
+{
+    {
+        QMutexLocker lock(&couplingLock);
+        if (coupling)
+            return; // a pairing runs
+    }
+    // The semaphores are made inside the hand-over, once the worker is idle and the command
+    // is about to start, so a refused or dropped hand-over leaves none behind.
+    handOver(DEVICE_CMD_RF_COUPLING_START, GuardConnected | GuardNeedsConn, [this] {
+        if (disconnected.load())
+            return; // the command will not start now: no set that nobody would delete
+        QMutexLocker lock(&couplingLock);
+        if (!coupling)
+            coupling = new CouplingSemaphores;
+        couplingRunning.store(true);
+    });
+}
+
+void DeviceManager::rfCouplingStop()
+{
+    {
+        QMutexLocker lock(&couplingLock);
+        if (coupling) {
+            coupling->stop.release();
+            return;
+        }
+    }
+    handOver(DEVICE_CMD_RF_COUPLING_STOP, GuardConnected | GuardNeedsConn);
+}
+
+void DeviceManager::rfCouplingAccept()
+{
+    QMutexLocker lock(&couplingLock);
+    if (coupling)
+        coupling->accept.release();
+}
+
+void DeviceManager::rfCouplingDecline()
+{
+    QMutexLocker lock(&couplingLock);
+    if (coupling)
+        coupling->decline.release();
+}
+
+// ---- slots: module list, deferred record ----
+
+void DeviceManager::rfDeleteAllModules()
+{
+    handOver(DEVICE_CMD_RF_DELETE_ALL_MODULES, GuardConnected | GuardNeedsConn);
+}
+
+void DeviceManager::rfDeleteModule(QByteArray mac)
+{
+    handOver(DEVICE_CMD_RF_DELETE_MODULE, GuardConnected | GuardNeedsConn,
+             [this, mac] { moduleToDelete = mac; });
+}
+
+void DeviceManager::rfGetModules()
+{
+    handOver(DEVICE_CMD_RF_GET_MODULES, GuardConnected | GuardNeedsConn);
+}
+
+void DeviceManager::sendDeferredMfgTest(unsigned short type, unsigned short msgsize,
+                                        const unsigned char *msg)
+{
+    if (!isConnected())
+        return;
+    // The record must fit one configuration write; a message that cannot be read or would not
+    // fit is refused as a failed test, and the connection stays.
+    if (msgsize > DEFERRED_MSG_MAX || (msgsize > 0 && !msg)) {
+        qCWarning(lcStation) << "deferred test record refused: message of" << msgsize << "bytes";
+        QMetaObject::invokeMethod(
+            this, [this] { emit mfgError(true); }, Qt::QueuedConnection);
+        return;
+    }
+    QByteArray record(DEFERRED_RECORD_HEADER + msgsize + (msgsize & 1), '\0');
+    uint8_t *r = reinterpret_cast<uint8_t *>(record.data());
+    r[0] = static_cast<uint8_t>(type & 0xFF);
+    r[1] = static_cast<uint8_t>(type >> 8);
+    r[2] = static_cast<uint8_t>(msgsize & 0xFF);
+    r[3] = static_cast<uint8_t>(msgsize >> 8);
+    if (msgsize > 0)
+        std::memcpy(r + DEFERRED_RECORD_HEADER, msg, msgsize);
+    handOver(DEVICE_CMD_SEND_DEFERRED_MFG_TEST, GuardConnected | GuardNeedsConn,
+             [this, record] { deferredRecord = record; });
+}
+
+// ---- worker: Wi-Fi tests ----
+
+void DeviceManager::runWifiMfgStart()
+{
+    // Directions outside 0..3 have no start request (a negative one must never index the
+    // request table).
+    const int32_t direction = conn->wifi_test.direction;
+    const int r = direction >= 0 && direction <= 3 ? stn_wifi_mfg_start(conn) : -1;
+    if (r == 0)
+        emit wifiMfgStatus(0);
+    else if (r == -2)
+        emit wifiMfgStatus(-1);
+    else if (r == -1)
+        emit mfgError(true);
+    // -3: the station changed its interface; the command ends without a signal.
+}
+
+void DeviceManager::runWifiMfgStop()
+{
+    int32_t status = 0;
+    if (stn_wifi_mfg_stop(conn, &status) != 0)
+        emit mfgError(true);
+    else
+        emit wifiMfgStatus(status);
+}
+
+// ---- worker: sub-GHz RF tests ----
+
+void DeviceManager::runRfMfgTest()
+{
+    if (stn_rf_mfg_test(conn) == 0)
+        emit rfMfgStatus(0);
+    else
+        emit mfgError(true);
+}
+
+void DeviceManager::runRfMfgPacketStart()
+{
+    if (stn_rf_mfg_packet_start(conn) == 0)
+        emit rfMfgStatus(0);
+    else
+        emit mfgError(true);
+}
+
+void DeviceManager::runRfMfgPacketStop()
+{
+    uint32_t first = 0, last = 0, nb = 0;
+    if (stn_rf_mfg_packet_stop(conn, &first, &last, &nb) == 0)
+        emit rfMfgPacketStatus(first, last, nb);
+    else
+        emit mfgError(true);
+}
+
+// ---- worker: Bluetooth and BLE tests ----
+
+void DeviceManager::runBtStart(int (*test)(stn_conn_t *), bool ble)
+{
+    const int entered = stn_bt_mfg_enter(conn);
+    if (entered == -1) {
+        emit mfgError(true);
+        return;
+    }
+    int status = -1; // a refused test mode reports -1 and sends nothing more
+    if (entered == 0) {
+        status = test(conn);
+        if (status < 0) {
+            emit mfgError(true);
+            return;
+        }
+    }
+    if (ble)
+        emit bleMfgStatus(status);
+    else
+        emit btMfgStatus(status);
+}
+
+void DeviceManager::runBtStop(int (*stop)(stn_conn_t *), bool ble)
+{
+    const int status = stop(conn);
+    // After a failed stop the link is in doubt: no leave is sent. A refused leave is not
+    // reported; the stop's status is.
+    if (status < 0 || stn_bt_mfg_leave(conn) == -1) {
+        emit mfgError(true);
+        return;
+    }
+    if (ble)
+        emit bleMfgStatus(status);
+    else
+        emit btMfgStatus(status);
+}
+
+void DeviceManager::runBtMfgTxTest()
+{
+    runBtStart(stn_bt_mfg_tx_test, false);
+}
+void DeviceManager::runBtMfgRxTest()
+{
+    runBtStart(stn_bt_mfg_rx_test, false);
+}
+void DeviceManager::runBtMfgStop()
+{
+    runBtStop(stn_bt_mfg_stop, false);
+}
+void DeviceManager::runBtMfgTxCarrierStart()
+{
+    runBtStart(stn_bt_mfg_tx_carrier_start, false);
+}
+void DeviceManager::runBtMfgTxCarrierStop()
+{
+    runBtStop(stn_bt_mfg_tx_carrier_stop, false);
+}
+void DeviceManager::runBleDtmStart()
+{
+    runBtStart(stn_ble_dtm_start, true);
+}
+void DeviceManager::runBleDtmStop()
+{
+    runBtStop(stn_ble_dtm_stop, true);
+}
+
+void DeviceManager::runBtMfgDutStart()
+{
+    const int status = stn_bt_mfg_dut_start(conn);
+    if (status < 0)
+        emit mfgError(true);
+    else
+        emit btMfgStatus(status);
+}
+
+void DeviceManager::runBtMfgDutStop()
+{
+    const int status = stn_bt_mfg_dut_stop(conn);
+    if (status < 0)
+        emit mfgError(true);
+    else
+        emit btMfgStatus(status);
+}
+
+// ---- worker: pairing ----
+
+void DeviceManager::runRfCoupling()
+{
+    CouplingSemaphores *sems = nullptr;
+    {
+        QMutexLocker lock(&couplingLock);
+        if (!coupling) // handed over as a bare code through start(device_cmd_t)
+            coupling = new CouplingSemaphores;
+        sems = coupling;
+        couplingRunning.store(true);
+    }
+    // Only this run deletes the set, so sems stays valid until the end below.
+
+    bool success = false;
+    bool aborted = false; // the worker is being stopped: end without any report
+    if (stn_rf_coupling_start(conn) == 0) {
+        emit rfCouplingStarted();
+        bool offerAnswered = false;
+        for (;;) {
+            if (stopRequested()) {
+                aborted = true;
+                break;
+            }
+            if (sems->stop.tryAcquire(1, 0))
+                break;
+            const int ready = stn_rf_coupling_wait(conn, unsigned(timing.couplingPollMs));
+            if (ready == 1)
+                continue;
+            if (ready != 0)
+                break;
+            rf_coupling_event_t event;
+            if (stn_rf_coupling_event(conn, &event) != 0)
+                break;
+            const uint32_t type = event.type & 0xFFFFu;
+            QVariantList logged{QVariant::fromValue(uint(type))};
+            if (event.type == RfEventValue || event.type == RfEventValueEnd) {
+                const uint value = uint(event.data[0]) | uint(event.data[1]) << 8 |
+                                   uint(event.data[2]) << 16 | uint(event.data[3]) << 24;
+                logged << QVariant::fromValue(value);
+            }
+            log(LogKey::RfCouplingEvent, QVariant(logged));
+
+            if (event.type == RfEventOffer) {
+                int r = 0;
+                if (!offerAnswered) {
+                    // The receiver reads the address behind the pointer; it stays put (this
+                    // member is only rewritten by the next first offer) until answered.
+                    couplingEvent = event;
+                    emit rfCouplingNewModule(static_cast<void *>(couplingEvent.data));
+                    enum { Waiting, Accepted, Declined, Stopped } answer = Waiting;
+                    while (answer == Waiting) {
+                        if (stopRequested()) {
+                            aborted = true;
+                            break;
+                        }
+                        if (sems->accept.tryAcquire(1, timing.couplingAnswerMs))
+                            answer = Accepted;
+                        else if (sems->decline.tryAcquire(1, timing.couplingAnswerMs))
+                            answer = Declined;
+                        else if (sems->stop.tryAcquire(1, 0))
+                            answer = Stopped;
+                    }
+                    if (aborted)
+                        break;
+                    offerAnswered = true;
+                    r = answer == Accepted ? stn_rf_coupling_accept(conn, couplingEvent.data)
+                                           : stn_rf_coupling_decline(conn, couplingEvent.data);
+                    // A stop during the offer declines it and ends the pairing.
+                    if (answer == Stopped)
+                        break;
+                } else {
+                    r = stn_rf_coupling_decline(conn, event.data);
+                }
+                if (r != 0)
+                    break;
+            } else if (event.type == RfEventAbort || event.type == RfEventValueEnd) {
+                break;
+            } else if (event.type == RfEventSuccess) {
+                success = true;
+            } else if (event.type == RfEventEndPause) {
+                if (!pause(timing.couplingEndPauseMs))
+                    aborted = true;
+                break;
+            }
+            // RfEventValue, 0x0098 and any other type: go on.
+        }
+    }
+
+    const int stopped = aborted ? -1 : stn_rf_coupling_stop(conn);
+    {
+        QMutexLocker lock(&couplingLock);
+        delete coupling;
+        coupling = nullptr;
+        couplingRunning.store(false);
+    }
+    if (aborted)
+        return;
+    if (stopped != 0 || readModuleList() != 0) {
+        fail();
+        return;
+    }
+    emit rfCouplingComplete(success);
+}
+
+void DeviceManager::runRfCouplingStop()
+{
+    (void)stn_rf_coupling_stop(conn);
+}
+
+// ---- worker: module list ----
+
+void DeviceManager::runRfDeleteAllModules()
+{
+    if (stn_delete_config(conn, STN_ITEM_MODULES, STN_INDEX_ALL) != 0 ||
+        stn_delete_config(conn, STN_ITEM_22, STN_INDEX_ALL) != 0) {
+        fail();
+        return;
+    }
+    if (modulesManager)
+        modulesManager->setModules(nullptr, 0);
+    emit rfModulesDeleted();
+}
+
+void DeviceManager::runModuleWalk(uint8_t item, bool hexCompare)
+{
+    const QByteArray mac = moduleToDelete;
+    // Only a whole address can match (6 bytes, or its 12 hexadecimal digits for item 45): any
+    // other length walks to the end.
+    const bool comparable = mac.size() == (hexCompare ? 2 * STN_MAC_LEN : STN_MAC_LEN);
+    uint8_t *value = nullptr;
+    int result = 0;
+    // Indexes 0 to 254: 255 means "every index" in a delete, and a list that never ends must
+    // not keep the worker walking.
+    for (unsigned index = 0; index < STN_LIST_MAX; ++index) {
+        uint16_t len = 0;
+        if (stn_get_config_at(conn, item, uint8_t(index), &value, &len) != 0) {
+            result = -1;
+            break;
+        }
+        if (len == 0)
+            break; // the end of the list
+        if (!comparable || len < STN_MAC_LEN)
+            continue; // a short entry has no address to compare
+        const bool match = hexCompare ? macToHex(value) == mac
+                                      : std::memcmp(value, mac.constData(), STN_MAC_LEN) == 0;
+        if (match) {
+            result = stn_delete_config(conn, item, uint8_t(index));
+            break;
+        }
+    }
+    std::free(value);
+    if (result != 0) {
+        fail();
+        return;
+    }
+    emit rfModuleDeleted(mac);
+}
+
+void DeviceManager::runRfDeleteModule()
+{
+    runModuleWalk(STN_ITEM_MODULES, false);
+}
+
+void DeviceManager::runRfDeleteModuleHex()
+{
+    runModuleWalk(STN_ITEM_MODULE_ENTRIES, true);
+}
+
+void DeviceManager::runRfGetModules()
+{
+    if (readModuleList() != 0) {
+        fail();
+        return;
+    }
+    emit rfGotModules();
+}
+
+// ---- worker: deferred test record ----
+
+void DeviceManager::runSendDeferredMfgTest()
+{
+    const QByteArray record = deferredRecord;
+    deferredRecord.clear(); // gone once sent, also when the write fails
+    const int r = stn_set_config(conn, STN_ITEM_DEFERRED_TEST,
+                                 reinterpret_cast<const uint8_t *>(record.constData()),
+                                 size_t(record.size()));
+    if (r != 0) {
+        fail();
+        return;
+    }
+    emit deferredMfgSent();
+}
