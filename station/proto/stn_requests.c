@@ -624,7 +624,7 @@ int stn_wifi_mfg_start(stn_conn_t *conn)
 {
     static const uint16_t types[] = {STN_MSG_WIFI_MFG_TX, STN_MSG_WIFI_MFG_RX,
                                      STN_MSG_WIFI_MFG_PERM_TX, STN_MSG_WIFI_MFG_UNMOD_TX};
-    if (conn->wifi_test.direction > 3)
+    if (conn->wifi_test.direction < 0 || conn->wifi_test.direction > 3)
         return -1;
     int built = stn_build_wifi_mfg_test(conn->msg_buf, STN_MSG_BUF_SIZE,
                                         types[conn->wifi_test.direction], 2,

@@ -170,6 +170,11 @@ void TestRequests::results_data()
         c->wifi_test.direction = 4;
         return stn_wifi_mfg_start(c);
     }) << none << -1;
+    // A negative direction must not index the message-type table.
+    QTest::newRow("wifi-mfg-start/direction-minus1") << Request([](stn_conn_t *c) {
+        c->wifi_test.direction = -1;
+        return stn_wifi_mfg_start(c);
+    }) << none << -1;
 
     // Bluetooth mode: another status or another reply is a refusal.
     Request btEnter = [](stn_conn_t *c) { return stn_bt_mfg_enter(c); };
