@@ -11,10 +11,10 @@
 namespace {
 
 // Station module records from "aabbccddeeff/hw ..." (address in hex, hardware-type code).
-QByteArray records(const QByteArray &spec)
+QByteArray records(const QByteArray &text)
 {
     QByteArray out;
-    for (const QByteArray &item : spec.simplified().split(' ')) {
+    for (const QByteArray &item : text.simplified().split(' ')) {
         if (item.isEmpty())
             continue;
         const QList<QByteArray> parts = item.split('/');
@@ -26,9 +26,9 @@ QByteArray records(const QByteArray &spec)
     return out;
 }
 
-void setModules(ModulesManager &m, const QByteArray &spec)
+void setModules(ModulesManager &m, const QByteArray &text)
 {
-    const QByteArray r = records(spec);
+    const QByteArray r = records(text);
     m.setModules(reinterpret_cast<const unsigned char *>(r.constData()),
                  int(r.size() / ModulesManager::RecordSize));
 }
