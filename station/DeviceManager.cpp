@@ -276,6 +276,26 @@ void DeviceManager::resetSignalState()
 
 bool DeviceManager::handOver(device_cmd_t code, int guards, const std::function<void()> &store)
 {
+    return handOverStep(true, code, guards, [&store] {
+        if (store)
+            store();
+        return true;
+    });
+}
+
+bool DeviceManager::handOverIf(device_cmd_t code, int guards, const std::function<bool()> &store)
+{
+    return handOverStep(true, code, guards, store);
+}
+
+bool DeviceManager::whileIdle(int guards, const std::function<bool()> &look)
+{
+    return handOverStep(false, DEVICE_CMD_NONE, guards, look);
+}
+
+bool DeviceManager::handOverStep(bool command, device_cmd_t code, int guards,
+                                 const std::function<bool()> &step)
+{
     if ((guards & GuardConnected) && disconnected.load())
         return false;
     if ((guards & GuardWifiUp) && !wifiInitialised.load())
@@ -283,22 +303,33 @@ bool DeviceManager::handOver(device_cmd_t code, int guards, const std::function<
     if ((guards & GuardWifiDown) && wifiInitialised.load())
         return false;
     if (!mutex->tryLock(timing.handOverMs)) {
-        qCInfo(lcStation, "command %d dropped: hand-over busy", int(code));
+        if (command)
+            qCInfo(lcStation, "command %d dropped: hand-over busy", int(code));
+        else
+            qCInfo(lcStation, "slot dropped: hand-over busy");
         return false;
     }
     if (isRunning() && !wait(timing.handOverMs)) {
         mutex->unlock();
-        qCInfo(lcStation, "command %d dropped: command %d still running", int(code), int(cmd));
+        if (command)
+            qCInfo(lcStation, "command %d dropped: command %d still running", int(code), int(cmd));
+        else
+            qCInfo(lcStation, "slot dropped: command %d still running", int(cmd));
         return false;
     }
-    // The worker is idle from here on: conn may be read and written.
-    clearStop();
+    // The worker is idle from here on: conn may be read and written. A stop left over from
+    // the last command is spent once a new one is handed over.
+    if (command)
+        clearStop();
     if ((guards & GuardNeedsConn) && (!conn || dropConnWhenIdle)) {
         mutex->unlock();
         return false;
     }
-    if (store)
-        store();
+    const bool go = !step || step();
+    if (!go || !command) {
+        mutex->unlock();
+        return go;
+    }
     cmd = code;
     if (!disconnected.load() || code == DEVICE_CMD_CONNECT)
         QThread::start();

@@ -404,6 +404,17 @@ private:
     // when connected (or for command 2). Returns false when the command was refused or dropped;
     // a drop is logged in the station category, nothing more.
     bool handOver(device_cmd_t code, int guards, const std::function<void()> &store = {});
+    // handOver() whose store step decides whether the command follows: when it answers false
+    // the lock is released and false returned, with cmd untouched, the worker not started and
+    // nothing logged (store says why, where anyone needs to know).
+    bool handOverIf(device_cmd_t code, int guards, const std::function<bool()> &store);
+    // The same lock and idle wait with no command at all, for slots that only read or write
+    // the connection: look runs with the worker idle. False when dropped, refused by the
+    // guards, or when look answers false.
+    bool whileIdle(int guards, const std::function<bool()> &look);
+    // The one path behind the three above; code is used only when command is true.
+    bool handOverStep(bool command, device_cmd_t code, int guards,
+                      const std::function<bool()> &step);
     // Worker: emit privateDeviceError(false, 0), the normal commands' answer to -1. Nothing is
     // emitted once a stop was requested (the connection is going anyway; a request cut short
     // by the stop is not a second error), so commands use this rather than emitting directly.

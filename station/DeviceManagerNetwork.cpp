@@ -4,12 +4,13 @@
 //
 // The slots run on the GUI thread. Whatever they read or write in the connection (scan table,
 // join record, address blocks, held configuration) they touch only while the worker is idle
-// and the hand-over lock is held (handOver()'s store step, or whileWorkerIdle() for the slots
-// that first look at the connection to decide whether a command follows), so a late slot
-// never rewrites fields that a running command's tail still reads. Every length that comes from a
-// caller or from the station is bounded before anything is copied: a scan filter and an SSID at
-// most 32 bytes, a key at most 64, a stored configuration NETW_CONFIG_SIZE bytes (a shorter one
-// is refused, a longer one cut) with its lengths in range, at most 50 scanned networks kept.
+// and the hand-over lock is held (handOver()'s store step; handOverIf() for the slots that
+// first look at the connection to decide whether a command follows, whileIdle() for the one
+// that hands no command over), so a late slot never rewrites fields that a running command's
+// tail still reads. Every length that comes from a caller or from the station is bounded
+// before anything is copied: a scan filter and an SSID at most 32 bytes, a key at most 64, a
+// stored configuration NETW_CONFIG_SIZE bytes (a shorter one is refused, a longer one cut)
+// with its lengths in range, at most 50 scanned networks kept.
 //
 // The Wi-Fi key is never logged: "JoinStart" carries the SSID and the join fields only, and the
 // held configuration and every key copy are wiped before they are released.
@@ -21,8 +22,6 @@
 
 #include "stn_requests.h"
 
-#include <QMutex>
-#include <QThread>
 #include <QVariantList>
 
 #include <algorithm>
@@ -64,26 +63,6 @@ size_t entrySsidLen(const wifi_ap_t &e)
 bool sameSsid(const wifi_ap_t &a, const wifi_ap_t &b)
 {
     return a.ssid_len == b.ssid_len && memcmp(a.ssid, b.ssid, entrySsidLen(a)) == 0;
-}
-
-// Runs look with the hand-over lock held and the worker idle (so the connection's fields may
-// be read and written), for slots that must look at the connection before they decide whether
-// to hand a command over at all. False when the lock or the idle worker was not had within ms
-// (the slot is then dropped, as a busy hand-over is), else look's answer.
-template <class Look> bool whileWorkerIdle(QThread &worker, QMutex &lock, int ms, Look look)
-{
-    if (!lock.tryLock(ms)) {
-        qCInfo(lcStation, "network slot dropped: hand-over busy");
-        return false;
-    }
-    if (worker.isRunning() && !worker.wait(ms)) {
-        lock.unlock();
-        qCInfo(lcStation, "network slot dropped: a command is still running");
-        return false;
-    }
-    const bool go = look();
-    lock.unlock();
-    return go;
 }
 
 } // namespace
@@ -133,23 +112,19 @@ void DeviceManager::netwWifiStartWithIp(const char *ssid, const char *psk, uint 
                                         const unsigned char *defgw, const unsigned char *dnspri,
                                         const unsigned char *dnssec)
 {
-    if (!isWifiInitialised())
-        return;
     // A network that is not in the scan table is not joined, and nothing is reported.
-    const bool selected = whileWorkerIdle(*this, *mutex, timing.handOverMs, [&] {
-        if (!conn || dropConnWhenIdle || !selectScannedNetw(ssid, psk, psk_len))
+    handOverIf(DEVICE_CMD_NETW_START, GuardWifiUp | GuardNeedsConn, [&] {
+        if (!selectScannedNetw(ssid, psk, psk_len))
             return false;
         setStaticAddress(ip, netmask, defgw, dnspri, dnssec);
         return true;
     });
-    if (selected)
-        handOver(DEVICE_CMD_NETW_START, GuardWifiUp | GuardNeedsConn);
 }
 
 void DeviceManager::testNetwConfig()
 {
-    const bool applied = whileWorkerIdle(*this, *mutex, timing.handOverMs, [this] {
-        const netw_config_t *cfg = conn && !dropConnWhenIdle ? conn->netw_config : nullptr;
+    handOverIf(DEVICE_CMD_NETW_START, GuardNeedsConn, [this] {
+        const netw_config_t *cfg = conn->netw_config;
         if (!cfg)
             return false;
         const uint8_t *b = cfg->bytes;
@@ -182,8 +157,6 @@ void DeviceManager::testNetwConfig()
         log(LogKey::ExistingConfig);
         return true;
     });
-    if (applied)
-        handOver(DEVICE_CMD_NETW_START, GuardNeedsConn);
 }
 
 void DeviceManager::netwEthStartWithDHCP()
@@ -221,9 +194,7 @@ void DeviceManager::wifiAddNetw(const wifi_ap_t *netw)
     if (!netw)
         return;
     // No command: the table is written while the worker is idle.
-    whileWorkerIdle(*this, *mutex, timing.handOverMs, [this, netw] {
-        if (!conn || dropConnWhenIdle)
-            return false;
+    whileIdle(GuardNeedsConn, [this, netw] {
         wifi_ap_t entry = *netw;
         entry.ssid_len = uint8_t(entrySsidLen(entry));
         int slot = -1;

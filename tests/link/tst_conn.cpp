@@ -120,6 +120,7 @@ private slots:
     void backToBackReplies();
     void freeInEveryState_data();
     void freeInEveryState();
+    void freeWhileNobodyReads();
 };
 
 void TestConn::initTestCase()
@@ -375,6 +376,22 @@ void TestConn::freeInEveryState()
     }
     QVERIFY(freeLeavesNothing(c, fds, tasks));
     connGuard.c = nullptr;
+}
+
+// Guards against a station thread stuck for ever in a send to a device no host reads, which
+// left the free waiting on it.
+void TestConn::freeWhileNobodyReads()
+{
+    simstation_t *st = simstation_new(nullptr);
+    QVERIFY(st);
+    // Cut into about a thousand reports: several times what the unread device socket holds.
+    const QByteArray packet(65535, '\x55');
+    QCOMPARE(simstation_send_raw(st, reinterpret_cast<const uint8_t *>(packet.constData()),
+                                 size_t(packet.size())),
+             0);
+    // Logged just before it is written: the station is sending (or stuck) from here on.
+    QTRY_VERIFY(simstation_log_count(st) > 0);
+    simstation_free(st);
 }
 
 QTEST_GUILESS_MAIN(TestConn)

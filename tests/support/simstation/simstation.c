@@ -9,6 +9,10 @@
  * unplug and replug from another thread wait on a condition variable until the station thread
  * has done them. The log, the statistics, the hook and the fault plan are read and written
  * under the mutex; the hook itself runs with the mutex released.
+ *
+ * Every send waits in poll together with the stop (its own eventfd, sticky once written): a
+ * host that never opens or no longer reads the device fills the socket after a few hundred
+ * reports, and the station must still leave its thread when it is freed.
  */
 #include "simstation.h"
 
@@ -78,6 +82,7 @@ struct simstation
     pthread_cond_t done;
     pthread_t thread;
     int wake_fd;
+    int stop_fd; /* written once by simstation_free and never drained */
     uint64_t t0;
 
     /* Guarded by lock */
@@ -141,11 +146,16 @@ static unsigned get16(const uint8_t *p)
     return (unsigned)p[0] << 8 | p[1];
 }
 
-static void wake(simstation_t *s)
+static void bump(int event_fd)
 {
     uint64_t one = 1;
-    ssize_t r = write(s->wake_fd, &one, sizeof one);
+    ssize_t r = write(event_fd, &one, sizeof one);
     (void)r;
+}
+
+static void wake(simstation_t *s)
+{
+    bump(s->wake_fd);
 }
 
 static void violate(simstation_t *s, const char *what)
@@ -262,6 +272,42 @@ static size_t frame_encode(const uint8_t *payload, size_t n, uint8_t *out)
 
 static void unplug_now(simstation_t *s);
 
+/* Waits until fd takes more bytes: 1, or 0 once the station is stopped (or poll fails). */
+static int wait_writable(simstation_t *s, int fd)
+{
+    for (;;) {
+        struct pollfd pfd[2] = {{fd, POLLOUT, 0}, {s->stop_fd, POLLIN, 0}};
+        int r = poll(pfd, 2, -1);
+        if (r < 0 && errno == EINTR)
+            continue;
+        if (r < 0 || pfd[1].revents)
+            return 0;
+        if (pfd[0].revents)
+            return 1; /* writable, or an error the send itself reports */
+    }
+}
+
+/* One send of up to len bytes that never blocks past the stop: the count sent, or -1. A
+ * descriptor that is no socket (a pipe in byte-stream mode, a device unplugged to /dev/null)
+ * is written once poll says it takes bytes. */
+static ssize_t send_until_stop(simstation_t *s, int fd, const void *bytes, size_t len)
+{
+    for (;;) {
+        ssize_t r = send(fd, bytes, len, MSG_NOSIGNAL | MSG_DONTWAIT);
+        if (r < 0 && errno == ENOTSOCK) {
+            if (!wait_writable(s, fd))
+                return -1;
+            r = write(fd, bytes, len);
+        }
+        if (r >= 0)
+            return r;
+        if (errno == EINTR)
+            continue;
+        if ((errno != EAGAIN && errno != EWOULDBLOCK) || !wait_writable(s, fd))
+            return -1;
+    }
+}
+
 /* Sends one packet: cut into input reports over the station's rows (the same rule the host
  * uses: the first of rows 0..n-2 whose count exceeds what is left, else the last), or written
  * as it stands in byte-stream mode. */
@@ -272,11 +318,7 @@ static int write_packet(simstation_t *s, const uint8_t *bytes, size_t len)
             return -1;
         size_t off = 0;
         while (off < len) {
-            ssize_t r = send(s->wr_fd, bytes + off, len - off, MSG_NOSIGNAL);
-            if (r < 0 && errno == ENOTSOCK)
-                r = write(s->wr_fd, bytes + off, len - off);
-            if (r < 0 && errno == EINTR)
-                continue;
+            ssize_t r = send_until_stop(s, s->wr_fd, bytes + off, len - off);
             if (r <= 0)
                 return -1;
             off += (size_t)r;
@@ -312,10 +354,7 @@ static int write_packet(simstation_t *s, const uint8_t *bytes, size_t len)
         memcpy(report + 2, p, take);
         p += take;
         left -= take;
-        ssize_t r;
-        do {
-            r = send(fd, report, count + 1, MSG_NOSIGNAL);
-        } while (r < 0 && errno == EINTR);
+        ssize_t r = send_until_stop(s, fd, report, count + 1);
         if (r != (ssize_t)(count + 1))
             return -1;
         int last = !(report[1] & 0x02);
@@ -989,11 +1028,14 @@ static simstation_t *create(const simstation_config_t *cfg)
     s->log = calloc(s->cfg.log_limit, sizeof *s->log);
     s->scan = malloc(ST_SCAN_MAX);
     s->wake_fd = eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
+    s->stop_fd = eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
     pthread_mutex_init(&s->lock, NULL);
     pthread_cond_init(&s->done, NULL);
-    if (!s->log || !s->scan || s->wake_fd < 0) {
+    if (!s->log || !s->scan || s->wake_fd < 0 || s->stop_fd < 0) {
         if (s->wake_fd >= 0)
             close(s->wake_fd);
+        if (s->stop_fd >= 0)
+            close(s->stop_fd);
         free(s->log);
         free(s->scan);
         pthread_mutex_destroy(&s->lock);
@@ -1034,6 +1076,7 @@ static void destroy(simstation_t *s)
     free(s->scan);
     free(s->last_host_data);
     close(s->wake_fd);
+    close(s->stop_fd);
     pthread_mutex_destroy(&s->lock);
     pthread_cond_destroy(&s->done);
     free(s);
@@ -1262,6 +1305,7 @@ void simstation_free(simstation_t *s)
     s->stop = 1;
     pthread_mutex_unlock(&s->lock);
     wake(s);
+    bump(s->stop_fd);
     pthread_join(s->thread, NULL);
     destroy(s);
 }
