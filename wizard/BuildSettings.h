@@ -1,0 +1,38 @@
+#pragma once
+// Values fixed for the run: the build number, the addresses built from the deployment
+// settings, the manufacturing-mode word and test, the operating-system text for the
+// statistics, and the desktop shortcut left at the end of the setup.
+
+#include <QString>
+#include <QUrl>
+
+struct DeploymentSettings;
+
+enum WizardMode
+{
+    NormalMode = 0,
+    MfgMode = 1,
+};
+
+int buildNumber(); // 27648
+
+// "https://" + web-application host + "/app/station": the user's station page.
+QString webAppUrl(const DeploymentSettings &settings);
+// "https://" + web-application host + "/settings/download?addstation=true".
+QString downloadUrl(const DeploymentSettings &settings);
+// "https://" + firmware host + "/OrvalonWizard_MinVersion.txt".
+QUrl minVersionUrl(const DeploymentSettings &settings);
+
+// The word in the executable's path that selects the manufacturing-test mode.
+extern const QString mfgModeWord;
+
+// MfgMode when applicationFilePath contains mfgModeWord (case-sensitive), else NormalMode.
+WizardMode detectWizardMode(const QString &applicationFilePath);
+
+// The running system for the statistics key "System": distribution name and kernel version.
+QString osVersionText();
+
+// Writes the desktop shortcut to url (UTF-8) into the user's Desktop folder, named by the
+// catalogue's row 60 in the current language. Reports nothing: a Desktop folder that is
+// missing or cannot be written gives no file.
+void createDesktopShortcut(const char *url);

@@ -1,0 +1,32 @@
+#pragma once
+// One entry of the wizard's step bar: a numbered icon and the step's name.
+
+#include <QLabel>
+#include <QList>
+#include <QPixmap>
+#include <QWidget>
+
+class NavigationItem : public QWidget
+{
+public:
+    NavigationItem(const QString &text, const QString &pendingIconPath,
+                   const QString &activeIconPath, QWidget *parent = nullptr);
+
+    void setPending(); // name disabled, normal weight, pending icon
+    void setCurrent(); // name enabled, bold, active icon
+    void setPassed();  // name enabled, normal weight, active icon
+    bool hasText(const QString &name) const;
+
+private:
+    QLabel *textLabel;
+    QLabel *iconLabel;
+    QPixmap pendingIcon;
+    QPixmap activeIcon;
+};
+
+// A step-bar entry and the stack indexes of the pages grouped under it.
+struct StepEntry
+{
+    NavigationItem *item = nullptr;
+    QList<int> pages;
+};

@@ -1,0 +1,98 @@
+#pragma once
+// The wizard's one window: it owns the four services, shows one page at a time under a bar of
+// numbered steps, handles the station's emergencies (lost, network interface changed, fatal
+// error) and the orderly close, which waits for the statistics upload.
+//
+// A page switch is always: preparePage(index), the page's initializePage(), then the stack
+// shows it. Only the page shown has its three signals connected to the window.
+
+#include <QList>
+#include <QString>
+#include <QWidget>
+
+#include "WizardServices.h"
+
+class QCloseEvent;
+class QHBoxLayout;
+class QIcon;
+class QStackedWidget;
+class QTimer;
+class WizardPage;
+struct StepEntry;
+
+QIcon appIcon();
+
+class OrvalonWizard : public QWidget
+{
+    Q_OBJECT
+public:
+    // Waits the close can be shortened to in tests.
+    struct Timings
+    {
+        int closeWaitMs = 5000;    // statistics upload answer at the close
+        int releaseWaitMs = 1500;  // wifiReleaseOK() before the station is disconnected
+    };
+
+    // Takes ownership of services (each becomes a child of the window; DeviceManager is
+    // deleted first). services with null members get the production ones (createDefault).
+    OrvalonWizard(const QString &appName, const QString &title, WizardServices services,
+                  QWidget *parent = nullptr);
+    ~OrvalonWizard() override;
+
+    int addPage(WizardPage *page, const QString &stepName);
+    void preparePage(int index);
+
+    void setTimings(const Timings &t);
+    bool isClosing() const { return closing; }
+
+    ApiManager *apiManager() const { return api; }
+    DeviceManager *devices() const { return deviceManager; }
+    LogManager *statistics() const { return logManager; }
+    ModulesManager *modules() const { return modulesManager; }
+    QStackedWidget *pages() const { return pageStack; }
+    WizardPage *currentPage() const;
+
+signals:
+    void quitApp();
+
+public slots:
+    void setCurrentIndex(int index);
+    void setCurrentWidget(WizardPage *widget);
+    void show();
+    void quitRequest();
+
+protected:
+    void closeEvent(QCloseEvent *event) override;
+    virtual void showError(bool internal, int code) = 0;
+    virtual void finishWizard(WizardPage *lastPage) = 0;
+    virtual WizardPage *restartPage() = 0;
+
+    ApiManager *api;
+    DeviceManager *deviceManager;
+    LogManager *logManager;
+    ModulesManager *modulesManager;
+    QTimer *closeTimer = nullptr;
+    bool quitMenuAllowed = false;
+    QStackedWidget *pageStack;
+    QList<StepEntry> *steps;
+    QHBoxLayout *stepBar;
+
+private slots:
+    void deviceError();
+    void netwInterfaceChange();
+    void fatalError(int my_errno);
+    void nextPageRequest();
+    void continueClose();
+
+private:
+    void switchTo(int index, bool reinitialize);
+    void restart(bool withBox);
+    void cutServices();
+    void connectDevice();
+
+    Timings timings;
+    WizardPage *connectedPage = nullptr;
+    quint64 switchGeneration = 0;
+    bool closing = false;
+    bool fatal = false;
+};

@@ -1,0 +1,81 @@
+#pragma once
+// The base of every wizard page: a title, a Next and a Cancel button driven by validators, and
+// the three signals by which a page asks the window to go on, to jump or to quit. A page never
+// switches pages itself.
+//
+// A concrete page's constructor calls buildLayout() once (createLayout() is pure, so the base
+// cannot). initializePage() runs each time the page is about to be shown; overrides call the
+// base last, which evaluates the validators.
+//
+// Queued results survive a disconnect: a result posted before the window cut a page's
+// connections is still delivered. Each visit therefore has a number (beginVisit() in
+// initializePage); a result slot that captured visit() when it started its request ignores
+// the result unless isCurrentVisit() says it still belongs to this visit.
+
+#include <QLabel>
+#include <QPushButton>
+#include <QWidget>
+
+class MyValidator;
+class OrvalonWizard;
+class QLayout;
+
+class WizardPage : public QWidget
+{
+    Q_OBJECT
+public:
+    explicit WizardPage(QWidget *parent = nullptr);
+    ~WizardPage() override;
+
+    void buildLayout(bool withNext, bool withCancel);
+    void setTitle(const QString &text);
+    void setNextButtonText();
+    void setFinishButtonText();
+    QString nextButtonPlainText() const;
+    void setNextValidator(MyValidator *v);
+    void setCancelValidator(MyValidator *v);
+    void connectValidator(MyValidator *v, QWidget *w);
+    void hideNextButton();
+    void showNextButton();
+    void hideCancelButton();
+    void showCancelButton();
+    void hideWidget(QWidget *w);
+    void showWidget(QWidget *w);
+    void focusNextButton();
+    OrvalonWizard *wizard() const;
+
+    virtual void initializePage();
+    virtual void reinitializePage();
+
+    // The current visit's number; a new one begins with each beginVisit() and with the
+    // window's restart (endVisit()), so results of an earlier visit can be told apart.
+    quint64 visit() const { return visitNumber; }
+    bool isCurrentVisit(quint64 v) const { return v == visitNumber; }
+    void beginVisit() { ++visitNumber; }
+    // Called by the window when it cuts the page off (restart, close): no result of the
+    // visit in progress is acted on afterwards. Pages that hold more (timers, dialogs,
+    // helper threads' links) override it and call the base.
+    virtual void endVisit() { ++visitNumber; }
+
+signals:
+    void goToNextPage();
+    void goToPage(WizardPage *page);
+    void requestQuit();
+
+protected slots:
+    virtual void nextClicked();
+    virtual void exitClicked();
+
+protected:
+    virtual QLayout *createLayout() = 0;
+
+    int wizardStyle;
+    MyValidator *nextValidator = nullptr;
+    MyValidator *cancelValidator = nullptr;
+    QPushButton *nextButton = nullptr;   // objectName "nextButton"
+    QPushButton *cancelButton = nullptr; // objectName "cancelButton"
+    QLabel *titleLabel = nullptr;        // objectName "titleLabel"
+
+private:
+    quint64 visitNumber = 0;
+};

@@ -1,0 +1,26 @@
+#pragma once
+// The four service objects the wizard window owns for the whole run. The application builds
+// the real ones (createDefault); tests build their own (a DeviceManager over the simulated
+// station, an ApiManager pointed at the fake cloud) and hand them over the same way.
+
+#include <QString>
+
+class ApiManager;
+class DeviceManager;
+class LogManager;
+class ModulesManager;
+struct DeploymentSettings;
+
+struct WizardServices
+{
+    ApiManager *api = nullptr;
+    LogManager *logManager = nullptr;
+    ModulesManager *modulesManager = nullptr;
+    DeviceManager *deviceManager = nullptr;
+
+    // The production services: an ApiManager with these settings, the statistics log named
+    // appName with the build number, an empty module registry, and a DeviceManager writing
+    // into both. None has a parent; the window adopts them.
+    static WizardServices createDefault(const QString &appName,
+                                        const DeploymentSettings &settings);
+};
