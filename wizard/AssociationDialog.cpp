@@ -15,6 +15,8 @@
 
 namespace {
 
+constexpr int kMinimumWidthChars = 50;
+
 QString text(int row)
 {
     return QString::fromUtf8(uiText(MessageId(row)));
@@ -83,7 +85,7 @@ AssociationDialog::AssociationDialog(DeviceManager *devices, ApiManager *api, QW
     buttons->addWidget(cancelButton, 0, Qt::AlignLeft);
 
     auto *grid = new QGridLayout(this);
-    grid->addWidget(heading, 0, 0, 1, 2, Qt::AlignCenter);
+    grid->addWidget(heading, 0, 0, 1, 2);
     grid->addWidget(intro, 1, 0, 1, 2);
     grid->addWidget(messageLabel, 2, 0, 1, 2);
     grid->addWidget(emailLabel, 3, 0, Qt::AlignRight);
@@ -92,6 +94,8 @@ AssociationDialog::AssociationDialog(DeviceManager *devices, ApiManager *api, QW
     grid->addWidget(passwordEdit, 4, 1);
     grid->addLayout(buttons, 5, 0, 1, 2, Qt::AlignCenter);
     grid->setRowStretch(1, 1);
+    // Wrapped texts would otherwise make a tall, narrow column: about fifty characters wide.
+    setMinimumWidth(fontMetrics().averageCharWidth() * kMinimumWidthChars);
 
     connect(emailEdit, &QLineEdit::textEdited, this, &AssociationDialog::loginValidator);
     connect(passwordEdit, &QLineEdit::textEdited, this, &AssociationDialog::loginValidator);
@@ -123,6 +127,18 @@ void AssociationDialog::done(int r)
     QDialog::done(r);
 }
 
+void AssociationDialog::showMessage(const QString &message)
+{
+    messageLabel->setText(message);
+    // A longer message than the room kept for it makes the open dialog taller, never clipped.
+    if (QLayout *l = layout()) {
+        l->activate();
+        const int needed = l->totalHeightForWidth(width());
+        if (needed > height())
+            resize(width(), needed);
+    }
+}
+
 void AssociationDialog::loginValidator()
 {
     associateButton->setEnabled(!waiting && plausibleEmail(emailEdit->text()) &&
@@ -133,7 +149,7 @@ void AssociationDialog::associate()
 {
     if (waiting)
         return;
-    messageLabel->setText(text(58));
+    showMessage(text(58));
     waiting = true;
     associateButton->setEnabled(false);
     emailEdit->setEnabled(false);
@@ -156,7 +172,7 @@ void AssociationDialog::associateComplete(bool success, QVariantMap body)
         return;
     }
     const bool refused = body.value(QStringLiteral("idFail")).toBool();
-    messageLabel->setText(text(refused ? 11 : 7));
+    showMessage(text(refused ? 11 : 7));
     emailEdit->setEnabled(true);
     passwordEdit->setEnabled(true);
     loginValidator();

@@ -38,6 +38,8 @@ private slots:
     void associateComplete(bool success, QVariantMap body);
 
 private:
+    void showMessage(const QString &message);
+
     DeviceManager *deviceManager;
     ApiManager *apiManager;
     QLabel *messageLabel;         // objectName "messageLabel"
