@@ -318,9 +318,9 @@ void TestDeviceManagerCore::identity()
         const uint8_t module[10] = {0x02, 0x00, 0x00, 0x11, 0x22, 0x33, 1, 0, 0, 0};
         sb_config_set(f.station.behaviour(), 12, 0, module, sizeof module);
         QVERIFY(f.connectAndIdentify());
-        QCOMPARE(f.dm.deviceId(true), QByteArray("70:ee:50:00:00:01"));
-        QCOMPARE(f.dm.deviceId(false), QByteArray("70:ee:50:00:00:01"));
-        QCOMPARE(f.dm.deviceSecret(true), QByteArray("station-secret"));
+        QCOMPARE(f.dm.deviceId(true), QByteArray(SB_STATION_ID));
+        QCOMPARE(f.dm.deviceId(false), QByteArray(SB_STATION_ID));
+        QCOMPARE(f.dm.deviceSecret(true), QByteArray(SB_STATION_SECRET));
         QCOMPARE(f.dm.tcpTarget(), QStringLiteral("api.example.test"));
         QCOMPARE(f.dm.productId(), 0xF4);
         QCOMPARE(f.dm.fwVersion(), 0x2A);
@@ -353,7 +353,7 @@ void TestDeviceManagerCore::identity()
         f.dm.getDeviceIDs();
         QVERIFY(f.waitFor(ids));
         QCOMPARE(f.logValues(LogKey::TcpTarget), QVariantList{"Not Found"});
-        QCOMPARE(f.dm.deviceId(true), QByteArray("70:ee:50:00:00:01"));
+        QCOMPARE(f.dm.deviceId(true), QByteArray(SB_STATION_ID));
         QVERIFY(f.waitIdle());
         QCOMPARE(error.count(), 0);
     }
