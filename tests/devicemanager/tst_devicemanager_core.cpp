@@ -140,6 +140,7 @@ private slots:
     void unplugDuringCommand_data();
     void unplugDuringCommand();
     void deferral();
+    void nestedDeferral();
 };
 
 void TestDeviceManagerCore::commands_data()
@@ -541,6 +542,32 @@ void TestDeviceManagerCore::deferral()
     QCOMPARE(f.dm.deferSignals(false), true);
     QCOMPARE(order.seen, (QStringList{"mfgError(0)", "mfgError(0)", "fatalError(514)",
                                       "deviceError", "netwInterfaceChange"}));
+    QCOMPARE(f.dm.deferSignals(false), false);
+}
+
+// Guards against an inner hold (a fatal-error box over a page's box) that clears the marks
+// held for the outer one or ends the hold while the outer box is still open.
+void TestDeviceManagerCore::nestedDeferral()
+{
+    DeviceManagerFixture f;
+    SignalOrder order(f.dm);
+    f.dm.deferSignals(true);
+    f.dm.setDeviceError(false, 0);
+    QCOMPARE(f.dm.deferSignals(true), false);
+    f.dm.setNetwInterfaceChanged();
+    QCOMPARE(f.dm.deferSignals(false), false);
+    f.dm.setDeviceError(false, 0);
+    QCOMPARE(order.seen, (QStringList{"mfgError(0)", "mfgError(0)"}));
+    QCOMPARE(f.dm.deferSignals(false), true);
+    QCOMPARE(order.seen,
+             (QStringList{"mfgError(0)", "mfgError(0)", "deviceError", "netwInterfaceChange"}));
+
+    // The restart's re-arming ends any hold, however deep.
+    f.dm.deferSignals(true);
+    f.dm.deferSignals(true);
+    f.dm.resetSignalState();
+    f.dm.setDeviceError(false, 0);
+    QCOMPARE(order.seen.count(QStringLiteral("deviceError")), 2);
     QCOMPARE(f.dm.deferSignals(false), false);
 }
 
