@@ -45,9 +45,11 @@ int BoxAnswers::run(SafeMessageBox &box)
     log.append(ShownBox{box.icon(), box.windowTitle(), box.text()});
     for (const Preset &p : presets) {
         if (box.text().contains(p.match) || box.windowTitle().contains(p.match)) {
-            if (p.action)
-                p.action();
-            return p.button;
+            // A copy: the action may open another box or add presets.
+            const Preset chosen = p;
+            if (chosen.action)
+                chosen.action();
+            return chosen.button;
         }
     }
     return defaultButton;
