@@ -89,12 +89,14 @@ QLayout *MyEndPage::createLayout()
     naming->addWidget(okButton, 0);
     nameEdit->setFixedHeight(okButton->sizeHint().height());
 
+    // The picture has a row of its own between the texts and the link: laid over the texts, a
+    // longer final text (German, or with the e-mail) would run into it in a small window.
     auto *grid = new QGridLayout;
     grid->addWidget(statusLabel, 0, 0, Qt::AlignVCenter);
     grid->addLayout(naming, 0, 1, Qt::AlignLeft);
-    grid->addWidget(accessLink, 1, 0, 1, 4, Qt::AlignLeft | Qt::AlignBottom);
-    grid->addWidget(shortcutBox, 2, 0, 1, 4, Qt::AlignLeft | Qt::AlignBottom);
-    grid->addWidget(imageLabel, 0, 0, 3, 4, Qt::AlignCenter);
+    grid->addWidget(imageLabel, 1, 0, 1, 4, Qt::AlignCenter);
+    grid->addWidget(accessLink, 2, 0, 1, 4, Qt::AlignLeft | Qt::AlignBottom);
+    grid->addWidget(shortcutBox, 3, 0, 1, 4, Qt::AlignLeft | Qt::AlignBottom);
     grid->setRowStretch(1, 1);
     grid->setColumnStretch(0, 1);
 

@@ -842,7 +842,7 @@ void TestEndPage::screenshots()
             slow.delayMs = 500;
             rig.f.cloud.setScript("/api/associatemodule", slow);
             QVERIFY(rig.enter());
-            rig.f.wizard->resize(rig.f.wizard->sizeHint().expandedTo(QSize(800, 560)));
+            rig.f.wizard->resize(rig.f.wizard->minimumSizeHint());
             const auto save = [&](QWidget *w, const char *name) {
                 for (QMovie *m : w->findChildren<QMovie *>())
                     m->setPaused(true);
