@@ -735,8 +735,12 @@ void TestEndPage::restartWhileDialogOpen()
     QVERIFY(!rig.dialog()->isVisible());
     QCOMPARE(int(rig.boxes().size()), 1);
     QCOMPARE(rig.boxes()[0].text, text(25));
-    // A late result of the dialog changes nothing on the page either.
+    // A late result of the dialog changes nothing on the page either: not through the
+    // dialog's signal, nor as a call already posted before the connection was cut.
     emit rig.dialog()->finished(1);
+    QVERIFY(QMetaObject::invokeMethod(rig.page(), "associateDone", Qt::QueuedConnection,
+                                      Q_ARG(int, 1)));
+    QCoreApplication::processEvents();
     QVERIFY(!rig.onFinalScreen());
     QCOMPARE(rig.status(), statusBefore);
     QVERIFY(!rig.next()->isVisible());
