@@ -5,6 +5,7 @@
 #include <QLabel>
 #include <QMetaMethod>
 #include <QProxyStyle>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QStackedWidget>
 #include <QStyleFactory>
@@ -246,6 +247,8 @@ private slots:
     void destructionOrder();
     void linkTargetsFromSettings();
     void grantErrorSurvivesPageSwitch();
+    void stepNamesFit_data();
+    void stepNamesFit();
 };
 
 void TestWizardFrame::init()
@@ -668,6 +671,59 @@ void TestWizardFrame::grantErrorSurvivesPageSwitch()
     QCOMPARE(f.answers.shown().size(), 1);
     QCOMPARE(f.answers.last().text, QString::fromUtf8(uiText(MessageId(26))));
     QCOMPARE(quit.count(), 1);
+}
+
+void TestWizardFrame::stepNamesFit_data()
+{
+    QTest::addColumn<int>("language");
+    QTest::addColumn<int>("pointSize"); // 0: the platform's
+    for (int l = 0; l < LanguageCount; ++l)
+        QTest::newRow(languageNames[l]) << l << 0;
+    // Desktops with larger fonts than the default.
+    QTest::newRow("de_DE-12pt") << 0 << 12;
+    QTest::newRow("ru_RU-12pt") << 7 << 12;
+    QTest::newRow("ja_JP-12pt") << 5 << 12;
+}
+
+// Guards against step names clipped by the step item (German and Japanese among them), the
+// current step's bold text included. Leaves a picture of the window for people to look at.
+void TestWizardFrame::stepNamesFit()
+{
+    QFETCH(int, language);
+    QFETCH(int, pointSize);
+    const QFont platformFont = QApplication::font();
+    if (pointSize > 0) {
+        QFont large = platformFont;
+        large.setPointSize(pointSize);
+        QApplication::setFont(large);
+    }
+    const auto restore = qScopeGuard([&platformFont] {
+        QApplication::setFont(platformFont);
+        setLanguage(EnglishLanguage);
+    });
+    setLanguage(language);
+    const auto row = [](int r) { return QString::fromUtf8(uiText(MessageId(r))); };
+    Frame f(4, {QString(), row(48), row(47), row(49)});
+    f.wizard->show();
+    for (int current = 1; current <= 3; ++current) {
+        f.wizard->setCurrentIndex(current);
+        for (int n = 1; n <= 3; ++n) {
+            auto *item = f.wizard->findChild<QWidget *>(QStringLiteral("stepItem%1").arg(n));
+            auto *text = item->findChild<QLabel *>(QStringLiteral("stepText"));
+            // The layouts follow the bold font of the current step.
+            QTRY_VERIFY2(text->width() >= text->sizeHint().width(),
+                         qPrintable(QStringLiteral("%1: %2 < %3")
+                                        .arg(text->text())
+                                        .arg(text->width())
+                                        .arg(text->sizeHint().width())));
+            QVERIFY(item->width() >= 200 && item->height() >= 40);
+        }
+    }
+    f.wizard->setCurrentIndex(2);
+    QVERIFY(!WizardFixture::saveScreenshot(
+                 f.wizard.get(), QStringLiteral("frame-") + QLatin1String(QTest::currentDataTag()))
+                 .isEmpty());
+    setLanguage(EnglishLanguage);
 }
 
 QTEST_MAIN(TestWizardFrame)
