@@ -11,6 +11,7 @@
 #include <QStyleFactory>
 #include <QTest>
 #include <QTimer>
+#include <QTranslator>
 #include <QVBoxLayout>
 
 #include "ApiManager.h"
@@ -702,8 +703,19 @@ void TestWizardFrame::stepNamesFit()
         setLanguage(EnglishLanguage);
     });
     setLanguage(language);
+    // The toolkit's own texts (the buttons) in the language too, as the application loads them.
+    const QString locale = QLatin1String(languageNames[language]);
+    QTranslator toolkit;
+    const bool translated = toolkit.load(QStringLiteral(":/translations/qt_") + locale) ||
+                            toolkit.load(QStringLiteral(":/translations/qt_") + locale.left(2));
+    if (translated)
+        QCoreApplication::installTranslator(&toolkit);
     const auto row = [](int r) { return QString::fromUtf8(uiText(MessageId(r))); };
     Frame f(4, {QString(), row(48), row(47), row(49)});
+    QCoreApplication::removeTranslator(&toolkit);
+    if (locale.startsWith(QLatin1String("de")))
+        QVERIFY2(translated && nextOf(f.pages[0])->text() != QLatin1String("&Next >"),
+                 qPrintable(nextOf(f.pages[0])->text()));
     f.wizard->show();
     for (int current = 1; current <= 3; ++current) {
         f.wizard->setCurrentIndex(current);
