@@ -104,6 +104,11 @@ void WizardFixture::postStationLoss()
     devices()->setDeviceError(false, 0);
 }
 
+void WizardFixture::postInterfaceChange()
+{
+    devices()->setNetwInterfaceChanged();
+}
+
 QString WizardFixture::saveScreenshot(QWidget *widget, const QString &name)
 {
     const QString dir = QStringLiteral("/tmp/orvalon-shots");
