@@ -2,8 +2,10 @@
 // the fake cloud: button texts, steps, the page switch, the restarts and the close.
 
 #include <QApplication>
+#include <QImage>
 #include <QLabel>
 #include <QMetaMethod>
+#include <QPixmap>
 #include <QProxyStyle>
 #include <QScopeGuard>
 #include <QSignalSpy>
@@ -206,6 +208,14 @@ QString stepState(QWidget *window, int n)
     return text->font().bold() ? QStringLiteral("current") : QStringLiteral("passed");
 }
 
+// The picture step item n shows.
+QImage stepIcon(QWidget *window, int n)
+{
+    QWidget *item = window->findChild<QWidget *>(QStringLiteral("stepItem%1").arg(n));
+    auto *icon = item ? item->findChild<QLabel *>(QStringLiteral("stepIcon")) : nullptr;
+    return icon ? icon->pixmap().toImage().convertToFormat(QImage::Format_ARGB32) : QImage();
+}
+
 QStringList stepStates(QWidget *window, int count)
 {
     QStringList out;
@@ -320,6 +330,16 @@ void TestWizardFrame::stepGrouping()
     QCOMPARE(stepStates(f.wizard.get(), 2), (QStringList{"current", "pending"}));
     f.wizard->setCurrentIndex(0); // no step: the bar stays as it was
     QCOMPARE(stepStates(f.wizard.get(), 2), (QStringList{"current", "pending"}));
+    // Each entry shows its own number: step 1 active, step 2 still empty.
+    const auto picture = [](const char *name) {
+        return QPixmap(QStringLiteral(":/resources/") + QLatin1String(name))
+            .toImage()
+            .convertToFormat(QImage::Format_ARGB32);
+    };
+    QCOMPARE(stepIcon(f.wizard.get(), 1), picture("Step1_Blue.png"));
+    QCOMPARE(stepIcon(f.wizard.get(), 2), picture("Step2_Blue_Empty.png"));
+    QVERIFY(stepIcon(f.wizard.get(), 1) != picture("Step1_Blue_Empty.png"));
+    QVERIFY(!f.wizard->windowIcon().isNull());
 }
 
 // Guards against a page shown before it is initialised or initialised before it is connected.
