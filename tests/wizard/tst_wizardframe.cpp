@@ -252,6 +252,7 @@ private slots:
     void closeTable_data();
     void closeTable();
     void closeRunsOnce();
+    void noNewVisitWhileClosing();
     void stationEventsDuringCloseKeepIt();
     void closeStopsPageChains();
     void closeReleasesWifiFirst();
@@ -563,6 +564,21 @@ void TestWizardFrame::closeRunsOnce()
     QVERIFY(quit.wait(10000));
     QCOMPARE(quit.count(), 1);
     QCOMPARE(f.storeStatsRequests(), 1);
+}
+
+// Guards against a page started during the close: its requests would abandon the upload.
+void TestWizardFrame::noNewVisitWhileClosing()
+{
+    Frame f(3);
+    f.wizard->show();
+    f.wizard->setCurrentIndex(1);
+    f.events.clear();
+    f.wizard->quitRequest();
+    f.wizard->setCurrentIndex(2);
+    emit f.pages[1]->goToPage(f.pages[2]);
+    emit f.pages[1]->goToNextPage();
+    QCOMPARE(f.events, QStringList{"end:p1"});
+    QCOMPARE(f.wizard->currentPage(), f.pages[1]);
 }
 
 // Guards against a station loss, an interface change or a fatal error's aftermath during the
