@@ -391,8 +391,9 @@ static int echo_probe(uint32_t candidate)
 
     int64_t deadline = now_ms() + NETPROBE_WAIT_MS;
     int result = ECHO_SILENT;
+    /* A refused send (no route, a broadcast address) is an unanswered probe: the result says
+     * so, and the caller decides what to report. */
     if (send_by(fd, req, sizeof req, &dst, deadline) != 0) {
-        perror("sendmsg");
         close(fd);
         return ECHO_SILENT;
     }
