@@ -53,6 +53,7 @@
 #include "MfgTestTypes.h"
 #include "stn_codec.h"
 #include "stn_conn.h"
+#include "stn_reply.h"
 
 class LogManager;
 class ModulesManager;
@@ -227,6 +228,9 @@ public:
     // Test seam: replaces every wait. GUI thread, while no command runs.
     void setTimings(const Timings &t);
     const Timings &timings() const { return timing; }
+    // Test seam: the wait for each station reply (0: STN_REPLY_TIMEOUT_MS), for the current
+    // connection from its next request on and for every later one. Any thread.
+    void setReplyTimeoutMs(unsigned ms);
 
     // Identity and station state, from the snapshot (see above); GUI thread.
     QByteArray deviceId(bool cached) const;
@@ -441,6 +445,8 @@ private:
     void clearStop();
     // GUI: detaches conn (worker idle) and frees it; the snapshot is cleared.
     void freeConnection();
+    // A new connection with this object's reply wait; none on failure. Either thread.
+    stn_conn_t *newConnection() const;
     void makeSelfConnections();
     void log(const QString &key);
     void log(const QString &key, const QVariant &value);
@@ -549,6 +555,7 @@ private:
     QTimer keepAliveTimer; // the one keep-alive chain (single shot, restarted by ping)
     int stopFd = -1;       // eventfd: a requested stop, polled by pause()
     std::atomic<bool> stopping{false};
+    std::atomic<unsigned> replyTimeoutMs{STN_REPLY_TIMEOUT_MS};
     // The connection is to be freed as soon as the worker returns (an error or a disconnect
     // came while a command still ran); workerFinished does it on the GUI thread.
     bool dropConnWhenIdle = false;
