@@ -227,7 +227,9 @@ int DeviceManager::productId() const
 
 const ipv4_settings_t *DeviceManager::ipInfo() const
 {
-    return &snapIp;
+    QMutexLocker lock(&connLock);
+    guiIp = snapHasConn ? snapIp : ipv4_settings_t{};
+    return &guiIp;
 }
 
 QByteArray DeviceManager::nextModuleMac(bool advance)

@@ -239,7 +239,9 @@ public:
     int fwVersion() const;
     int productId() const; // 255 without a station or before the first hello
     // The IPv4 block the station reported after DHCP: a DeviceManager-owned copy, valid for the
-    // object's life (zero without a connection).
+    // object's life (zero without a connection). Only the GUI thread writes it, refreshing it
+    // from the snapshot on each call, so what it points to changes only when the GUI thread
+    // calls again.
     const ipv4_settings_t *ipInfo() const;
 
     QByteArray nextModuleMac(bool advance);
@@ -475,6 +477,8 @@ private:
     void runNetwSaveConfig(); // 13
     void runWifiRelease();    // 14
     void runEthLinkCheck();   // 15
+    // GUI: keeps a scan entry the worker read and emits wifiNewNetw with a pointer to it.
+    void deliverScanEntry(unsigned slot, const wifi_ap_t &entry);
     // GUI-side helpers of the network slots.
     bool selectScannedNetw(const char *ssid, const char *psk, uint psk_len);
     int findScannedNetw(const char *ssid);
@@ -572,8 +576,11 @@ private:
     ipv4_settings_t snapIp = {};
 
     // Network: the scan entries handed out by wifiNewNetw point into this copy, which lives as
-    // long as DeviceManager (not into the connection's table, freed with the connection).
-    wifi_ap_t scanCopy[STN_CONN_SCAN_SLOTS] = {};
+    // long as DeviceManager and which only the GUI thread writes, as each entry is delivered
+    // (so an entry stays as it was until the next scan's entry for its slot is delivered).
+    wifi_ap_t guiScan[STN_CONN_SCAN_SLOTS] = {};
+    // The GUI thread's copy behind ipInfo(), refreshed from the snapshot by each call.
+    mutable ipv4_settings_t guiIp = {};
 
     // Pairing: the event whose address rfCouplingNewModule points at (stays put until the offer
     // is answered), and the lock under which the GUI slots and the worker use `coupling`.
