@@ -823,13 +823,13 @@ void TestEndPage::reentryStartsAfresh()
     collect(rig);
 }
 
-// Not a check: with ORVALON_SCREENSHOT_DIR set, saves the page's main states and the account
-// dialog in English, German and Japanese there, for a person to look at.
+// Not a check: with ORVALON_SCREENSHOTS set, saves the page's main states and the account
+// dialog in English, German and Japanese (the kit's /tmp/orvalon-shots/endpage-*.png), at the
+// window's minimum size, for a person to look at.
 void TestEndPage::screenshots()
 {
-    const QString dir = qEnvironmentVariable("ORVALON_SCREENSHOT_DIR");
-    if (dir.isEmpty())
-        QSKIP("ORVALON_SCREENSHOT_DIR not set");
+    if (qEnvironmentVariableIsEmpty("ORVALON_SCREENSHOTS"))
+        QSKIP("ORVALON_SCREENSHOTS not set");
     QApplication::setStyle(QStringLiteral("Fusion"));
     for (const char *locale : {"en_US", "de_DE", "ja_JP"}) {
         const QString lang = QString::fromLatin1(locale).left(2);
@@ -850,8 +850,10 @@ void TestEndPage::screenshots()
             const auto save = [&](QWidget *w, const char *name) {
                 for (QMovie *m : w->findChildren<QMovie *>())
                     m->setPaused(true);
-                QVERIFY(w->grab().save(dir + QLatin1Char('/') + lang + QLatin1Char('-') +
-                                       QString::fromLatin1(name) + QStringLiteral(".png")));
+                QVERIFY(!WizardFixture::saveScreenshot(w, QStringLiteral("endpage-") + lang +
+                                                              QLatin1Char('-') +
+                                                              QString::fromLatin1(name))
+                             .isEmpty());
             };
             QVERIFY(waitUntil([&] { return !rig.forms("/api/associatemodule").isEmpty(); }));
             save(rig.f.wizard.get(), "1-wait");
