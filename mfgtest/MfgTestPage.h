@@ -5,9 +5,9 @@
 #include <QPointer>
 
 #include "InstallerPage.h"
+#include "MfgTestDialog.h"
 
 class DeviceManager;
-class MfgTestDialog;
 
 class MfgTestPage : public InstallerPage
 {
