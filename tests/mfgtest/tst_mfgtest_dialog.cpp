@@ -664,6 +664,25 @@ private slots:
         QCOMPARE(b.finished->count(), 1);
     }
 
+    // A station that does not come back from the band reboot: the tab waits at its text with
+    // Exit off, the window's close still closes the dialog, and nothing of it is left on the
+    // manager for the reconnection.
+    void rfRebootNeverReturns()
+    {
+        MfgBench b;
+        QVERIFY(b.open());
+        b.f.station.setRebootNeverReturns(true);
+        QVERIFY(b.showTab(QStringLiteral("RF")));
+        b.button("startButton")->click();
+        QVERIFY(waitUntil([&] { return b.f.station.reboots() == 1; }));
+        QTRY_COMPARE(b.status(), QStringLiteral("Updating base..."));
+        QVERIFY(!b.button("exitButton")->isEnabled());
+        QVERIFY(!b.button("startButton")->isEnabled());
+        b.dialog->close();
+        QVERIFY(b.waitGone());
+        QCOMPARE(b.finished->count(), 1);
+    }
+
     // The close paths: the stop of a running test goes out, nothing when idle; the dialog
     // closes once and is deleted.
     void closePaths_data()
