@@ -1,8 +1,9 @@
 #pragma once
-// The manufacturing-test dialog alone over the real DeviceManager and the simulated station:
-// the station connected, identified and its Wi-Fi initialised (as the connection page leaves
-// it), the dialog opened, the request log cleared. Boxes get the page-test kit's preset
-// answers (Ok unless a test says otherwise; a preset may act while its box is "open").
+// The manufacturing-test dialog in the real window in manufacturing mode, over the real
+// DeviceManager and the simulated station: the station connected, identified and its Wi-Fi
+// initialised (as the connection page leaves it), the test page entered (it opens the dialog),
+// the request log cleared. Boxes get the page-test kit's preset answers (Ok unless a test says
+// otherwise; a preset may act while its box is "open").
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -19,6 +20,7 @@
 
 #include "DeviceManagerFixture.h"
 #include "MfgTestDialog.h"
+#include "MfgTestPage.h"
 #include "SafeMessageBox.h"
 #include "WaitUntil.h"
 #include "WizardKit.h"
@@ -35,33 +37,74 @@ inline char *toString(const SeenBox &b)
 }
 using SeenBoxes = QList<SeenBox>;
 
+// What the tests use of the station side: the window's DeviceManager and the station.
+struct StationSide
+{
+    DeviceManager &dm;
+    SimulatedStation &station;
+
+    // Spins the event loop until the worker is idle with the queued signals delivered.
+    bool waitIdle(int ms = 10000)
+    {
+        return waitUntil(
+            [&] {
+                QCoreApplication::sendPostedEvents();
+                return !dm.isRunning();
+            },
+            ms);
+    }
+    bool connectAndIdentify()
+    {
+        QSignalSpy connected(&dm, &DeviceManager::deviceConnected);
+        dm.connectDevice();
+        if (!DeviceManagerFixture::waitFor(connected) || !waitIdle())
+            return false;
+        QSignalSpy ids(&dm, &DeviceManager::deviceGotIDs);
+        dm.getDeviceIDs();
+        return DeviceManagerFixture::waitFor(ids) && waitIdle();
+    }
+};
+
 class MfgBench
 {
 public:
     explicit MfgBench(int productId = 0xF4)
+        : kit(MfgMode), f{*kit.devices(), kit.station}, boxes(kit.answers)
     {
         sb_set_hello(f.station.behaviour(), 26, 0x2A, uint8_t(productId));
+        kit.wizard->show();
     }
-    ~MfgBench() { delete dialog.data(); }
     MfgBench(const MfgBench &) = delete;
     MfgBench &operator=(const MfgBench &) = delete;
 
     sb_t *sb() const { return f.station.behaviour(); }
 
-    // Connected, identified, Wi-Fi up, dialog open and its country set done; log cleared.
-    bool open()
+    // Connected, identified, Wi-Fi up.
+    bool connectStation()
     {
         if (!f.connectAndIdentify())
             return false;
         QSignalSpy wifiUp(&f.dm, &DeviceManager::wifiInitOK);
         f.dm.wifiInit();
-        if (!DeviceManagerFixture::waitFor(wifiUp) || !f.waitIdle())
-            return false;
+        return DeviceManagerFixture::waitFor(wifiUp) && f.waitIdle();
+    }
+    // The test page entered: its dialog open and the opening country set done.
+    bool enterPage()
+    {
         // The opening country set ends with a hello (its signal may come before any spy).
         const unsigned hellos = f.station.count(0x0003);
-        dialog = MfgTestDialog::create(&f.dm, nullptr);
+        kit.wizard->setCurrentWidget(kit.wizard->mfgTestPage);
+        if (!kit.waitForPage(kit.wizard->mfgTestPage))
+            return false;
+        dialog = kit.wizard->mfgTestPage->dialog();
+        if (!dialog)
+            return false;
         finished.reset(new QSignalSpy(dialog.data(), &QDialog::finished));
-        if (!waitSent(0x0003, hellos + 1) || !f.waitIdle())
+        return waitSent(0x0003, hellos + 1) && f.waitIdle();
+    }
+    bool open()
+    {
+        if (!connectStation() || !enterPage())
             return false;
         f.station.clearLog();
         return true;
@@ -140,8 +183,9 @@ public:
         return waitUntil([&] { return dialog.isNull(); }, ms);
     }
 
-    DeviceManagerFixture f;
-    BoxAnswers boxes;
+    WizardFixture kit;
+    StationSide f;
+    BoxAnswers &boxes;
     QPointer<MfgTestDialog> dialog;
     std::unique_ptr<QSignalSpy> finished;
 };

@@ -1,6 +1,7 @@
-// The manufacturing-test dialog over the real DeviceManager and the simulated station: what
-// each tab sends to the station for start and stop (types and payload bytes), how it reads the
-// statuses, and the close paths, including a station lost while one of its boxes is open.
+// The manufacturing-test dialog in the real window over the real DeviceManager and the
+// simulated station: what each tab sends to the station for start and stop (types and payload
+// bytes), how it reads the statuses, and the close paths, including a station lost while one
+// of its boxes is open.
 
 #include "MfgBench.h"
 
@@ -60,18 +61,13 @@ private slots:
         MfgBench b(0xF6);
         QByteArray ethernet(130, '\0'); // SSID length 0: an Ethernet configuration
         sb_config_set(b.sb(), 7, 0, ethernet.constData(), size_t(ethernet.size()));
-        QVERIFY(b.f.connectAndIdentify());
-        QSignalSpy up(&b.f.dm, &DeviceManager::wifiInitOK);
-        b.f.dm.wifiInit();
-        QVERIFY(DeviceManagerFixture::waitFor(up) && b.f.waitIdle());
+        QVERIFY(b.connectStation());
         DeviceManager *dm = &b.f.dm;
         QObject::connect(dm, &DeviceManager::deviceGeoInfoSet, dm, &DeviceManager::getNetwConfig);
         QObject::connect(dm, &DeviceManager::netwFoundConfig, dm, [dm] { dm->testNetwConfig(); });
         QSignalSpy found(dm, &DeviceManager::netwFoundConfig);
         b.f.station.clearLog();
-        b.dialog = MfgTestDialog::create(&b.f.dm, nullptr);
-        QVERIFY(b.waitSent(0x0003));
-        QVERIFY(b.f.waitIdle());
+        QVERIFY(b.enterPage());
         QCOMPARE(b.f.station.requestTypes(), (Types{0x0022, 0x0022, 0x0003}));
         QCOMPARE(found.count(), 0);
         const QList<QByteArray> sets = b.f.station.payloads(0x0022);
@@ -735,21 +731,38 @@ private slots:
         QCOMPARE(b.f.station.count(0x0139), 0u);
     }
 
-    // A failed test command: the critical box, no stop, closed.
+    // A failed test command (a malformed reply, or an RF request the station refuses): the
+    // critical box, no stop, closed, and the wizard on its final page.
+    void mfgErrorTrue_data()
+    {
+        QTest::addColumn<Action>("fail");
+        QTest::addColumn<Types>("sent");
+        QTest::newRow("wifi-malformed-reply") << Action([](MfgBench &b) {
+            sb_add_fault(b.sb(), 0x0110, 1, SB_FAULT_WRONG_LENGTH, 0);
+        }) << Types{0x0110};
+        QTest::newRow("rf-refused") << Action([](MfgBench &b) {
+            sb_set_status(b.sb(), 0x0134, 3);
+            b.showTab(QStringLiteral("RF"));
+            b.select("rfModeCombo", 2);
+        }) << Types{0x0134};
+    }
     void mfgErrorTrue()
     {
+        QFETCH(Action, fail);
+        QFETCH(Types, sent);
         MfgBench b;
         QVERIFY(b.open());
-        sb_add_fault(b.sb(), 0x0110, 1, SB_FAULT_WRONG_LENGTH, 0);
+        fail(b);
         b.button("startButton")->click();
         QVERIFY(b.waitGone());
-        QCOMPARE(b.seen(),
-                 SeenBoxes{box("Manufacturing tests",
-                               "We were unable to launch manufacturing tests. It is most likely "
-                               "that manufacturing tests are not available on this product.")});
+        QCOMPARE(b.seen().last(),
+                 box("Manufacturing tests",
+                     "We were unable to launch manufacturing tests. It is most likely that "
+                     "manufacturing tests are not available on this product."));
         QVERIFY(b.f.waitIdle());
-        QCOMPARE(b.sent(kWifiTypes), Types{0x0110});
+        QCOMPARE(b.sent(kWifiTypes + Types{0x0134, 0x0139}), sent);
         QCOMPARE(b.finished->count(), 1);
+        QVERIFY(b.kit.waitForPage(&b.kit.wizard->endPage));
     }
 
     // The station lost while one of the dialog's boxes is open: the dialog closes at once and
