@@ -683,35 +683,47 @@ private slots:
     // closes once and is deleted.
     void closePaths_data()
     {
-        QTest::addColumn<bool>("run");
+        QTest::addColumn<Action>("start");
         QTest::addColumn<Action>("close");
         QTest::addColumn<Types>("stops");
+        const Action idle = [](MfgBench &) {};
+        const Action wifi = [](MfgBench &b) {
+            b.button("startButton")->click();
+            QTRY_COMPARE(b.status(), QStringLiteral("Running..."));
+        };
+        // A permanent RF mode keeps running after its start: Exit sends the packet stop.
+        const Action rfPermanent = [](MfgBench &b) {
+            b.showTab(QStringLiteral("RF"));
+            b.select("rfModeCombo", 2);
+            b.button("startButton")->click();
+            QTRY_COMPARE(b.status(), QStringLiteral("RF Test started"));
+        };
         const Action exitButton = [](MfgBench &b) { b.button("exitButton")->click(); };
         const Action window = [](MfgBench &b) { b.dialog->close(); };
         const Action escape = [](MfgBench &b) { QTest::keyClick(b.dialog.data(), Qt::Key_Escape); };
-        QTest::newRow("exit-idle") << false << exitButton << Types{};
-        QTest::newRow("exit-running") << true << exitButton << Types{0x0112};
-        QTest::newRow("window-idle") << false << window << Types{};
-        QTest::newRow("window-running") << true << window << Types{0x0112};
-        QTest::newRow("escape-running") << true << escape << Types{0x0112};
+        QTest::newRow("exit-idle") << idle << exitButton << Types{};
+        QTest::newRow("exit-running") << wifi << exitButton << Types{0x0112};
+        QTest::newRow("exit-rf-permanent") << rfPermanent << exitButton << Types{0x0139};
+        QTest::newRow("window-idle") << idle << window << Types{};
+        QTest::newRow("window-running") << wifi << window << Types{0x0112};
+        QTest::newRow("escape-idle") << idle << escape << Types{};
+        QTest::newRow("escape-running") << wifi << escape << Types{0x0112};
     }
     void closePaths()
     {
-        QFETCH(bool, run);
+        QFETCH(Action, start);
         QFETCH(Action, close);
         QFETCH(Types, stops);
         MfgBench b;
         QVERIFY(b.open());
-        if (run) {
-            b.button("startButton")->click();
-            QTRY_COMPARE(b.status(), QStringLiteral("Running..."));
-        }
+        start(b);
         close(b);
         QVERIFY(b.waitGone());
         QVERIFY(b.f.waitIdle());
         QCOMPARE(b.finished->count(), 1);
         QCOMPARE(b.finished->first().first().toInt(), 0);
-        QCOMPARE(b.sent({0x0112}), stops);
+        QCOMPARE(b.sent({0x0112, 0x0139}), stops);
+        QVERIFY(b.kit.waitForPage(&b.kit.wizard->endPage));
     }
 
     // RF non-packet start, then a tab change: nothing runs any more, so Exit sends nothing.
