@@ -129,12 +129,7 @@ MfgTestDialog::MfgTestDialog(DeviceManager *dm, QWidget *parent)
     setWindowTitle(QString::fromUtf8(uiText(MsgWizardTitle)));
 }
 
-MfgTestDialog::~MfgTestDialog()
-{
-    // The loader was created without a parent; the layout gave it the dialog, but make sure.
-    if (loader && !loader->parent())
-        delete loader;
-}
+MfgTestDialog::~MfgTestDialog() = default;
 
 MfgTestDialog *MfgTestDialog::create(DeviceManager *deviceManager, QWidget *parent)
 {

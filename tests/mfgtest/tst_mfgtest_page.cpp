@@ -208,6 +208,22 @@ private slots:
         QCOMPARE(boxesAtLoss, 1); // the box came after the final page, before the restart
     }
 
+    // A network interface change restarts the wizard at the connection page: the running
+    // test is stopped and the dialog closed, without a detour to the final page.
+    void interfaceChange()
+    {
+        MfgWindow m;
+        QVERIFY(m.enter());
+        QSignalSpy moved(m.f.wizard->mfgTestPage, &WizardPage::goToPage);
+        m.w<QPushButton>("startButton")->click();
+        QTRY_COMPARE(m.w<QLabel>("statusLabel")->text(), QStringLiteral("Running..."));
+        emit m.f.devices()->netwInterfaceChange();
+        QTRY_VERIFY(m.dialog.isNull());
+        QVERIFY(m.f.waitForPage(&m.f.wizard->connectionPage));
+        QCOMPARE(moved.count(), 0);
+        QVERIFY(waitUntil([&] { return m.f.station.count(0x0112) == 1; }));
+    }
+
     // Entering the page again opens a fresh dialog with the defaults.
     void secondEntry()
     {
