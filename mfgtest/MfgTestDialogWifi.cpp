@@ -205,7 +205,11 @@ void MfgTestDialog::startWifiTest()
 
     statusLabel->setText(mfgText(MfgText::WifiStarting));
     stopButton->setEnabled(true);
-    wifiReplies.append({false, mode, ++wifiStartId});
+    ++wifiStartId;
+    // Without the station's Wi-Fi up the manager drops the command unanswered: no reply to
+    // wait for (the tab stays at "Starting..." until Stop).
+    if (deviceManager->isWifiInitialised())
+        wifiReplies.append({false, mode, wifiStartId});
     deviceManager->wifiStartMfgTest(
         c.direction, wifi_rates_e(rate), static_cast<unsigned char>(channel),
         static_cast<unsigned char>(power), wifi_bw_e(bandwidth), c.length, c.count);
@@ -215,7 +219,8 @@ void MfgTestDialog::stopWifiTest()
 {
     const int mode = itemData(wifiModeCombo);
     if (!deferred()) {
-        wifiReplies.append({true, mode, 0});
+        if (deviceManager->isWifiInitialised())
+            wifiReplies.append({true, mode, 0});
         if (wifiModeToCommand(mode, true, 0, 0).unmodulatedStop)
             deviceManager->wifiStopMfgPermanentUnmodulatedTxTest();
         else

@@ -273,6 +273,25 @@ private slots:
         QVERIFY(b.button("stopButton")->isEnabled());
     }
 
+    // With the station's Wi-Fi released the manager drops the test commands: nothing reaches
+    // the station, the tab says "Starting..." (never "Running..."), and Stop gives Start back.
+    void wifiNotInitialised()
+    {
+        MfgBench b;
+        QVERIFY(b.open());
+        QSignalSpy released(&b.f.dm, &DeviceManager::wifiReleaseOK);
+        b.f.dm.wifiRelease();
+        QVERIFY(DeviceManagerFixture::waitFor(released) && b.f.waitIdle());
+        b.f.station.clearLog();
+        b.button("startButton")->click();
+        QVERIFY(b.f.waitIdle());
+        QCOMPARE(b.status(), QStringLiteral("Starting..."));
+        b.button("stopButton")->click();
+        QVERIFY(b.f.waitIdle());
+        QVERIFY(b.button("startButton")->isEnabled());
+        QCOMPARE(b.sent(kWifiTypes), Types{});
+    }
+
     // The count box reads the mode that was stopped, not the one chosen since.
     void wifiSensitivityModeAtStop()
     {
