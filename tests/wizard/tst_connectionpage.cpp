@@ -118,6 +118,11 @@ void TestConnectionPage::setUp(ConnectionRig &rig, const QStringList &setup)
             });
         } else if (word == QLatin1String("fwBadMd5")) {
             rig.cloud.setFirmware(image(), "00112233445566778899aabbccddeeff  station.bin\n");
+        } else if (word == QLatin1String("fwRefused")) {
+            rig.cloud.setFirmware(image());
+            FakeCloud::Script refuse;
+            refuse.status = 403;
+            rig.cloud.setScript("/api/getfirmwareinfo", refuse);
         } else if (word == QLatin1String("fwEmpty")) {
             rig.cloud.setFirmware(QByteArray(""));
         } else if (word == QLatin1String("ip:zone")) {
@@ -176,7 +181,8 @@ void TestConnectionPage::setUp(ConnectionRig &rig, const QStringList &setup)
 //
 // Setup words: mfg (manufacturing mode), refused (the station's secret is not the cloud's),
 // tokenDrop (the first token request is lost), mac:X / macNoId / macAlways:X (the cloud's
-// duplicate-address answers), fw / fwBadMd5 / fwEmpty / fwChunkFail (the image offered), ip:zone
+// duplicate-address answers), fw / fwRefused / fwBadMd5 / fwEmpty / fwChunkFail (the image
+// offered), ip:zone
 // / ip:bare / ipFail / trFail (IP information and translation), locale:L, cfg:wifi / cfg:eth
 // (a stored configuration), joinFail / checkFail / dhcpFail (its test), ifChange (the first
 // Wi-Fi initialisation reports a changed interface).
@@ -237,6 +243,9 @@ void TestConnectionPage::scenario_data()
     QTest::newRow("firmware failing its MD5: nothing written")
         << QStringList{"fwBadMd5"} << QStringList() << QStringList{"i:100"}
         << "token doublemac fwinfo image md5 ipinfo translate"
+        << "init=1 join=0 dhcp=0 cfg=1 mac=0 fw=0" << geoFr << "wifi";
+    QTest::newRow("firmware refused by the cloud: nothing downloaded")
+        << QStringList{"fwRefused"} << QStringList() << QStringList{"i:100"} << plain
         << "init=1 join=0 dhcp=0 cfg=1 mac=0 fw=0" << geoFr << "wifi";
     QTest::newRow("firmware image empty: nothing to update")
         << QStringList{"fwEmpty"} << QStringList() << QStringList{"i:100"}
