@@ -54,6 +54,7 @@ private slots:
     void countryParametersReachTheStation();
     void laterCountryUpdateElsewhereIsIgnored();
     void lateDownDoneAfterWorkingCheckIsIgnored();
+    void initialisedWifiDoesNotStallTheRoute();
 
     void unplugDuringStep_data();
     void unplugDuringStep();
@@ -486,6 +487,27 @@ void TestConnectionPage::lateDownDoneAfterWorkingCheckIsIgnored()
     QVERIFY(downSeen);
     QCOMPARE(rig.boxes, QStringList{"q:71"});
     QCOMPARE(rig.station.count(0x0030), 0u);
+}
+
+// Guards against a silent stall: wifiInit does nothing (and no wifiInitOK comes) while the
+// station's Wi-Fi interface is initialised already, so a route that waited for it would wait
+// for ever. Here the interface comes up while the notice before the route is open.
+void TestConnectionPage::initialisedWifiDoesNotStallTheRoute()
+{
+    ConnectionRig rig(NormalMode);
+    QVERIFY(rig.ok);
+    SafeMessageBox::setRunner([&](SafeMessageBox &box) {
+        rig.boxes << kindOf(box.icon()) + QLatin1Char(':') + rowOf(box.text());
+        QSignalSpy up(rig.dm, &DeviceManager::wifiInitOK);
+        rig.dm->wifiInit();
+        up.wait(10000);
+        return int(QMessageBox::Ok);
+    });
+    rig.start();
+    QVERIFY(rig.waitLeft());
+    QTRY_COMPARE(rig.pageName(), QStringLiteral("wifi"));
+    QCOMPARE(rig.boxes, QStringList{"i:100"});
+    QCOMPARE(rig.sent(0x0030), 1);
 }
 
 // An unplug while the page waits for each station step: the window shows the connection-lost
