@@ -72,6 +72,10 @@ private:
 
 void TestConnectionPage::init()
 {
+    // Warnings a row expects are declared with ignoreMessage; any other one fails it. (The
+    // pictures show the window, which the offscreen platform warns about.)
+    if (qstrcmp(QTest::currentTestFunction(), "screenshots") != 0)
+        QTest::failOnWarning(QRegularExpression(QStringLiteral(".*")));
     qputenv("LC_ALL", "C.UTF-8");
     setLanguage(EnglishLanguage);
 }
@@ -617,6 +621,23 @@ void TestConnectionPage::screenshots()
             return int(QMessageBox::Yes);
         });
         QVERIFY(rig.station.replug());
+        QVERIFY(rig.waitLeft());
+    }
+    {
+        // The reinitialisation after a network-interface change, under its notice.
+        ConnectionRig rig(NormalMode);
+        QVERIFY(rig.ok);
+        setUp(rig, {"ifChange"});
+        QWidget &win = rig.w();
+        win.resize(win.sizeHint().expandedTo(QSize(640, 480)));
+        static_cast<QWidget &>(win).show();
+        SafeMessageBox::setRunner([&](SafeMessageBox &b) {
+            if (rowOf(b.text()) == QLatin1String("56"))
+                WizardFixture::saveScreenshot(&win, QStringLiteral("connection-") + lang +
+                                                        QStringLiteral("-5-reinit"));
+            return int(QMessageBox::Ok);
+        });
+        rig.start();
         QVERIFY(rig.waitLeft());
     }
     setLanguage(EnglishLanguage);

@@ -3,6 +3,7 @@
 
 #include <QLabel>
 #include <QProgressBar>
+#include <QRegularExpression>
 #include <QSignalSpy>
 #include <QTest>
 #include <algorithm>
@@ -52,12 +53,18 @@ class TestFirmwareUpdater : public QObject
     Q_OBJECT
 
 private slots:
+    void init();
     void outcome_data();
     void outcome();
     void secondStartReportsAtOnce();
     void writeProgressOnlyFromTheStation();
     void downloadProgressKeepsKnownTotal();
 };
+
+void TestFirmwareUpdater::init()
+{
+    QTest::failOnWarning(QRegularExpression(QStringLiteral(".*")));
+}
 
 // Each row: the product id, what the cloud offers, then the outcome, whether the cloud was
 // asked, and what reached the station.
