@@ -81,6 +81,7 @@ struct Snapshot
     QList<uint16_t> types;
     int configReads = 0; // reads of item 7
     QStringList cloud;   // short names of the page's cloud requests
+    QStringList boxes;   // the boxes shown so far
     QVariantList log;
 };
 
@@ -209,6 +210,7 @@ private:
         snap.configReads = configReadsNow();
         snap.cloud = cloudNow();
         snap.log = log->snapshot();
+        snap.boxes = boxes;
     }
 
     int answer(SafeMessageBox &box)

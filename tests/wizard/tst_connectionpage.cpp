@@ -382,7 +382,9 @@ void TestConnectionPage::scenario()
     QVERIFY2(rig.waitLeft(), qPrintable(rig.boxes.join(QLatin1Char(' '))));
     QTRY_COMPARE(rig.pageName(), page);
 
-    QCOMPARE(rig.boxes, boxes);
+    // Up to the hand-over (the next page may show its own), or all of them when the window
+    // closes after the refusal box.
+    QCOMPARE(page == QLatin1String("quit") ? rig.boxes : rig.snap.boxes, boxes);
     QCOMPARE(rig.snap.cloud.join(QLatin1Char(' ')), cloud);
     QCOMPARE(rig.stationFacts(), station);
     QCOMPARE(geoOf(rig.logged(LogKey::CountryParams)), geo);
@@ -489,7 +491,7 @@ void TestConnectionPage::lateDownDoneAfterWorkingCheckIsIgnored()
     QVERIFY(rig.waitLeft());
     QTRY_COMPARE(rig.pageName(), QStringLiteral("end"));
     QVERIFY(downSeen);
-    QCOMPARE(rig.boxes, QStringList{"q:71"});
+    QCOMPARE(rig.snap.boxes, QStringList{"q:71"});
     QCOMPARE(rig.station.count(0x0030), 0u);
 }
 
@@ -510,7 +512,7 @@ void TestConnectionPage::initialisedWifiDoesNotStallTheRoute()
     rig.start();
     QVERIFY(rig.waitLeft());
     QTRY_COMPARE(rig.pageName(), QStringLiteral("wifi"));
-    QCOMPARE(rig.boxes, QStringList{"i:100"});
+    QCOMPARE(rig.snap.boxes, QStringList{"i:100"});
     QCOMPARE(rig.sent(0x0030), 1);
 }
 
@@ -560,7 +562,7 @@ void TestConnectionPage::unplugDuringStep()
     rig.station.unplug();
     QVERIFY2(rig.waitLeft(40000), qPrintable(rig.boxes.join(QLatin1Char(' '))));
     QTRY_COMPARE(rig.pageName(), QStringLiteral("wifi"));
-    QCOMPARE(int(rig.boxes.count(QStringLiteral("i:25"))), 1);
+    QCOMPARE(int(rig.snap.boxes.count(QStringLiteral("i:25"))), 1);
 
     rig.dm->disconnectDevice();
     QVERIFY(waitUntil([&] { return procstate::threads() <= threads; }, 10000));
