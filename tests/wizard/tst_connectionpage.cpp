@@ -1,6 +1,8 @@
 // The station connection page in the real window: the real DeviceManager over the simulated
 // station, the real ApiManager against the fake cloud, boxes answered from a list.
 
+#include <QJsonArray>
+#include <QJsonDocument>
 #include <QRegularExpression>
 #include <QTest>
 
@@ -52,6 +54,8 @@ private slots:
     void scenario();
 
     void countryParametersReachTheStation();
+    void moduleAddressesReachTheCloud_data();
+    void moduleAddressesReachTheCloud();
     void laterCountryUpdateElsewhereIsIgnored();
     void lateDownDoneAfterWorkingCheckIsIgnored();
     void initialisedWifiDoesNotStallTheRoute();
@@ -438,6 +442,39 @@ void TestConnectionPage::countryParametersReachTheStation()
     QByteArray zone(64, '\0');
     QCOMPARE(sb_config_get(rig.sb(), 5, 0, zone.data(), 64), 64);
     QVERIFY(zone.count('\0') < 64); // a rule the parser read, not an empty record
+}
+
+// Guards against the duplicate-address check naming the station's modules in another form
+// than the cloud's (lower-case hexadecimal bytes joined by ':'), or not at all.
+void TestConnectionPage::moduleAddressesReachTheCloud_data()
+{
+    QTest::addColumn<QList<QByteArray>>("records"); // item 12 values, 10 bytes each
+    QTest::addColumn<QStringList>("modules");       // the JSON list the cloud receives
+
+    QTest::newRow("no modules") << QList<QByteArray>() << QStringList();
+    QTest::newRow("two modules") << QList<QByteArray>{QByteArray::fromHex("02000000abcd01000000"),
+                                                      QByteArray::fromHex("06FF00001e2f04000000")}
+                                 << QStringList{"02:00:00:00:ab:cd", "06:ff:00:00:1e:2f"};
+}
+
+void TestConnectionPage::moduleAddressesReachTheCloud()
+{
+    QFETCH(QList<QByteArray>, records);
+    QFETCH(QStringList, modules);
+
+    ConnectionRig rig(NormalMode);
+    QVERIFY(rig.ok);
+    for (int i = 0; i < records.size(); i++)
+        sb_config_set(rig.sb(), 12, uint8_t(i), records[i].constData(), size_t(records[i].size()));
+    rig.start();
+    QVERIFY(rig.waitLeft());
+    const QList<FakeCloud::Request> sent = rig.cloud.requestsTo("/api/devicecheckdoublemac");
+    QCOMPARE(int(sent.size()), 1);
+    const QJsonDocument list =
+        QJsonDocument::fromJson(sent[0].form.value(QStringLiteral("modules")));
+    QVERIFY(list.isArray());
+    QCOMPARE(list.array().toVariantList(), QVariant(modules).toList());
+    QCOMPARE(sent[0].form.value(QStringLiteral("fw")), QByteArray("42"));
 }
 
 // Guards against the visit's links outliving the page: the manufacturing dialog sends the
