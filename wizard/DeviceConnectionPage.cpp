@@ -6,6 +6,7 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
+// The manufacturing page as a WizardPage (InstallerWizard.h only names its class).
 #include "../mfgtest/MfgTestPage.h"
 #include "AddressText.h"
 #include "ApiManager.h"
@@ -45,10 +46,10 @@ DeviceConnectionPage::DeviceConnectionPage(DeviceManager *dm, ApiManager *api, L
       busyBar(new QProgressBar), firmwareUpdater(new FirmwareUpdater(dm, api, log, this))
 {
     setObjectName(QStringLiteral("connectionPage"));
-    statusLabel->setObjectName(QStringLiteral("statusLabel"));
+    statusLabel->setObjectName(QStringLiteral("connectionStatusLabel"));
     statusLabel->setTextFormat(Qt::RichText);
     statusLabel->setWordWrap(true);
-    busyBar->setObjectName(QStringLiteral("busyBar"));
+    busyBar->setObjectName(QStringLiteral("connectionBusyBar"));
     busyBar->setRange(0, 0);
     busyBar->setTextVisible(false);
     // The box lives as long as the page, and so do its two links (the window never cuts them).

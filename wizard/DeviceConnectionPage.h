@@ -64,8 +64,8 @@ protected:
     DeviceManager *deviceManager;
     ApiManager *apiManager;
     LogManager *logManager;
-    QLabel *statusLabel;              // objectName "statusLabel"
-    QProgressBar *busyBar;            // objectName "busyBar"
+    QLabel *statusLabel;              // objectName "connectionStatusLabel"
+    QProgressBar *busyBar;            // objectName "connectionBusyBar"
     FirmwareUpdater *firmwareUpdater; // objectName "firmwareUpdater"
     bool fwUpdated = false;
     int cfgType = 0;

@@ -4,6 +4,7 @@
 // page left behind when it handed over (station messages, cloud requests, statistics), taken
 // at the moment it handed over so that the next page's own traffic is not mixed in.
 
+#include <QLabel>
 #include <QList>
 #include <QMessageBox>
 #include <QSignalSpy>
@@ -82,6 +83,7 @@ struct Snapshot
     int configReads = 0; // reads of item 7
     QStringList cloud;   // short names of the page's cloud requests
     QStringList boxes;   // the boxes shown so far
+    QString status;      // the page's status text
     QVariantList log;
 };
 
@@ -211,6 +213,8 @@ private:
         snap.cloud = cloudNow();
         snap.log = log->snapshot();
         snap.boxes = boxes;
+        if (auto *label = page->findChild<QLabel *>(QStringLiteral("connectionStatusLabel")))
+            snap.status = label->text();
     }
 
     int answer(SafeMessageBox &box)

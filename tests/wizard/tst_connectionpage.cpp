@@ -390,6 +390,15 @@ void TestConnectionPage::scenario()
     // closes after the refusal box.
     QCOMPARE(page == QLatin1String("quit") ? rig.boxes : rig.snap.boxes, boxes);
     QCOMPARE(rig.snap.cloud.join(QLatin1Char(' ')), cloud);
+    // The status text as the user last saw it: once the connected text, once the check of a
+    // stored configuration (also after a second pass), or the wait after an interface change.
+    if (page != QLatin1String("quit")) {
+        const bool stored =
+            setup.contains(QStringLiteral("cfg:wifi")) || setup.contains(QStringLiteral("cfg:eth"));
+        QCOMPARE(rig.snap.status, setup.contains(QStringLiteral("ifChange")) ? text(58)
+                                  : stored                                   ? text(23) + text(20)
+                                                                             : text(23));
+    }
     QCOMPARE(rig.stationFacts(), station);
     QCOMPARE(geoOf(rig.logged(LogKey::CountryParams)), geo);
 
