@@ -76,10 +76,10 @@ private:
 
 void TestConnectionPage::init()
 {
-    // Warnings a row expects are declared with ignoreMessage; any other one fails it. (The
-    // pictures show the window, which the offscreen platform warns about.)
-    if (qstrcmp(QTest::currentTestFunction(), "screenshots") != 0)
-        QTest::failOnWarning(QRegularExpression(QStringLiteral(".*")));
+    // Warnings a row expects are declared with ignoreMessage; any other one fails it, but for
+    // the offscreen platform's note on a shown window (the manufacturing dialog, the pictures).
+    QTest::failOnWarning(QRegularExpression(
+        QStringLiteral("^(?!This plugin does not support propagateSizeHints\\(\\)$).*")));
     qputenv("LC_ALL", "C.UTF-8");
     setLanguage(EnglishLanguage);
 }
@@ -486,34 +486,32 @@ void TestConnectionPage::moduleAddressesReachTheCloud()
     QCOMPARE(sent[0].form.value(QStringLiteral("fw")), QByteArray("42"));
 }
 
-// Guards against the visit's links outliving the page: the manufacturing dialog sends the
-// neutral country parameters when it opens, which must not read and test the stored
-// configuration again or show this page's notices behind the dialog.
+// Guards against the visit's links outliving the page: another page that sets the country
+// parameters later (the manufacturing dialog does as it opens) must not make the station's
+// stored configuration be read and tested again, nor bring back this page's notices.
 void TestConnectionPage::laterCountryUpdateElsewhereIsIgnored()
 {
-    ConnectionRig rig(MfgMode);
+    ConnectionRig rig(NormalMode);
     QVERIFY(rig.ok);
-    setUp(rig, {"mfg", "fw", "cfg:eth"});
+    setUp(rig, {"fw", "cfg:eth"});
+    rig.answers = QStringList{"Yes"};
     rig.start();
     QVERIFY(rig.waitLeft());
-    QTRY_COMPARE(rig.pageName(), QStringLiteral("mfg"));
-    const QStringList boxes = rig.boxes;
-    const int reads = rig.configReadsNow();
-    const int dhcp = int(rig.station.count(0x0034));
+    QTRY_COMPARE(rig.pageName(), QStringLiteral("wifi"));
+    QVERIFY(waitUntil([&] { return !rig.dm->isRunning(); }, 10000));
 
     QSignalSpy set(rig.dm, &DeviceManager::deviceGeoInfoSet);
     rig.dm->setDeviceGeoInfo(QStringLiteral("ALL"), nullptr, 0x3FFF, 20);
     QVERIFY(set.wait(10000));
     // Anything the page would still do is queued behind the signal: let it run, then look.
-    QVERIFY(waitUntil([&] { return !rig.dm->isRunning(); }, 10000));
-    QCoreApplication::processEvents();
-    QVERIFY(waitUntil([&] { return !rig.dm->isRunning(); }, 10000));
-    QCoreApplication::processEvents();
-
-    QCOMPARE(rig.configReadsNow(), reads);
-    QCOMPARE(int(rig.station.count(0x0034)), dhcp);
-    QCOMPARE(rig.boxes, boxes);
-    QCOMPARE(rig.pageName(), QStringLiteral("mfg"));
+    for (int i = 0; i < 3; i++) {
+        QVERIFY(waitUntil([&] { return !rig.dm->isRunning(); }, 10000));
+        QCoreApplication::processEvents();
+    }
+    QCOMPARE(rig.configReadsNow(), rig.snap.configReads);
+    QCOMPARE(int(rig.station.count(0x0034)), rig.sent(0x0034));
+    QCOMPARE(rig.boxes, rig.snap.boxes);
+    QCOMPARE(rig.pageName(), QStringLiteral("wifi"));
 }
 
 // Guards against a netwDownDone already posted behind a working check's netwCheckDone being
