@@ -2,6 +2,7 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QCoreApplication>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QIcon>
@@ -150,13 +151,20 @@ QLayout *WifiPage::createLayout()
     connect(keyEdit, &QLineEdit::returnPressed, connectButton, &QPushButton::click);
     connect(staticIpWidget, &StaticIpWidget::returnPressed, connectButton, &QPushButton::click);
 
-    backButton = new QPushButton(wizardStyle == 2 ? tr("Go Back") : tr("< &Back"));
+    // The toolkit's own wizard text, in the locale's language.
+    backButton =
+        new QPushButton(wizardStyle == 2 ? QCoreApplication::translate("QWizard", "Go Back")
+                                         : QCoreApplication::translate("QWizard", "< &Back"));
     named(backButton, "backButton");
     connect(backButton, &QPushButton::clicked, this, &WifiPage::backToList);
 
     auto *grid = new QGridLayout;
-    grid->addWidget(instructionLabel, 0, 0, 1, 3);
-    grid->addWidget(searchButton, 0, 0, 1, 3, Qt::AlignRight);
+    // The instruction and the search button share the top row side by side, so a long
+    // instruction wraps instead of running under the button.
+    auto *topRow = new QHBoxLayout;
+    topRow->addWidget(instructionLabel, 1);
+    topRow->addWidget(searchButton, 0, Qt::AlignRight | Qt::AlignVCenter);
+    grid->addLayout(topRow, 0, 0, 1, 3);
     grid->addWidget(networkList, 1, 0, 1, 3, Qt::AlignTop);
     grid->addWidget(staticIpWidget, 1, 0, 1, 3, Qt::AlignTop);
     grid->addLayout(messageRow, 2, 0, 1, 3, Qt::AlignVCenter);
