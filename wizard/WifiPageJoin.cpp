@@ -183,14 +183,18 @@ void WifiPage::wifiDHCPDone(bool success)
     messageLabel->clear();
     loader->hide();
     if (target.isWEP()) {
+        // Two answers under standard buttons with the catalogue's texts, so the answer is
+        // the box's result; closing the box is the first answer.
         SafeMessageBox box(QMessageBox::Question, text(50), text(112), deviceManager,
-                           QMessageBox::NoButton, nullptr);
-        QPushButton *resetKey = box.addButton(text(109), QMessageBox::AcceptRole);
-        QPushButton *setStatic = box.addButton(text(110), QMessageBox::AcceptRole);
-        box.setDefaultButton(resetKey);
-        if (box.exec() == -1)
+                           QMessageBox::Yes | QMessageBox::No, nullptr);
+        box.button(QMessageBox::Yes)->setText(text(109));
+        box.button(QMessageBox::No)->setText(text(110));
+        box.setDefaultButton(QMessageBox::Yes);
+        box.setEscapeButton(QMessageBox::Yes);
+        const int answer = box.exec();
+        if (answer == -1)
             return;
-        if (box.clickedButton() != setStatic) {
+        if (answer != QMessageBox::No) {
             updateNetwSelectionMethod();
             prepareKeyEntry(target.entry.security, false);
             return;
