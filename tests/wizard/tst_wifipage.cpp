@@ -93,6 +93,8 @@ private slots:
     void saveFails();
     void scanNeverAnswers();
     void stationIdEscaped();
+    void lossDuringBox_data();
+    void lossDuringBox();
     void restartDuringScan();
     void unplugged_data();
     void unplugged();
@@ -825,6 +827,44 @@ void TestWifiPage::stationIdEscaped()
     QVERIFY(text.contains(QStringLiteral("&lt;a href=&quot;x&quot;&gt;y&lt;/a&gt;")));
     QVERIFY(!text.contains(QStringLiteral("<a ")));
     QVERIFY(text.contains(row(121)));
+}
+
+// The station lost while one of the page's boxes is open: the box ends with no answer and the
+// window restarts. Guards against a page that acts on the box after the restart (key entry,
+// the static path) behind the connection page.
+void TestWifiPage::lossDuringBox_data()
+{
+    QTest::addColumn<int>("security");
+    QTest::addColumn<int>("joinStatus");
+    QTest::addColumn<QString>("boxText");
+    QTest::newRow("link-error") << 0x84 << 8 << row(92);
+    QTest::newRow("wep-question") << 0x20 << 0 << row(112);
+}
+
+void TestWifiPage::lossDuringBox()
+{
+    QFETCH(int, security);
+    QFETCH(int, joinStatus);
+    QFETCH(QString, boxText);
+    WifiPageRig rig;
+    rig.addNetwork("Home", uint8_t(security), 60);
+    if (joinStatus)
+        sb_add_fault(rig.sb(), WifiPageRig::kJoin, 1, SB_FAULT_STATUS, joinStatus);
+    else
+        sb_add_fault(rig.sb(), WifiPageRig::kDhcp, 1, SB_FAULT_STATUS, 1);
+    // Answered with the static path, which must not be taken.
+    rig.kit.answers.answer(boxText, QMessageBox::No, [&rig] { rig.kit.postStationLoss(); });
+    QVERIFY(rig.chooseNetwork(QStringLiteral("Home"),
+                              security == 0x20 ? QStringLiteral("abcde") : kWpaKey));
+    rig.button("connectButton")->click();
+    QVERIFY(rig.waitBoxes(2));
+    QCOMPARE(rig.boxes().at(0).text, boxText);
+    QCOMPARE(rig.boxes().at(1).text, row(25));
+    QTRY_COMPARE(rig.wizard->currentPage(), static_cast<WizardPage *>(&rig.wizard->connectionPage));
+    QVERIFY(rig.waitIdle());
+    QCOMPARE(rig.reads.load(), 0);
+    QVERIFY(rig.staticIp()->isHidden());
+    QVERIFY(rig.edit("keyEdit")->isHidden() || !rig.edit("keyEdit")->isEnabled());
 }
 
 // A restart while the scan reports. Guards against results of the first visit's scan filling
