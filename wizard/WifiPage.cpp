@@ -26,8 +26,19 @@ QString text(int row)
 {
     return QString::fromUtf8(uiText(MessageId(row)));
 }
-
 } // namespace
+
+void WifiPage::setWidgetsVisible(std::initializer_list<QWidget *> widgets, bool visible)
+{
+    for (QWidget *w : widgets)
+        w->setVisible(visible);
+}
+
+void WifiPage::setWidgetsEnabled(std::initializer_list<QWidget *> widgets, bool enabled)
+{
+    for (QWidget *w : widgets)
+        w->setEnabled(enabled);
+}
 
 WifiPage::WifiPage(DeviceManager *dm, LogManager *lm) : deviceManager(dm), logManager(lm)
 {
@@ -252,13 +263,8 @@ void WifiPage::setConnectTarget(bool staticJoin)
 
 void WifiPage::updateNetwSelectionMethod()
 {
-    for (QWidget *w : {static_cast<QWidget *>(keyLabel), static_cast<QWidget *>(keyEdit),
-                       static_cast<QWidget *>(loader), static_cast<QWidget *>(staticIpWidget),
-                       static_cast<QWidget *>(backButton)})
-        w->hide();
-    for (QWidget *w : {static_cast<QWidget *>(messageLabel), static_cast<QWidget *>(networkList),
-                       static_cast<QWidget *>(searchButton), static_cast<QWidget *>(hiddenBox)})
-        w->show();
+    setWidgetsVisible({keyLabel, keyEdit, loader, staticIpWidget, backButton}, false);
+    setWidgetsVisible({messageLabel, networkList, searchButton, hiddenBox}, true);
     hiddenBox->setEnabled(true);
     instructionLabel->setText(text(107));
     const bool hidden = hiddenBox->isChecked();
@@ -278,11 +284,9 @@ void WifiPage::updateNetwSelectionMethod()
         hiddenSearchButton->setEnabled(false);
         messageLabel->clear();
     }
-    for (QWidget *w :
-         {static_cast<QWidget *>(hiddenSsidLabel), static_cast<QWidget *>(hiddenSsidEdit),
-          static_cast<QWidget *>(hiddenSecurityLabel), static_cast<QWidget *>(hiddenSecurityCombo),
-          static_cast<QWidget *>(hiddenSearchButton)})
-        w->setVisible(hidden);
+    setWidgetsVisible({hiddenSsidLabel, hiddenSsidEdit, hiddenSecurityLabel, hiddenSecurityCombo,
+                       hiddenSearchButton},
+                      hidden);
     // Connect never stays enabled for a network that is no longer selected.
     if (!hasSelection())
         connectButton->setEnabled(false);
@@ -502,11 +506,8 @@ void WifiPage::probeHiddenWifi()
     keyEdit->hide();
     delete hiddenNetw;
     hiddenNetw = nullptr;
-    for (QWidget *w :
-         {static_cast<QWidget *>(connectButton), static_cast<QWidget *>(hiddenBox),
-          static_cast<QWidget *>(hiddenSearchButton), static_cast<QWidget *>(hiddenSsidEdit),
-          static_cast<QWidget *>(hiddenSecurityCombo)})
-        w->setEnabled(false);
+    setWidgetsEnabled(
+        {connectButton, hiddenBox, hiddenSearchButton, hiddenSsidEdit, hiddenSecurityCombo}, false);
     loader->show();
     messageLabel->setText(text(105));
     startScan(name.constData(), uint(name.size()), true);
@@ -533,10 +534,7 @@ void WifiPage::wifiProbeComplete(bool success)
     scanWatchdog.stop();
     cutScanSignals();
     step = Step::Selecting;
-    for (QWidget *w :
-         {static_cast<QWidget *>(hiddenBox), static_cast<QWidget *>(hiddenSsidEdit),
-          static_cast<QWidget *>(hiddenSecurityCombo), static_cast<QWidget *>(hiddenSearchButton)})
-        w->setEnabled(true);
+    setWidgetsEnabled({hiddenBox, hiddenSsidEdit, hiddenSecurityCombo, hiddenSearchButton}, true);
     hiddenSSIDChanged();
     loader->hide();
     if (success && hiddenNetw) {

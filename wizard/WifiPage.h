@@ -27,6 +27,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <initializer_list>
 #include <memory>
 
 #include "InstallerPage.h"
@@ -147,6 +148,8 @@ private:
         bool isWEP() const;
     };
 
+    static void setWidgetsVisible(std::initializer_list<QWidget *> widgets, bool visible);
+    static void setWidgetsEnabled(std::initializer_list<QWidget *> widgets, bool enabled);
     void selectNetwork(WifiListElmt *network, bool clearKey);
     void prepareKeyEntry(unsigned char security, bool clearKey);
     bool hasSelection() const;

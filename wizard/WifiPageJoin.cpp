@@ -81,12 +81,9 @@ void WifiPage::startJoin(bool staticJoin)
     disconnect(keyEdit, &QLineEdit::textEdited, this, nullptr);
     loader->show();
     messageLabel->setText(text(123));
-    for (QWidget *w :
-         {static_cast<QWidget *>(networkList), static_cast<QWidget *>(searchButton),
-          static_cast<QWidget *>(hiddenBox), static_cast<QWidget *>(hiddenSsidEdit),
-          static_cast<QWidget *>(hiddenSecurityCombo), static_cast<QWidget *>(hiddenSearchButton),
-          static_cast<QWidget *>(keyEdit), static_cast<QWidget *>(connectButton)})
-        w->setEnabled(false);
+    setWidgetsEnabled({networkList, searchButton, hiddenBox, hiddenSsidEdit, hiddenSecurityCombo,
+                       hiddenSearchButton, keyEdit, connectButton},
+                      false);
     step = Step::Joining;
     joinQueuedStatic = staticJoin;
     // The station runs one join at a time: the previous one first leaves the network.
@@ -277,14 +274,10 @@ void WifiPage::showStaticIpEntry(const QString &message, bool prefill)
     staticIpWidget->validator->evaluate();
     staticIpWidget->statusLabel->clear();
     instructionLabel->setText(message);
-    for (QWidget *w :
-         {static_cast<QWidget *>(networkList), static_cast<QWidget *>(messageLabel),
-          static_cast<QWidget *>(loader), static_cast<QWidget *>(searchButton),
-          static_cast<QWidget *>(hiddenBox), static_cast<QWidget *>(hiddenSsidEdit),
-          static_cast<QWidget *>(hiddenSsidLabel), static_cast<QWidget *>(hiddenSecurityCombo),
-          static_cast<QWidget *>(hiddenSecurityLabel), static_cast<QWidget *>(hiddenSearchButton),
-          static_cast<QWidget *>(keyEdit), static_cast<QWidget *>(keyLabel)})
-        w->hide();
+    setWidgetsVisible({networkList, messageLabel, loader, searchButton, hiddenBox, hiddenSsidEdit,
+                       hiddenSsidLabel, hiddenSecurityCombo, hiddenSecurityLabel,
+                       hiddenSearchButton, keyEdit, keyLabel},
+                      false);
     backButton->setEnabled(true);
     staticIpWidget->enableFields(true);
     backButton->show();
