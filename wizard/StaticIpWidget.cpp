@@ -28,7 +28,7 @@ StaticIpWidget::StaticIpWidget(bool withStatusRow, bool withConnectButton, QWidg
     QHBoxLayout *statusRow = nullptr;
     if (withStatusRow) {
         statusLabel = new QLabel;
-        statusLabel->setObjectName(QStringLiteral("statusLabel"));
+        statusLabel->setObjectName(QStringLiteral("staticStatusLabel"));
         statusLabel->setWordWrap(true);
         // At least the height of one line; a longer translation wraps instead of clipping.
         statusLabel->setMinimumHeight(24);

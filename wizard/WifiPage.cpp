@@ -79,10 +79,10 @@ QLayout *WifiPage::createLayout()
     };
 
     instructionLabel = new QLabel;
-    named(instructionLabel, "instructionLabel");
+    named(instructionLabel, "wifiInstructionLabel");
     instructionLabel->setWordWrap(true);
     searchButton = new QPushButton(text(103));
-    named(searchButton, "searchButton");
+    named(searchButton, "wifiSearchButton");
     connect(searchButton, &QPushButton::clicked, this, &WifiPage::getWifiList);
 
     networkList = new QListWidget;
@@ -93,12 +93,12 @@ QLayout *WifiPage::createLayout()
     connect(networkList, &QListWidget::itemActivated, this, &WifiPage::wifiActivated);
 
     messageLabel = new QLabel;
-    named(messageLabel, "messageLabel");
+    named(messageLabel, "wifiMessageLabel");
     messageLabel->setWordWrap(true);
     // At least one line's height; a longer translation wraps instead of clipping.
     messageLabel->setMinimumHeight(30);
     loader = new MyLoader;
-    named(loader, "loader");
+    named(loader, "wifiLoader");
     auto *messageRow = new QHBoxLayout;
     messageRow->addWidget(messageLabel, 1, Qt::AlignVCenter);
     messageRow->addWidget(loader, 0, Qt::AlignRight);
@@ -156,7 +156,7 @@ QLayout *WifiPage::createLayout()
     macLabel = new QLabel;
     named(macLabel, "macLabel");
     connectButton = new QPushButton(text(73));
-    named(connectButton, "connectButton");
+    named(connectButton, "wifiConnectButton");
     connectButton->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Preferred);
     setConnectTarget(false);
     connect(keyEdit, &QLineEdit::returnPressed, connectButton, &QPushButton::click);
@@ -166,7 +166,7 @@ QLayout *WifiPage::createLayout()
     backButton =
         new QPushButton(wizardStyle == 2 ? QCoreApplication::translate("QWizard", "Go Back")
                                          : QCoreApplication::translate("QWizard", "< &Back"));
-    named(backButton, "backButton");
+    named(backButton, "wifiBackButton");
     connect(backButton, &QPushButton::clicked, this, &WifiPage::backToList);
 
     auto *grid = new QGridLayout;

@@ -188,7 +188,7 @@ public:
         QElapsedTimer t;
         t.start();
         while (t.elapsed() < ms) {
-            if (button("searchButton")->isEnabled() && !widget("loader")->isVisible() &&
+            if (button("wifiSearchButton")->isEnabled() && !widget("wifiLoader")->isVisible() &&
                 !dm->isRunning())
                 return true;
             QTest::qWait(5);

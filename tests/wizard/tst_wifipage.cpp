@@ -164,12 +164,12 @@ void TestWifiPage::listBuilding()
     QVERIFY(rig.start());
     QVERIFY(rig.enterAndScan());
     QCOMPARE(rig.listNames(), listed);
-    QCOMPARE(rig.label("messageLabel")->text(), message);
+    QCOMPARE(rig.label("wifiMessageLabel")->text(), message);
     QCOMPARE(rig.list()->isEnabled(), listEnabled);
     QVERIFY(rig.hiddenBox()->isEnabled());
-    QVERIFY(!rig.button("connectButton")->isEnabled());
+    QVERIFY(!rig.button("wifiConnectButton")->isEnabled());
     // A second scan starts over: the same list, nothing doubled.
-    rig.button("searchButton")->click();
+    rig.button("wifiSearchButton")->click();
     QVERIFY(rig.waitScanned());
     QCOMPARE(rig.listNames(), listed);
     QCOMPARE(rig.count(WifiPageRig::kScan), 2u);
@@ -213,10 +213,10 @@ void TestWifiPage::keyTyped()
     QVERIFY(rig.select(QStringLiteral("Home")));
     QVERIFY(keyEdit->isVisible() || !rig.wizard->isVisible());
     QVERIFY(!keyEdit->isHidden());
-    QVERIFY(!rig.button("connectButton")->isEnabled());
+    QVERIFY(!rig.button("wifiConnectButton")->isEnabled());
     rig.typeKey(key);
     QCOMPARE(keyEdit->text(), key.left(keyEdit->maxLength()));
-    QCOMPARE(rig.button("connectButton")->isEnabled(), enabled);
+    QCOMPARE(rig.button("wifiConnectButton")->isEnabled(), enabled);
 }
 
 // Guards against a network that cannot be joined (unsupported security) offering Connect, and
@@ -230,19 +230,19 @@ void TestWifiPage::unsupportedAndNoSelection()
     QVERIFY(rig.enterAndScan());
     QVERIFY(rig.select(QStringLiteral("Odd")));
     QVERIFY(rig.edit("keyEdit")->isHidden());
-    QVERIFY(!rig.button("connectButton")->isEnabled());
+    QVERIFY(!rig.button("wifiConnectButton")->isEnabled());
     QVERIFY(rig.select(QStringLiteral("Open")));
-    QVERIFY(rig.button("connectButton")->isEnabled());
+    QVERIFY(rig.button("wifiConnectButton")->isEnabled());
     rig.list()->setCurrentItem(nullptr);
-    QVERIFY(!rig.button("connectButton")->isEnabled());
+    QVERIFY(!rig.button("wifiConnectButton")->isEnabled());
     // Connect without a network does nothing.
-    rig.button("connectButton")->click();
+    rig.button("wifiConnectButton")->click();
     QVERIFY(rig.waitIdle());
     QCOMPARE(rig.count(WifiPageRig::kJoin), 0u);
     // Ticking the hidden box with nothing found leaves Connect off.
     QVERIFY(rig.select(QStringLiteral("Open")));
     rig.hiddenBox()->setChecked(true);
-    QVERIFY(!rig.button("connectButton")->isEnabled());
+    QVERIFY(!rig.button("wifiConnectButton")->isEnabled());
 }
 
 // The bytes the station receives for a join. Guards against a name re-encoded from its display
@@ -279,9 +279,9 @@ void TestWifiPage::joinBytes()
     rig.list()->setCurrentRow(1);
     if (security != 0)
         rig.typeKey(typed);
-    QVERIFY(rig.button("connectButton")->isEnabled());
+    QVERIFY(rig.button("wifiConnectButton")->isEnabled());
     QSignalSpy next(rig.page(), &WizardPage::goToNextPage);
-    rig.button("connectButton")->click();
+    rig.button("wifiConnectButton")->click();
     QVERIFY(rig.waitFor(next));
     const QList<JoinRequest> joins = rig.joins();
     QCOMPARE(joins.size(), 1);
@@ -326,13 +326,13 @@ void TestWifiPage::hiddenNetwork()
     QLineEdit *name = rig.edit("hiddenSsidEdit");
     QPushButton *search = rig.button("hiddenSearchButton");
     QVERIFY(!search->isEnabled());
-    QCOMPARE(rig.label("messageLabel")->text(), row(89));
+    QCOMPARE(rig.label("wifiMessageLabel")->text(), row(89));
 
     // Another case is not the network.
     QTest::keyClicks(name, QStringLiteral("secret"));
     QVERIFY(search->isEnabled());
     search->click();
-    QTRY_COMPARE(rig.label("messageLabel")->text(), row(99));
+    QTRY_COMPARE(rig.label("wifiMessageLabel")->text(), row(99));
     QCOMPARE(rig.station.lastPayload(WifiPageRig::kProbe), QByteArray("\x06\x00secret", 8));
 
     // 33 bytes in UTF-8 from 17 characters: Search stays off.
@@ -344,19 +344,19 @@ void TestWifiPage::hiddenNetwork()
     QTest::keyClicks(name, QStringLiteral("Secret"));
     search->click();
     QTRY_VERIFY(!rig.edit("keyEdit")->isHidden());
-    QVERIFY(!rig.button("connectButton")->isEnabled());
+    QVERIFY(!rig.button("wifiConnectButton")->isEnabled());
     rig.typeKey(kWpaKey);
-    QVERIFY(rig.button("connectButton")->isEnabled());
-    rig.button("connectButton")->click();
+    QVERIFY(rig.button("wifiConnectButton")->isEnabled());
+    rig.button("wifiConnectButton")->click();
 
     // The check fails for the gateway: the static entry opens, prefilled from the station.
     QTRY_VERIFY_WITH_TIMEOUT(!rig.staticIp()->isHidden(), 15000);
-    QCOMPARE(rig.label("instructionLabel")->text(), row(108));
+    QCOMPARE(rig.label("wifiInstructionLabel")->text(), row(108));
     QCOMPARE(WifiPageRig::fieldText(rig.staticIp()->netmaskField), QStringLiteral("255.255.255.0"));
     QTRY_COMPARE(WifiPageRig::fieldText(rig.staticIp()->ipField), QStringLiteral("192.168.50.78"));
-    QTRY_VERIFY(rig.button("connectButton")->isEnabled());
+    QTRY_VERIFY(rig.button("wifiConnectButton")->isEnabled());
     QSignalSpy next(rig.page(), &WizardPage::goToNextPage);
-    rig.button("connectButton")->click();
+    rig.button("wifiConnectButton")->click();
     QVERIFY(rig.waitFor(next));
     const QList<JoinRequest> joins = rig.joins();
     QCOMPARE(joins.size(), 2);
@@ -392,12 +392,12 @@ void TestWifiPage::listedAfterHiddenProbe()
     rig.hiddenBox()->setChecked(true);
     QTest::keyClicks(rig.edit("hiddenSsidEdit"), QStringLiteral("Nowhere"));
     rig.button("hiddenSearchButton")->click();
-    QTRY_COMPARE(rig.label("messageLabel")->text(), row(99));
+    QTRY_COMPARE(rig.label("wifiMessageLabel")->text(), row(99));
     rig.hiddenBox()->setChecked(false);
     QVERIFY(rig.select(QStringLiteral("Listed")));
     rig.typeKey(kWpaKey);
     QSignalSpy next(rig.page(), &WizardPage::goToNextPage);
-    rig.button("connectButton")->click();
+    rig.button("wifiConnectButton")->click();
     QVERIFY(rig.waitFor(next));
     QCOMPARE(rig.joins().value(0).ssid, QByteArray("Listed"));
     QCOMPARE(int(rig.joins().value(0).scanByte), 0x11);
@@ -457,21 +457,21 @@ void TestWifiPage::joinErrors()
     sb_add_fault(rig.sb(), WifiPageRig::kJoin, 1, SB_FAULT_STATUS, code);
     QVERIFY(rig.chooseNetwork(QStringLiteral("Home"),
                               security == 0x20 ? QStringLiteral("abcde") : kWpaKey));
-    rig.button("connectButton")->click();
+    rig.button("wifiConnectButton")->click();
     QVERIFY(rig.waitBoxes(1));
     QCOMPARE(rig.boxes().first().icon, QMessageBox::Warning);
     QCOMPARE(rig.boxes().first().title, row(50));
     QCOMPARE(rig.boxes().first().text, text);
     QVERIFY(rig.waitRequests(WifiPageRig::kLeave, 1));
     QVERIFY(rig.list()->isEnabled());
-    QVERIFY(rig.button("searchButton")->isEnabled());
+    QVERIFY(rig.button("wifiSearchButton")->isEnabled());
     QCOMPARE(rig.list()->currentRow(), -1);
-    QVERIFY(!rig.button("connectButton")->isEnabled());
+    QVERIFY(!rig.button("wifiConnectButton")->isEnabled());
     // A second attempt joins again.
     QVERIFY(rig.select(QStringLiteral("Home")));
     rig.typeKey(security == 0x20 ? QStringLiteral("abcde") : kWpaKey);
     QSignalSpy next(rig.page(), &WizardPage::goToNextPage);
-    rig.button("connectButton")->click();
+    rig.button("wifiConnectButton")->click();
     QVERIFY(rig.waitFor(next));
     QCOMPARE(rig.count(WifiPageRig::kJoin), 2u);
 }
@@ -484,15 +484,15 @@ void TestWifiPage::wrongKeyKeepsKey()
     rig.addNetwork("Home", 0x84, 60);
     sb_add_fault(rig.sb(), WifiPageRig::kJoin, 1, SB_FAULT_STATUS, 8);
     QVERIFY(rig.chooseNetwork(QStringLiteral("Home"), kWpaKey));
-    rig.button("connectButton")->click();
+    rig.button("wifiConnectButton")->click();
     QVERIFY(rig.waitBoxes(1));
     QCOMPARE(rig.boxes().first().text, row(92));
     QTRY_VERIFY(!rig.edit("keyEdit")->isHidden());
     QVERIFY(rig.edit("keyEdit")->text() == kWpaKey);
     QVERIFY(rig.edit("keyEdit")->hasSelectedText());
-    QVERIFY(rig.button("connectButton")->isEnabled());
+    QVERIFY(rig.button("wifiConnectButton")->isEnabled());
     QSignalSpy next(rig.page(), &WizardPage::goToNextPage);
-    rig.button("connectButton")->click();
+    rig.button("wifiConnectButton")->click();
     QVERIFY(rig.waitFor(next));
 }
 
@@ -539,7 +539,7 @@ void TestWifiPage::productRetry()
     }
     QVERIFY(rig.chooseNetwork(QStringLiteral("Home"), kWpaKey));
     QSignalSpy next(rig.page(), &WizardPage::goToNextPage);
-    rig.button("connectButton")->click();
+    rig.button("wifiConnectButton")->click();
     if (outcome == QLatin1String("saved")) {
         QVERIFY(rig.waitFor(next));
         QCOMPARE(rig.count(WifiPageRig::kJoin), 2u);
@@ -549,10 +549,10 @@ void TestWifiPage::productRetry()
         QVERIFY(rig.waitBoxes(1));
         QCOMPARE(rig.boxes().first().text, row(92));
         QTRY_VERIFY(!rig.edit("keyEdit")->isHidden());
-        QVERIFY(rig.button("connectButton")->isEnabled());
+        QVERIFY(rig.button("wifiConnectButton")->isEnabled());
     } else {
         QTRY_VERIFY_WITH_TIMEOUT(!rig.staticIp()->isHidden(), 15000);
-        QCOMPARE(rig.label("instructionLabel")->text(),
+        QCOMPARE(rig.label("wifiInstructionLabel")->text(),
                  outcome == QLatin1String("static-gateway") ? row(108) : row(111));
         QVERIFY(rig.waitIdle());
         QCOMPARE(rig.count(WifiPageRig::kJoin), product == 250 && fw == 68 ? 1u : 2u);
@@ -579,17 +579,17 @@ void TestWifiPage::wepQuestion()
     sb_add_fault(rig.sb(), WifiPageRig::kDhcp, 1, SB_FAULT_STATUS, 1);
     QVERIFY(rig.chooseNetwork(QStringLiteral("Old"), QStringLiteral("abcde")));
     rig.kit.answers.answer(row(112), answer);
-    rig.button("connectButton")->click();
+    rig.button("wifiConnectButton")->click();
     QVERIFY(rig.waitBoxes(1));
     QCOMPARE(rig.boxes().first().icon, QMessageBox::Question);
     QCOMPARE(rig.boxes().first().text, row(112));
     if (staticEntry) {
         QTRY_VERIFY(!rig.staticIp()->isHidden());
-        QCOMPARE(rig.label("instructionLabel")->text(), row(111));
+        QCOMPARE(rig.label("wifiInstructionLabel")->text(), row(111));
     } else {
         QTRY_VERIFY(!rig.edit("keyEdit")->isHidden());
         QVERIFY(rig.edit("keyEdit")->text() == QStringLiteral("abcde"));
-        QVERIFY(rig.button("connectButton")->isEnabled());
+        QVERIFY(rig.button("wifiConnectButton")->isEnabled());
         QVERIFY(rig.staticIp()->isHidden());
     }
 }
@@ -603,19 +603,19 @@ void TestWifiPage::staticEntry()
     rig.addNetwork("Home", 0x84, 60);
     sb_add_fault(rig.sb(), WifiPageRig::kDhcp, 1, SB_FAULT_STATUS, 1);
     QVERIFY(rig.chooseNetwork(QStringLiteral("Home"), kWpaKey));
-    rig.button("connectButton")->click();
+    rig.button("wifiConnectButton")->click();
     StaticIpWidget *w = rig.staticIp();
     QTRY_VERIFY(!w->isHidden());
     QVERIFY(rig.boxes().isEmpty());
-    QCOMPARE(rig.label("instructionLabel")->text(), row(111));
+    QCOMPARE(rig.label("wifiInstructionLabel")->text(), row(111));
     QCOMPARE(WifiPageRig::fieldText(w->ipField), QStringLiteral("192.168.50.13"));
     QCOMPARE(WifiPageRig::fieldText(w->netmaskField), QStringLiteral("255.255.255.0"));
     QCOMPARE(WifiPageRig::fieldText(w->gatewayField), QStringLiteral("192.168.50.1"));
     QCOMPARE(WifiPageRig::fieldText(w->dns1Field), QStringLiteral("8.8.8.8"));
     QCOMPARE(WifiPageRig::fieldText(w->dns2Field), QStringLiteral("8.8.4.4"));
     QVERIFY(rig.list()->isHidden());
-    QVERIFY(!rig.button("backButton")->isHidden());
-    QPushButton *connect = rig.button("connectButton");
+    QVERIFY(!rig.button("wifiBackButton")->isHidden());
+    QPushButton *connect = rig.button("wifiConnectButton");
     QVERIFY(connect->isEnabled());
 
     WifiPageRig::typeAddress(w->gatewayField, QStringLiteral("192.168.50.256"));
@@ -660,12 +660,12 @@ void TestWifiPage::staticAddressNotPrivate()
         rig.hostResult = failedRead ? -1 : 0;
         sb_add_fault(rig.sb(), WifiPageRig::kDhcp, 1, SB_FAULT_STATUS, 1);
         QVERIFY(rig.chooseNetwork(QStringLiteral("Home"), kWpaKey));
-        rig.button("connectButton")->click();
+        rig.button("wifiConnectButton")->click();
         QTRY_VERIFY(!rig.staticIp()->isHidden());
         QCOMPARE(WifiPageRig::fieldText(rig.staticIp()->ipField), QStringLiteral("..."));
         QCOMPARE(WifiPageRig::fieldText(rig.staticIp()->gatewayField),
                  failedRead ? QStringLiteral("...") : QStringLiteral("192.168.50.1"));
-        QVERIFY(!rig.button("connectButton")->isEnabled());
+        QVERIFY(!rig.button("wifiConnectButton")->isEnabled());
         std::lock_guard<std::mutex> l(rig.probeLock);
         QVERIFY(rig.probed.empty());
     }
@@ -681,32 +681,32 @@ void TestWifiPage::staticRefusedThenSecondPath()
     sb_add_fault(rig.sb(), WifiPageRig::kDhcp, 0, SB_FAULT_STATUS, 1);
     sb_add_fault(rig.sb(), WifiPageRig::kStatic, 1, SB_FAULT_STATUS, 1);
     QVERIFY(rig.chooseNetwork(QStringLiteral("Home"), kWpaKey));
-    rig.button("connectButton")->click();
+    rig.button("wifiConnectButton")->click();
     StaticIpWidget *w = rig.staticIp();
     QTRY_VERIFY(!w->isHidden());
-    rig.button("connectButton")->click();
+    rig.button("wifiConnectButton")->click();
     QTRY_COMPARE(w->statusLabel->text(), row(118));
-    QVERIFY(rig.button("backButton")->isEnabled());
+    QVERIFY(rig.button("wifiBackButton")->isEnabled());
     QVERIFY(w->ipField->octet(0)->isEnabled());
     QVERIFY(rig.waitIdle());
     QCOMPARE(rig.count(WifiPageRig::kJoin), 2u);
     WifiPageRig::typeAddress(w->ipField, QStringLiteral("192.168.50.44"));
-    QVERIFY(rig.button("connectButton")->isEnabled());
+    QVERIFY(rig.button("wifiConnectButton")->isEnabled());
 
     // Back to the list: Connect joins with DHCP again; its failure opens the entry again and
     // reads the settings again (Back dropped them).
-    rig.button("backButton")->click();
+    rig.button("wifiBackButton")->click();
     QVERIFY(w->isHidden());
     QVERIFY(!rig.list()->isHidden());
     QVERIFY(rig.select(QStringLiteral("Home")));
     rig.typeKey(kWpaKey);
-    rig.button("connectButton")->click();
+    rig.button("wifiConnectButton")->click();
     QTRY_VERIFY(!w->isHidden());
     QCOMPARE(rig.reads.load(), 2);
     QVERIFY(rig.waitIdle());
     const unsigned joinsBefore = rig.count(WifiPageRig::kJoin);
     QSignalSpy next(rig.page(), &WizardPage::goToNextPage);
-    rig.button("connectButton")->click();
+    rig.button("wifiConnectButton")->click();
     QVERIFY(rig.waitFor(next));
     QCOMPARE(rig.count(WifiPageRig::kJoin), joinsBefore + 1);
 }
@@ -753,10 +753,10 @@ void TestWifiPage::serverCheck()
     rig.addNetwork("Home", 0x84, 60);
     sb_add_fault(rig.sb(), WifiPageRig::kCheck, 1, SB_FAULT_STATUS, code);
     QVERIFY(rig.chooseNetwork(QStringLiteral("Home"), kWpaKey));
-    rig.button("connectButton")->click();
+    rig.button("wifiConnectButton")->click();
     if (!instruction.isEmpty()) {
         QTRY_VERIFY_WITH_TIMEOUT(!rig.staticIp()->isHidden(), 15000);
-        QCOMPARE(rig.label("instructionLabel")->text(), instruction);
+        QCOMPARE(rig.label("wifiInstructionLabel")->text(), instruction);
         QTRY_COMPARE(WifiPageRig::fieldText(rig.staticIp()->ipField), ipPrefill);
         QVERIFY(rig.boxes().isEmpty());
     } else {
@@ -787,7 +787,7 @@ void TestWifiPage::saveFails()
     rig.typeKey(kWpaKey);
     QSignalSpy next(rig.page(), &WizardPage::goToNextPage);
     QSignalSpy quit(rig.wizard, &OrvalonWizard::quitApp);
-    rig.button("connectButton")->click();
+    rig.button("wifiConnectButton")->click();
     QVERIFY(rig.waitBoxes(1));
     QCOMPARE(rig.boxes().first().icon, QMessageBox::Critical);
     QVERIFY(rig.boxes().first().text.startsWith(row(51) + QStringLiteral("4/0")));
@@ -808,11 +808,11 @@ void TestWifiPage::scanNeverAnswers()
     rig.dm->wifiRelease();
     QVERIFY(rig.waitFor(released));
     rig.enter();
-    QCOMPARE(rig.label("messageLabel")->text(), row(105));
-    QTRY_COMPARE(rig.label("messageLabel")->text(), row(102));
-    QVERIFY(rig.button("searchButton")->isEnabled());
+    QCOMPARE(rig.label("wifiMessageLabel")->text(), row(105));
+    QTRY_COMPARE(rig.label("wifiMessageLabel")->text(), row(102));
+    QVERIFY(rig.button("wifiSearchButton")->isEnabled());
     QVERIFY(rig.hiddenBox()->isEnabled());
-    QVERIFY(rig.widget("loader")->isHidden());
+    QVERIFY(rig.widget("wifiLoader")->isHidden());
 }
 
 // Guards against markup in the station's id reaching the rich-text label.
@@ -856,7 +856,7 @@ void TestWifiPage::lossDuringBox()
     rig.kit.answers.answer(boxText, QMessageBox::No, [&rig] { rig.kit.postStationLoss(); });
     QVERIFY(rig.chooseNetwork(QStringLiteral("Home"),
                               security == 0x20 ? QStringLiteral("abcde") : kWpaKey));
-    rig.button("connectButton")->click();
+    rig.button("wifiConnectButton")->click();
     QVERIFY(rig.waitBoxes(2));
     QCOMPARE(rig.boxes().at(0).text, boxText);
     QCOMPARE(rig.boxes().at(1).text, row(25));
@@ -884,7 +884,7 @@ void TestWifiPage::restartDuringScan()
     QCOMPARE(rig.list()->count(), 0);
     QVERIFY(rig.enterAndScan());
     QCOMPARE(rig.list()->count(), 20);
-    QCOMPARE(rig.label("instructionLabel")->text(), row(107));
+    QCOMPARE(rig.label("wifiInstructionLabel")->text(), row(107));
 }
 
 // The station unplugged while a command of the page waits for its answer. Guards against a
@@ -917,7 +917,7 @@ void TestWifiPage::unplugged()
         QVERIFY(rig.waitScanned());
         QVERIFY(rig.select(QStringLiteral("Home")));
         rig.typeKey(kWpaKey);
-        rig.button("connectButton")->click();
+        rig.button("wifiConnectButton")->click();
     }
     QTRY_VERIFY_WITH_TIMEOUT(rig.count(uint16_t(request)) > before, 10000);
     rig.station.unplug();
@@ -942,8 +942,8 @@ void TestWifiPage::restartInStaticEntry()
     sb_add_fault(rig.sb(), WifiPageRig::kDhcp, 1, SB_FAULT_STATUS, 1);
     QVERIFY(rig.chooseNetwork(QStringLiteral("Home"), kWpaKey));
     rig.holdReads();
-    rig.button("connectButton")->click();
-    QTRY_COMPARE(rig.label("messageLabel")->text(), row(58));
+    rig.button("wifiConnectButton")->click();
+    QTRY_COMPARE(rig.label("wifiMessageLabel")->text(), row(58));
     QVERIFY(rig.waitIdle());
 
     // The station is lost: the window restarts at the connection page.
@@ -956,7 +956,7 @@ void TestWifiPage::restartInStaticEntry()
     QVERIFY(rig.enterAndScan());
     rig.releaseReader();
     QVERIFY(rig.edit("keyEdit")->text().isEmpty());
-    QCOMPARE(rig.label("instructionLabel")->text(), row(107));
+    QCOMPARE(rig.label("wifiInstructionLabel")->text(), row(107));
     QTest::qWait(50); // the late result of the first visit's reader is delivered by now
     QTRY_VERIFY(rig.reads.load() == 1);
     QVERIFY(rig.staticIp()->isHidden());
@@ -965,7 +965,7 @@ void TestWifiPage::restartInStaticEntry()
     QVERIFY(rig.select(QStringLiteral("Home")));
     rig.typeKey(kWpaKey);
     QSignalSpy next(rig.page(), &WizardPage::goToNextPage);
-    rig.button("connectButton")->click();
+    rig.button("wifiConnectButton")->click();
     QVERIFY(rig.waitFor(next));
     QCOMPARE(rig.count(WifiPageRig::kStatic), 0u);
 }
@@ -979,7 +979,7 @@ void TestWifiPage::restartDuringJoin()
     QVERIFY(rig.chooseNetwork(QStringLiteral("Home"), kWpaKey));
     QSignalSpy next(rig.page(), &WizardPage::goToNextPage);
     QSignalSpy linked(rig.dm, &DeviceManager::netwLinkStatus);
-    rig.button("connectButton")->click();
+    rig.button("wifiConnectButton")->click();
     // The window's restart comes while the join still reports.
     QVERIFY(rig.waitFor(linked));
     emit rig.dm->deviceError();
@@ -992,7 +992,7 @@ void TestWifiPage::restartDuringJoin()
     QVERIFY(rig.edit("keyEdit")->text().isEmpty());
     QVERIFY(rig.select(QStringLiteral("Home")));
     rig.typeKey(kWpaKey);
-    rig.button("connectButton")->click();
+    rig.button("wifiConnectButton")->click();
     QVERIFY(rig.waitFor(next));
     QCOMPARE(rig.count(WifiPageRig::kJoin), 2u);
 }
@@ -1012,7 +1012,7 @@ void TestWifiPage::restartDuringServerCheck()
     rig.addNetwork("Home", 0x84, 60);
     sb_add_fault(rig.sb(), WifiPageRig::kCheck, 0, SB_FAULT_STATUS, -20);
     QVERIFY(rig.chooseNetwork(QStringLiteral("Home"), kWpaKey));
-    rig.button("connectButton")->click();
+    rig.button("wifiConnectButton")->click();
     QTRY_COMPARE_WITH_TIMEOUT(silent.connections(), 1, 10000);
     emit rig.dm->deviceError();
     QVERIFY(rig.waitBoxes(1));
@@ -1020,11 +1020,11 @@ void TestWifiPage::restartDuringServerCheck()
     QVERIFY(rig.enterAndScan());
     QVERIFY(rig.select(QStringLiteral("Home")));
     rig.typeKey(kWpaKey);
-    rig.button("connectButton")->click();
+    rig.button("wifiConnectButton")->click();
     // The second visit's check runs and leads to the static entry for this visit only.
     QTRY_COMPARE_WITH_TIMEOUT(silent.connections(), 2, 10000);
     QTRY_VERIFY_WITH_TIMEOUT(!rig.staticIp()->isHidden(), 15000);
-    QCOMPARE(rig.label("instructionLabel")->text(), row(108));
+    QCOMPARE(rig.label("wifiInstructionLabel")->text(), row(108));
     QCOMPARE(rig.boxes().size(), 1);
 }
 
