@@ -54,7 +54,7 @@ WifiPage::WifiPage(DeviceManager *dm, LogManager *lm) : deviceManager(dm), logMa
 WifiPage::~WifiPage()
 {
     delete hiddenNetw;
-    disposeHelpers(true);
+    disposeHelpers();
 }
 
 void WifiPage::setHostAccess(const WifiHostAccess &access)
@@ -256,7 +256,6 @@ void WifiPage::setConnectTarget(bool staticJoin)
         connect(connectButton, &QPushButton::clicked, this, &WifiPage::doStaticConfig);
     else
         connect(connectButton, &QPushButton::clicked, this, &WifiPage::keyEntered);
-    connectIsStatic = staticJoin;
 }
 
 // ---- list mode and hidden mode ----

@@ -170,7 +170,8 @@ private:
     void handleJoinError(uint code);
     int showJoinError(uint code, bool wep);
     int showConnectivityError(int code);
-    void disposeHelpers(bool wait);
+    // Stops and deletes every helper still alive (their destructors wait, briefly).
+    void disposeHelpers();
 
     static const QRegularExpression wepHexKeyRegExp;
     static const QRegularExpression wepAsciiKeyRegExp;
@@ -216,7 +217,6 @@ private:
     bool joinChecked = false;
     bool joinQueued = false;
     bool joinQueuedStatic = false;
-    bool connectIsStatic = false;
     // The host helpers of this visit (results of others are only disposed of), and every
     // helper not yet disposed of, so the page never outlives a running one.
     QPointer<LocalNetwManager> hostReader;

@@ -219,6 +219,7 @@ bool WifiPage::requestLocalNetworkConfig()
     connect(reader, &LocalNetwManager::completed, this, &WifiPage::gotLocalNetworkConfig);
     hostReader = reader;
     hostReadRecord = record;
+    helpers.removeAll(QPointer<QThread>());
     helpers.append(reader);
     step = Step::ReadingHost;
     messageLabel->setText(text(58));
@@ -262,6 +263,7 @@ void WifiPage::showStaticIpEntry(const QString &message, bool prefill)
         // The proposal may come before find() returns.
         connect(finder, &IpFinder::ipfound, this, &WifiPage::setStaticIpAddr);
         addressFinder = finder;
+        helpers.removeAll(QPointer<QThread>());
         helpers.append(finder);
         step = Step::FindingAddress;
         finder->find(hostConfig->address, hostConfig->netmask);
@@ -541,14 +543,13 @@ int WifiPage::showConnectivityError(int code)
                                    QMessageBox::NoButton);
 }
 
-void WifiPage::disposeHelpers(bool wait)
+void WifiPage::disposeHelpers()
 {
     for (const QPointer<QThread> &h : std::as_const(helpers)) {
         if (!h)
             continue;
         disconnect(h, nullptr, this, nullptr);
-        if (wait)
-            delete h.data();
+        delete h.data();
     }
-    helpers.removeAll(QPointer<QThread>());
+    helpers.clear();
 }
