@@ -48,7 +48,9 @@
  * parameter areas are written by the device manager before it starts the command that sends
  * them; the connection itself never reads them. stn_conn_free stops the threads in the order
  * link thread, HID writer, HID run loop, and blocks up to 2000 ms for the session close while
- * the station is attached (plus up to about 5 s when a device write is stuck in the kernel).
+ * the station is attached and the link is still up (no close is sent into a link that ended
+ * by itself), plus up to about 5 s when a device write is stuck in the kernel: free a
+ * connection off a thread that must stay responsive.
  *
  * Descriptors (all close-on-exec): the reply pipe's read end and the request pipe's write end
  * belong to the request side; the link thread reads the request pipe (non-blocking) and writes
