@@ -20,6 +20,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
+#include <system_error>
 
 #include "AddressText.h"
 #include "LogKey.h"
@@ -127,6 +128,7 @@ DeviceManager::~DeviceManager()
         qCWarning(lcStation, "worker still busy at destruction; waiting for it to return");
         wait();
     }
+    joinTeardowns(true);
     if (conn)
         stn_conn_free(conn);
     conn = nullptr;
@@ -539,7 +541,49 @@ void DeviceManager::freeConnection()
         snapIp = ipv4_settings_t{};
     }
     dropConnWhenIdle = false;
-    stn_conn_free(old);
+    retireConnection(old);
+}
+
+void DeviceManager::retireConnection(stn_conn_t *c)
+{
+    if (!c)
+        return;
+    joinTeardowns(false);
+    auto done = std::make_shared<std::atomic<bool>>(false);
+    teardownsRunning++;
+    try {
+        std::thread t([this, c, done] {
+            stn_conn_free(c);
+            done->store(true);
+            teardownsRunning--;
+        });
+        teardowns.push_back(Teardown{std::move(t), done});
+    } catch (const std::system_error &) {
+        stn_conn_free(c);
+        teardownsRunning--;
+    }
+}
+
+void DeviceManager::joinTeardowns(bool all)
+{
+    for (auto it = teardowns.begin(); it != teardowns.end();) {
+        if (all || it->done->load()) {
+            it->thread.join();
+            it = teardowns.erase(it);
+        } else {
+            ++it;
+        }
+    }
+}
+
+bool DeviceManager::waitTeardowns()
+{
+    constexpr int kSliceMs = 20;
+    while (teardownsRunning.load() > 0) {
+        if (!pause(kSliceMs))
+            return false;
+    }
+    return !stopRequested();
 }
 
 // ---- connection ----
@@ -560,6 +604,8 @@ int DeviceManager::connectLoop(int budgetMs, int hidCapMs)
 {
     QElapsedTimer sinceStart; // bounds the waits for the USB device, over every reopen
     sinceStart.start();
+    if (!waitTeardowns())
+        return -1;
     for (;;) {
         while (stn_conn_open_hid(conn) != 0) {
             if (hidCapMs >= 0 && sinceStart.elapsed() >= hidCapMs)

@@ -13,6 +13,9 @@
 //    `mutex`.
 //  - Below the worker, per connection: the link thread and the transport's two threads, joined
 //    to the worker only by pipes (stn_conn.h).
+//  - Teardown threads: a connection the GUI thread lets go is freed on a short-lived thread of
+//    its own (the free may wait seconds for the station and the device); the next connect
+//    waits for it on the worker, the destructor joins it.
 //
 // Rules that keep the two threads apart:
 //  - The GUI thread reads or writes `conn` and its fields only while the worker is not running.
@@ -49,6 +52,8 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <thread>
+#include <vector>
 
 #include "MfgTestTypes.h"
 #include "stn_codec.h"
@@ -445,8 +450,17 @@ private:
     bool stopWorker(int ms);
     // GUI, worker idle: forgets a stop request that outlived the command it was meant for.
     void clearStop();
-    // GUI: detaches conn (worker idle) and frees it; the snapshot is cleared.
+    // GUI: detaches conn (worker idle) and hands it to retireConnection; the snapshot is
+    // cleared.
     void freeConnection();
+    // GUI: frees c on a teardown thread of its own, so that the session close and the device's
+    // shutdown never hold up the GUI thread (inline when no thread can be made).
+    void retireConnection(stn_conn_t *c);
+    // GUI: joins the teardown threads that have finished (all of them when all is set).
+    void joinTeardowns(bool all);
+    // Worker: waits until no teardown runs, so that a new transport never opens beside one
+    // still closing. False when a stop was requested.
+    bool waitTeardowns();
     // A new connection with this object's reply wait; none on failure. Either thread.
     stn_conn_t *newConnection() const;
     void makeSelfConnections();
@@ -560,6 +574,15 @@ private:
     int stopFd = -1;       // eventfd: a requested stop, polled by pause()
     std::atomic<bool> stopping{false};
     std::atomic<unsigned> replyTimeoutMs{STN_REPLY_TIMEOUT_MS};
+    // Connections being freed off the GUI thread (retireConnection); the list is the GUI
+    // thread's, the count is read by the worker.
+    struct Teardown
+    {
+        std::thread thread;
+        std::shared_ptr<std::atomic<bool>> done;
+    };
+    std::vector<Teardown> teardowns;
+    std::atomic<int> teardownsRunning{0};
     // The connection is to be freed as soon as the worker returns (an error or a disconnect
     // came while a command still ran); workerFinished does it on the GUI thread.
     bool dropConnWhenIdle = false;

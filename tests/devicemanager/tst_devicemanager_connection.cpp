@@ -1,9 +1,11 @@
 #include <QTest>
+#include <QTimer>
 
 #include <vector>
 
 #include "DeviceManagerFixture.h"
 #include "LogKey.h"
+#include "procstate.h"
 
 using namespace dmtest;
 
@@ -26,6 +28,7 @@ private slots:
     void stopWhileWaitingForStation();
     void destroyWhileConnecting();
     void errorReceiverReconnects();
+    void linkEndedByItselfFreesWithoutFreeze();
     void rebootComesBack();
     void rebootNeverComesBack_data();
     void rebootNeverComesBack();
@@ -204,8 +207,7 @@ void TestDeviceManagerConnection::stopWhileWaitingForStation()
     cfg.devices = SIMSTATION_NO_DEVICE;
     DeviceManagerFixture f(&cfg);
     f.dm.connectDevice();
-    QTRY_VERIFY(f.dm.isRunning());
-    QTest::qWait(100);
+    QTRY_VERIFY(f.dm.isRunning()); // looking for the device, which never comes
     f.dm.disconnectDevice();
     QVERIFY(!f.dm.isRunning()); // stopped within the bound, not left running
     QVERIFY(!f.dm.isConnected());
@@ -219,14 +221,26 @@ void TestDeviceManagerConnection::destroyWhileConnecting()
     cfg.announce = SIMSTATION_ANNOUNCE_NEVER;
     SimulatedStation station(&cfg);
     LogManager log(QStringLiteral("OrvalonWizard"), 27648);
+    const int threadsBefore = procstate::threads();
+    const DeviceManager::Timings t = DeviceManagerFixture::testTimings();
+    QElapsedTimer destruction;
     {
         DeviceManager dm(&log, nullptr);
-        dm.setTimings(DeviceManagerFixture::testTimings());
+        dm.setTimings(t);
         dm.connectDevice();
-        QTRY_VERIFY(dm.isRunning());
-        QTest::qWait(150);
+        // Inside the identification wait: the worker runs and the transport is open (its
+        // writer and run loop are up).
+        QTRY_VERIFY(dm.isRunning() && procstate::threads() >= threadsBefore + 3);
+        destruction.start();
     }
-    QVERIFY(true);
+    // The destructor waits at most for the identification step it cannot cut short, plus
+    // its own stop.
+    QVERIFY2(destruction.elapsed() < qint64(t.identifyMs) + t.stopWaitMs + 2000,
+             qPrintable(QString::number(destruction.elapsed())));
+    // Every thread of the manager (worker, link, transport, teardown) is gone, so no frame
+    // can reach the station afterwards; no session was left open either.
+    QCOMPARE(procstate::threads(), threadsBefore);
+    QVERIFY(!station.stats().session_open);
 }
 
 // Guards against the error path holding its lock while it emits: the window's synchronous
@@ -246,6 +260,47 @@ void TestDeviceManagerConnection::errorReceiverReconnects()
     QVERIFY(f.waitFor(connected, 1, 15000));
     QVERIFY(reconnected);
     QVERIFY(f.dm.isConnected());
+}
+
+// Guards against the window freezing when the link gives up while the station stays attached
+// (here: the station refuses a transfer and ignores a session close): no close is sent into
+// the ended link, whose acknowledgement the free would wait for, and the free does not run on
+// the GUI thread. A timer on the GUI thread shows any stall while the error is handled.
+void TestDeviceManagerConnection::linkEndedByItselfFreesWithoutFreeze()
+{
+    simstation_config_t cfg{};
+    cfg.ignore_close = 1;
+    SimulatedStation station(&cfg);
+    QVERIFY(station.ok());
+    LogManager log(QStringLiteral("OrvalonWizard"), 27648);
+    qint64 longestStallMs = 0;
+    {
+        DeviceManager dm(&log, nullptr);
+        dm.setTimings(DeviceManagerFixture::testTimings());
+        QSignalSpy connected(&dm, &DeviceManager::deviceConnected);
+        dm.connectDevice();
+        QVERIFY(DeviceManagerFixture::waitFor(connected));
+        QTRY_VERIFY(!dm.isRunning());
+
+        const simstation_fault_t refuse = {SIMSTATION_FROM_HOST, 0x43, 0, SIMSTATION_ACK_STATUS,
+                                           0x01};
+        simstation_set_faults(station.link(), &refuse, 1);
+        simstation_log_clear(station.link());
+        QElapsedTimer sinceTick;
+        QTimer tick;
+        QObject::connect(&tick, &QTimer::timeout, &tick,
+                         [&] { longestStallMs = std::max(longestStallMs, sinceTick.restart()); });
+        sinceTick.start();
+        tick.start(10);
+        QSignalSpy error(&dm, &DeviceManager::deviceError);
+        dm.getDeviceIDs();
+        QVERIFY(DeviceManagerFixture::waitFor(error));
+        QTRY_VERIFY(!dm.isRunning());
+        QVERIFY(!dm.isConnected());
+        tick.stop();
+    } // the destructor joins the teardown
+    QCOMPARE(framesFromHost(station.link(), 0x40), 0);
+    QVERIFY2(longestStallMs < 1000, qPrintable(QString::number(longestStallMs)));
 }
 
 // Guards against a reboot that does not reconnect, leaves Wi-Fi marked initialised, or starts
