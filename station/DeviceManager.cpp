@@ -24,8 +24,6 @@
 
 #include "AddressText.h"
 #include "LogKey.h"
-#include "LogManager.h"
-#include "ModulesManager.h"
 #include "bytes.h"
 #include "fdio.h"
 #include "stn_requests.h"
@@ -100,7 +98,7 @@ QByteArray country_params_t::countryText() const
 
 // ---- construction ----
 
-DeviceManager::DeviceManager(LogManager *log, ModulesManager *modules, QObject *parent)
+DeviceManager::DeviceManager(StatisticsSink *log, ModuleListStore *modules, QObject *parent)
     : QThread(parent), logManager(log), modulesManager(modules), mutex(new QMutex)
 {
     QString country = systemCountryCode();
@@ -247,7 +245,7 @@ QByteArray DeviceManager::nextModuleMac(bool advance)
 
 int DeviceManager::currentModuleKind()
 {
-    return modulesManager ? modulesManager->currentModuleKind() : ModulesManager::KindUnknown;
+    return modulesManager ? modulesManager->currentModuleKind() : ModuleListStore::KindUnknown;
 }
 
 void DeviceManager::resetModuleIteration()

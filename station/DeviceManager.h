@@ -60,9 +60,11 @@
 #include "stn_conn.h"
 #include "stn_reply.h"
 
+#include "ModuleListStore.h"
+#include "StatisticsSink.h"
+
 class LogManager;
 class ModulesManager;
-struct ModuleInfo;
 
 // Diagnostics of the station side (dropped commands, stop timeouts). Never carries the station
 // secret or a Wi-Fi key.
@@ -226,8 +228,12 @@ public:
         int couplingEndPauseMs = 1000; // pairing: after event 0x009C
     };
 
-    // log and modules may be null (nothing is logged, the module list is not kept).
+    // log and modules may be null (nothing is logged, the module list is not kept). The
+    // statistics log and the module registry of the cloud side; this constructor is defined
+    // with them (cloud/DeviceManagerServices.cpp), so the station library needs neither.
     DeviceManager(LogManager *log, ModulesManager *modules, QObject *parent = nullptr);
+    // The same over the two interfaces alone (station tests, other stores).
+    DeviceManager(StatisticsSink *log, ModuleListStore *modules, QObject *parent = nullptr);
     ~DeviceManager() override;
 
     // Test seam: replaces every wait. GUI thread, while no command runs.
@@ -539,8 +545,8 @@ private:
     void runModuleWalk(uint8_t item, bool hexCompare);
 
     // ---- data (names as the station link's description gives them) ----
-    LogManager *logManager;
-    ModulesManager *modulesManager;
+    StatisticsSink *logManager;
+    ModuleListStore *modulesManager;
     stn_conn_t *conn = nullptr;
     std::atomic<int> disconnected{1};
     device_cmd_t cmd = DEVICE_CMD_NONE;
