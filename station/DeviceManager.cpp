@@ -117,6 +117,11 @@ DeviceManager::DeviceManager(StatisticsSink *log, ModuleListStore *modules, QObj
     makeSelfConnections();
 }
 
+DeviceManager::DeviceManager(std::nullptr_t, std::nullptr_t, QObject *parent)
+    : DeviceManager(static_cast<StatisticsSink *>(nullptr), static_cast<ModuleListStore *>(nullptr),
+                    parent)
+{}
+
 DeviceManager::~DeviceManager()
 {
     keepAliveTimer.stop();

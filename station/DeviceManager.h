@@ -49,6 +49,7 @@
 #include <QTimer>
 
 #include <atomic>
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -234,6 +235,8 @@ public:
     DeviceManager(LogManager *log, ModulesManager *modules, QObject *parent = nullptr);
     // The same over the two interfaces alone (station tests, other stores).
     DeviceManager(StatisticsSink *log, ModuleListStore *modules, QObject *parent = nullptr);
+    // Neither log nor registry (so that DeviceManager(nullptr, nullptr) names one constructor).
+    DeviceManager(std::nullptr_t, std::nullptr_t, QObject *parent = nullptr);
     ~DeviceManager() override;
 
     // Test seam: replaces every wait. GUI thread, while no command runs.

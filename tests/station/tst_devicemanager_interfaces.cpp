@@ -91,8 +91,7 @@ void TestDeviceManagerInterfaces::loggingThroughSink()
 // Guards against a manager that needs either interface: both may be absent.
 void TestDeviceManagerInterfaces::withoutEither()
 {
-    DeviceManager dm(static_cast<StatisticsSink *>(nullptr),
-                     static_cast<ModuleListStore *>(nullptr));
+    DeviceManager dm(nullptr, nullptr);
     QCOMPARE(dm.nextModuleMac(true), QByteArray());
     QCOMPARE(dm.currentModuleKind(), int(ModuleListStore::KindUnknown));
     QList<ModuleInfo> infos;
