@@ -60,9 +60,9 @@ void TestDeviceManagerConnection::firmwareImage()
         simstation_set_faults(f.station.link(), faults.data(), faults.size());
     }
     const QByteArray image = pattern(1 << 20);
-    QSignalSpy prog(&f.dm, &DeviceManager::fwUpdateProgress);
-    QSignalSpy done(&f.dm, &DeviceManager::fwUpdateDone);
-    QSignalSpy error(&f.dm, &DeviceManager::deviceError);
+    ThreadSpy prog(&f.dm, &DeviceManager::fwUpdateProgress);
+    ThreadSpy done(&f.dm, &DeviceManager::fwUpdateDone);
+    ThreadSpy error(&f.dm, &DeviceManager::deviceError);
     QElapsedTimer t;
     t.start();
     f.dm.fwUpdate(image.constData(), int(image.size()));
@@ -106,7 +106,7 @@ void TestDeviceManagerConnection::fatalConnectCodes()
     t.connectBudgetMs = 1200;
     f.dm.setTimings(t);
     SignalOrder order(f.dm);
-    QSignalSpy fatal(&f.dm, &DeviceManager::fatalError);
+    ThreadSpy fatal(&f.dm, &DeviceManager::fatalError);
     QElapsedTimer clock;
     clock.start();
     f.dm.connectDevice();
@@ -145,7 +145,7 @@ void TestDeviceManagerConnection::unplugAndReplug()
 {
     DeviceManagerFixture f;
     QVERIFY(f.connectAndIdentify());
-    QSignalSpy error(&f.dm, &DeviceManager::deviceError);
+    ThreadSpy error(&f.dm, &DeviceManager::deviceError);
     f.station.unplug();
     f.dm.getDeviceIDs();
     QVERIFY(f.waitFor(error));
@@ -164,7 +164,7 @@ void TestDeviceManagerConnection::keepAliveNoticesUnplug()
     f.dm.setTimings(t);
     QVERIFY(f.connect());
     QTRY_VERIFY(f.station.count(0x0000) >= 2);
-    QSignalSpy error(&f.dm, &DeviceManager::deviceError);
+    ThreadSpy error(&f.dm, &DeviceManager::deviceError);
     f.station.unplug();
     QVERIFY(f.waitFor(error, 1, 5000));
     QVERIFY(!f.dm.isConnected());
@@ -249,7 +249,7 @@ void TestDeviceManagerConnection::errorReceiverReconnects()
 {
     DeviceManagerFixture f;
     QVERIFY(f.connect());
-    QSignalSpy connected(&f.dm, &DeviceManager::deviceConnected);
+    ThreadSpy connected(&f.dm, &DeviceManager::deviceConnected);
     bool reconnected = false;
     QObject::connect(&f.dm, &DeviceManager::deviceError, &f.dm, [&] {
         f.dm.connectDevice(); // dropped if the lock were still held
@@ -277,7 +277,7 @@ void TestDeviceManagerConnection::linkEndedByItselfFreesWithoutFreeze()
     {
         DeviceManager dm(&log, nullptr);
         dm.setTimings(DeviceManagerFixture::testTimings());
-        QSignalSpy connected(&dm, &DeviceManager::deviceConnected);
+        ThreadSpy connected(&dm, &DeviceManager::deviceConnected);
         dm.connectDevice();
         QVERIFY(DeviceManagerFixture::waitFor(connected));
         QTRY_VERIFY(!dm.isRunning());
@@ -292,7 +292,7 @@ void TestDeviceManagerConnection::linkEndedByItselfFreesWithoutFreeze()
                          [&] { longestStallMs = std::max(longestStallMs, sinceTick.restart()); });
         sinceTick.start();
         tick.start(10);
-        QSignalSpy error(&dm, &DeviceManager::deviceError);
+        ThreadSpy error(&dm, &DeviceManager::deviceError);
         dm.getDeviceIDs();
         QVERIFY(DeviceManagerFixture::waitFor(error));
         QTRY_VERIFY(!dm.isRunning());
@@ -312,8 +312,8 @@ void TestDeviceManagerConnection::rebootComesBack()
     t.keepAliveMs = 150;
     f.dm.setTimings(t);
     QVERIFY(f.connectAndIdentify());
-    QSignalSpy connected(&f.dm, &DeviceManager::deviceConnected);
-    QSignalSpy error(&f.dm, &DeviceManager::deviceError);
+    ThreadSpy connected(&f.dm, &DeviceManager::deviceConnected);
+    ThreadSpy error(&f.dm, &DeviceManager::deviceError);
     f.dm.rebootDevice(5000);
     QVERIFY(f.waitFor(connected, 1, 15000));
     QCOMPARE(error.count(), 0);
@@ -323,7 +323,7 @@ void TestDeviceManagerConnection::rebootComesBack()
     // The new connection answers commands, and the keep-alive pings it.
     QVERIFY(f.waitIdle());
     f.station.clearLog();
-    QSignalSpy ids(&f.dm, &DeviceManager::deviceGotIDs);
+    ThreadSpy ids(&f.dm, &DeviceManager::deviceGotIDs);
     f.dm.getDeviceIDs();
     QVERIFY(f.waitFor(ids));
     QTRY_VERIFY(f.station.count(0x0000) >= 1);
@@ -348,8 +348,8 @@ void TestDeviceManagerConnection::rebootNeverComesBack()
     if (neverBack)
         f.station.setRebootNeverReturns(true);
     SignalOrder order(f.dm);
-    QSignalSpy error(&f.dm, &DeviceManager::deviceError);
-    QSignalSpy connected(&f.dm, &DeviceManager::deviceConnected);
+    ThreadSpy error(&f.dm, &DeviceManager::deviceError);
+    ThreadSpy connected(&f.dm, &DeviceManager::deviceConnected);
     if (!neverBack) {
         // the station's identification answer is lost each time
         static const simstation_fault_t lost = {SIMSTATION_FROM_HOST, 0x02, 0, SIMSTATION_DROP, 0};

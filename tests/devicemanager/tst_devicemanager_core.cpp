@@ -100,7 +100,7 @@ class TestDeviceManagerCore : public QObject
         if (!shared->dm.isConnected()) {
             shared->connectAndIdentify();
         } else if (shared->dm.deviceId(false).isEmpty()) {
-            QSignalSpy ids(&shared->dm, &DeviceManager::deviceGotIDs);
+            ThreadSpy ids(&shared->dm, &DeviceManager::deviceGotIDs);
             shared->dm.getDeviceIDs();
             shared->waitFor(ids);
             shared->waitIdle();
@@ -182,9 +182,9 @@ void TestDeviceManagerCore::commands()
     DeviceManagerFixture &f = ready();
     QVERIFY(f.dm.isConnected());
     SignalOrder errors(f.dm);
-    std::unique_ptr<QSignalSpy> done;
+    std::unique_ptr<ThreadSpy> done;
     if (!signal.isEmpty())
-        done.reset(new QSignalSpy(&f.dm, signal.constData()));
+        done.reset(new ThreadSpy(&f.dm, signal.constData()));
 
     issue(f.dm, command, pattern(1009));
     if (done)
@@ -234,7 +234,7 @@ void TestDeviceManagerCore::commandFailure()
     f.dm.setReplyTimeoutMs(fault == SB_FAULT_NO_REPLY ? 300 : 0);
     auto restore = qScopeGuard([&f] { f.dm.setReplyTimeoutMs(0); });
     SignalOrder order(f.dm);
-    QSignalSpy error(&f.dm, &DeviceManager::deviceError);
+    ThreadSpy error(&f.dm, &DeviceManager::deviceError);
     issue(f.dm, command, pattern(100));
     QVERIFY(f.waitFor(error));
     QVERIFY(f.waitIdle());
@@ -253,7 +253,7 @@ void TestDeviceManagerCore::commandFailure()
 void TestDeviceManagerCore::refusedWhileDisconnected()
 {
     DeviceManagerFixture f;
-    QSignalSpy any(&f.dm, &DeviceManager::deviceConnected);
+    ThreadSpy any(&f.dm, &DeviceManager::deviceConnected);
     // Before any connection, and after one was dropped.
     for (int round = 0; round < 2; round++) {
         for (int c = GetIds; c <= Reboot; c++)
@@ -293,8 +293,8 @@ void TestDeviceManagerCore::droppedWhileBusy()
     // The station handles the next host data transfer late.
     const simstation_fault_t slow = {SIMSTATION_FROM_HOST, 0x43, 1, SIMSTATION_DELAY, delayMs};
     simstation_set_faults(f.station.link(), &slow, 1);
-    QSignalSpy saved(&f.dm, &DeviceManager::deviceCountryParamsRestored);
-    QSignalSpy reset(&f.dm, &DeviceManager::factoryResetComplete);
+    ThreadSpy saved(&f.dm, &DeviceManager::deviceCountryParamsRestored);
+    ThreadSpy reset(&f.dm, &DeviceManager::factoryResetComplete);
     f.dm.factoryReset();
     QTRY_VERIFY(f.dm.isRunning());
     f.dm.restoreCountryParams();
@@ -349,8 +349,8 @@ void TestDeviceManagerCore::identity()
         DeviceManagerFixture f;
         QVERIFY(f.connect());
         sb_add_fault(f.station.behaviour(), 0x0020, 4, SB_FAULT_WRONG_TYPE, 0);
-        QSignalSpy ids(&f.dm, &DeviceManager::deviceGotIDs);
-        QSignalSpy error(&f.dm, &DeviceManager::deviceError);
+        ThreadSpy ids(&f.dm, &DeviceManager::deviceGotIDs);
+        ThreadSpy error(&f.dm, &DeviceManager::deviceError);
         f.dm.getDeviceIDs();
         QVERIFY(f.waitFor(ids));
         QCOMPARE(f.logValues(LogKey::TcpTarget), QVariantList{"Not Found"});
@@ -383,7 +383,7 @@ void TestDeviceManagerCore::countryParams()
 
     DeviceManagerFixture &f = ready();
     QVERIFY(f.dm.isConnected());
-    QSignalSpy set(&f.dm, &DeviceManager::deviceGeoInfoSet);
+    ThreadSpy set(&f.dm, &DeviceManager::deviceGeoInfoSet);
     {
         QByteArray tz("CET-1CEST,M3.5.0,M10.5.0/3");
         f.dm.setDeviceGeoInfo(country, tz.constData(), 0x3FFF, 20);
@@ -460,9 +460,9 @@ void TestDeviceManagerCore::firmwareChunks()
     QVERIFY(f.dm.isConnected());
     if (refusedChunk)
         sb_add_fault(f.station.behaviour(), 0x0015, unsigned(refusedChunk), SB_FAULT_STATUS, 1);
-    QSignalSpy prog(&f.dm, &DeviceManager::fwUpdateProgress);
-    QSignalSpy done(&f.dm, &DeviceManager::fwUpdateDone);
-    QSignalSpy error(&f.dm, &DeviceManager::deviceError);
+    ThreadSpy prog(&f.dm, &DeviceManager::fwUpdateProgress);
+    ThreadSpy done(&f.dm, &DeviceManager::fwUpdateDone);
+    ThreadSpy error(&f.dm, &DeviceManager::deviceError);
     const QByteArray image = pattern(size);
     f.dm.fwUpdate(image.constData(), size);
     QVERIFY(f.waitFor(refusedChunk ? error : done));
@@ -510,8 +510,8 @@ void TestDeviceManagerCore::unplugDuringCommand()
     const simstation_fault_t slow = {SIMSTATION_FROM_HOST, 0x43, 1, SIMSTATION_DELAY, 5000};
     simstation_set_faults(f.station.link(), &slow, 1);
     SignalOrder order(f.dm);
-    QSignalSpy error(&f.dm, &DeviceManager::deviceError);
-    QSignalSpy progress(&f.dm, &DeviceManager::fwUpdateProgress);
+    ThreadSpy error(&f.dm, &DeviceManager::deviceError);
+    ThreadSpy progress(&f.dm, &DeviceManager::fwUpdateProgress);
     const QByteArray image = pattern(64 * 1024);
     issue(f.dm, command, image);
     QTRY_VERIFY(f.dm.isRunning());

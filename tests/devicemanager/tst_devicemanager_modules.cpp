@@ -149,7 +149,7 @@ Types onlyOf(const Types &all, const Types &kinds)
 // this build has no Wi-Fi initialisation (nothing reached the station).
 int initWifi(DeviceManagerFixture &f)
 {
-    QSignalSpy ok(&f.dm, &DeviceManager::wifiInitOK);
+    ThreadSpy ok(&f.dm, &DeviceManager::wifiInitOK);
     const unsigned before = f.station.count(0x0030);
     f.dm.wifiInit();
     if (!f.waitIdle())
@@ -560,7 +560,7 @@ void TestDeviceManagerModules::guards()
     QVERIFY((fx = ready()));
     DeviceManagerFixture &f = *fx;
     if (!disconnect && f.dm.isWifiInitialised()) {
-        QSignalSpy released(&f.dm, &DeviceManager::wifiReleaseOK);
+        ThreadSpy released(&f.dm, &DeviceManager::wifiReleaseOK);
         f.dm.wifiRelease();
         QVERIFY(DeviceManagerFixture::waitFor(released));
         QVERIFY(f.waitIdle());
@@ -750,7 +750,7 @@ void TestDeviceManagerModules::pairingEndsWithDisconnect()
     const Steps script{msg(0x0099, offer(kModA, 1)), step(SB_PAIR_WAIT)};
     sb_set_pairing(f.station.behaviour(), script.constData(), size_t(script.size()));
     Outcomes o(f.dm);
-    QSignalSpy offered(&f.dm, &DeviceManager::rfCouplingNewModule);
+    ThreadSpy offered(&f.dm, &DeviceManager::rfCouplingNewModule);
     f.dm.rfCouplingStart();
     QVERIFY(DeviceManagerFixture::waitFor(offered));
 
