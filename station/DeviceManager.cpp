@@ -125,11 +125,11 @@ DeviceManager::DeviceManager(std::nullptr_t, std::nullptr_t, QObject *parent)
 DeviceManager::~DeviceManager()
 {
     keepAliveTimer.stop();
-    if (isRunning() && !stopWorker(timing.stopWaitMs)) {
+    if (workerRunning() && !stopWorker(timing.stopWaitMs)) {
         // A link-setup step (identification, session open) is not interruptible and ends
         // within its own time-out; a QThread must never be destroyed while it runs.
         qCWarning(lcStation, "worker still busy at destruction; waiting for it to return");
-        wait();
+        waitWorker(ULONG_MAX);
     }
     joinTeardowns(true);
     if (conn)
@@ -343,7 +343,7 @@ bool DeviceManager::handOverStep(bool command, device_cmd_t code, int guards,
             qCInfo(lcStation, "slot dropped: hand-over busy");
         return false;
     }
-    if (isRunning() && !wait(timing.handOverMs)) {
+    if (workerRunning() && !waitWorker(timing.handOverMs)) {
         mutex->unlock();
         if (command)
             qCInfo(lcStation, "command %d dropped: command %d still running", int(code), int(cmd));
@@ -374,7 +374,7 @@ bool DeviceManager::handOverStep(bool command, device_cmd_t code, int guards,
 void DeviceManager::start(QThread::Priority priority)
 {
     QMutexLocker lock(mutex.get());
-    if (isRunning())
+    if (workerRunning())
         return;
     if (!disconnected.load() || cmd == DEVICE_CMD_CONNECT)
         QThread::start(priority);
@@ -392,8 +392,30 @@ void DeviceManager::start(device_cmd_t _cmd)
 
 // ---- worker plumbing ----
 
+bool DeviceManager::workerRunning() const
+{
+    if (isRunning())
+        return true;
+    runsDone.load(std::memory_order_acquire);
+    return false;
+}
+
+bool DeviceManager::waitWorker(unsigned long ms)
+{
+    if (!wait(ms))
+        return false;
+    runsDone.load(std::memory_order_acquire);
+    return true;
+}
+
 void DeviceManager::run()
 {
+    // Whatever way the run ends, its writes are handed to the GUI thread's next look.
+    struct RunDone
+    {
+        std::atomic<unsigned> &count;
+        ~RunDone() { count.fetch_add(1, std::memory_order_release); }
+    } done{runsDone};
     // clang-format off
     switch (cmd) {
     case DEVICE_CMD_PING: runPing(); break;
@@ -495,7 +517,7 @@ bool DeviceManager::pause(int ms)
 
 bool DeviceManager::stopWorker(int ms)
 {
-    if (!isRunning())
+    if (!workerRunning())
         return true;
     stopping = true;
     if (stopFd >= 0) {
@@ -509,7 +531,7 @@ bool DeviceManager::stopWorker(int ms)
         if (conn)
             stn_requests_abort(conn);
     }
-    const bool done = wait(ms);
+    const bool done = waitWorker(ms);
     if (done)
         clearStop();
     return done;
@@ -527,7 +549,7 @@ void DeviceManager::clearStop()
 
 void DeviceManager::workerFinished()
 {
-    if (isRunning())
+    if (workerRunning())
         return; // a new command already runs; its own end comes back here
     clearStop();
     if (dropConnWhenIdle)
@@ -978,7 +1000,7 @@ void DeviceManager::runReboot()
 void DeviceManager::ping()
 {
     if (mutex->tryLock(0)) {
-        if (!isRunning() && !disconnected.load() && conn && !dropConnWhenIdle) {
+        if (!workerRunning() && !disconnected.load() && conn && !dropConnWhenIdle) {
             cmd = DEVICE_CMD_PING;
             QThread::start();
         }
@@ -1008,7 +1030,7 @@ void DeviceManager::setDeviceError(bool isCritical, int my_errno)
         keepAliveTimer.stop();
         // The connection goes only once the worker has returned: the command that failed
         // returns at once, a later one is stopped (its reads end).
-        if (!isRunning() || stopWorker(timing.errorWaitMs))
+        if (!workerRunning() || stopWorker(timing.errorWaitMs))
             freeConnection();
         else if (conn)
             dropConnWhenIdle = true;
@@ -1038,7 +1060,7 @@ void DeviceManager::setNetwInterfaceChanged()
 void DeviceManager::disconnectDevice()
 {
     keepAliveTimer.stop();
-    if (!isRunning() || stopWorker(timing.stopWaitMs)) {
+    if (!workerRunning() || stopWorker(timing.stopWaitMs)) {
         if (conn)
             freeConnection();
     } else if (conn) {

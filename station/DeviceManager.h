@@ -454,6 +454,11 @@ private:
     // Worker: reads the module list (item 12, 10-byte entries) and hands it to
     // ModulesManager::setModules. 0 or -1 (a failed read).
     int readModuleList();
+    // GUI: whether the worker runs, and the bounded wait for it. When they find it idle, what
+    // its last run wrote is visible to the caller through runsDone (QThread's own hand-over
+    // does the same, but inside Qt, where a race detector does not see it).
+    bool workerRunning() const;
+    bool waitWorker(unsigned long ms);
     // GUI: asks the worker to return (sleeps end, the reply wait is aborted) and waits up to ms.
     // True when the worker is not running afterwards.
     bool stopWorker(int ms);
@@ -583,6 +588,7 @@ private:
     int stopFd = -1;       // eventfd: a requested stop, polled by pause()
     std::atomic<bool> stopping{false};
     std::atomic<unsigned> replyTimeoutMs{STN_REPLY_TIMEOUT_MS};
+    std::atomic<unsigned> runsDone{0}; // released at the end of every run()
     // Connections being freed off the GUI thread (retireConnection); the list is the GUI
     // thread's, the count is read by the worker.
     struct Teardown
