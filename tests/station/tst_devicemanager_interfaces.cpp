@@ -3,6 +3,8 @@
 // manager logs and what it reads of the module list goes through them.
 #include <QTest>
 
+#include <thread>
+
 #include "DeviceManager.h"
 #include "LogKey.h"
 #include "ModuleListStore.h"
@@ -56,6 +58,7 @@ private slots:
     void moduleWalkThroughStore();
     void loggingThroughSink();
     void withoutEither();
+    void deliberateRace();
 };
 
 // Guards against the manager bypassing the module-list interface (the walk, the kinds, the
@@ -98,6 +101,24 @@ void TestDeviceManagerInterfaces::withoutEither()
     QCOMPARE(dm.moduleInfoList(infos), 0);
     dm.sendFwUrl("https://fw.example/image.bin");
     QVERIFY(!dm.isConnected());
+}
+
+// Not a test of the product: with ORVALON_DELIBERATE_RACE=1 in the environment two threads
+// write one plain int without synchronisation, so that a run under ThreadSanitizer shows the
+// step reports a race between test threads. Skipped otherwise (CI never sets it).
+void TestDeviceManagerInterfaces::deliberateRace()
+{
+    if (qEnvironmentVariable("ORVALON_DELIBERATE_RACE") != QLatin1String("1"))
+        QSKIP("set ORVALON_DELIBERATE_RACE=1 to run the deliberate race");
+    int shared = 0;
+    std::thread other([&shared] {
+        for (int i = 0; i < 1000; i++)
+            shared++;
+    });
+    for (int i = 0; i < 1000; i++)
+        shared++;
+    other.join();
+    QVERIFY(shared > 0);
 }
 
 QTEST_GUILESS_MAIN(TestDeviceManagerInterfaces)
