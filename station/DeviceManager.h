@@ -481,7 +481,7 @@ private:
     void log(const QString &key);
     void log(const QString &key, const QVariant &value);
 
-    // ---- Part: connection, identity, country, firmware, maintenance (DeviceManager.cpp) ----
+    // ---- connection, identity, country, firmware, maintenance (DeviceManager.cpp) ----
     void runPing();                 // 1
     void runConnect();              // 2
     void runGetDeviceIds();         // 3
@@ -497,7 +497,7 @@ private:
     // (-1: no bound). 0 on success, else the loop's result code.
     int connectLoop(int budgetMs, int hidCapMs);
 
-    // ---- Part: network configuration, join and scan (DeviceManagerNetwork.cpp) ----
+    // ---- network configuration, join and scan (DeviceManagerNetwork.cpp) ----
     void runGetNetwConfig();  // 9
     void runWifiInit();       // 10
     void runWifiProbe();      // 11
@@ -522,7 +522,7 @@ private:
     int checkNetw(int32_t *status, int *marker);
     int leaveNetw();
 
-    // ---- Part: radio modules, test and maintenance commands (DeviceManagerModules.cpp) ----
+    // ---- radio modules, test and maintenance commands (DeviceManagerModules.cpp) ----
     void runWifiMfgStart();        // 16
     void runWifiMfgStop();         // 17
     void runRfMfgTest();           // 18
@@ -552,7 +552,7 @@ private:
     // Walks item (12 or 45) for moduleToDelete and deletes the matching index.
     void runModuleWalk(uint8_t item, bool hexCompare);
 
-    // ---- data (names as the station link's description gives them) ----
+    // ---- data ----
     StatisticsSink *logManager;
     ModuleListStore *modulesManager;
     stn_conn_t *conn = nullptr;
@@ -582,7 +582,7 @@ private:
     CouplingSemaphores *coupling = nullptr; // guarded by couplingLock
     QByteArray moduleToDelete;
 
-    // ---- our own additions ----
+    // ---- timings, keep-alive, stop and teardown ----
     Timings timing;
     QTimer keepAliveTimer; // the one keep-alive chain (single shot, restarted by ping)
     int stopFd = -1;       // eventfd: a requested stop, polled by pause()

@@ -31,7 +31,7 @@ QByteArray hex(const char *s)
     return QByteArray::fromHex(QByteArray(s).replace(' ', ""));
 }
 
-// The 1.106 commands a table row drives; each issues one slot call on a connected station.
+// The connection, identity, country, firmware and maintenance commands a table row drives; each issues one slot call on a connected station.
 enum Command {
     Ping,
     GetIds,

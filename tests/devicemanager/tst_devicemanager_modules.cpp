@@ -146,7 +146,7 @@ Types onlyOf(const Types &all, const Types &kinds)
 }
 
 // Initialises the station's Wi-Fi (the W-guarded commands need it). 1: done; 0: failed; -1:
-// this build has no Wi-Fi initialisation (nothing reached the station).
+// wifiInit() sent nothing to the station.
 int initWifi(DeviceManagerFixture &f)
 {
     ThreadSpy ok(&f.dm, &DeviceManager::wifiInitOK);
@@ -162,8 +162,7 @@ int initWifi(DeviceManagerFixture &f)
 #define INIT_WIFI(f)                                                                               \
     do {                                                                                           \
         const int wifiUp = (f).dm.isWifiInitialised() ? 1 : initWifi(f);                           \
-        if (wifiUp < 0)                                                                            \
-            QSKIP("no Wi-Fi initialisation in this build");                                        \
+        QVERIFY2(wifiUp >= 0, "wifiInit() sent no Wi-Fi initialisation to the station");           \
         QCOMPARE(wifiUp, 1);                                                                       \
     } while (false)
 
