@@ -5,7 +5,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 
-#include "hid_hidraw.h"
+#include "hid_platform_hidraw.h"
 #include "hid_transport.h"
 #include "procstate.h"
 
