@@ -23,6 +23,7 @@
 #include <system_error>
 
 #include "AddressText.h"
+#include "LocaleCountry.h"
 #include "LogKey.h"
 #include "bytes.h"
 #include "fdio.h"

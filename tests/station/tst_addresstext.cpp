@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "AddressText.h"
+#include "LocaleCountry.h"
 
 namespace {
 
