@@ -1,3 +1,4 @@
+#include <QRegularExpression>
 #include <QTest>
 #include <QTimer>
 
@@ -17,6 +18,8 @@ class TestDeviceManagerConnection : public QObject
 {
     Q_OBJECT
 private slots:
+    // Any warning the test did not declare with ignoreMessage fails it.
+    void init() { QTest::failOnWarning(QRegularExpression(QStringLiteral(".*"))); }
     void firmwareImage_data();
     void firmwareImage();
     void fatalConnectCodes_data();

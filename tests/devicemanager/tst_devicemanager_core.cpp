@@ -1,3 +1,4 @@
+#include <QRegularExpression>
 #include <QScopeGuard>
 #include <QTest>
 
@@ -112,6 +113,8 @@ class TestDeviceManagerCore : public QObject
 private slots:
     void init()
     {
+        // Any warning the test did not declare with ignoreMessage fails it.
+        QTest::failOnWarning(QRegularExpression(QStringLiteral(".*")));
         // Only one station may be plugged in at a time (two make the open fail).
         static const QList<QByteArray> sharing = {"commands",
                                                   "commandFailure",

@@ -231,6 +231,8 @@ class TestDeviceManagerModules : public QObject
     }
 
 private slots:
+    // Any warning the test did not declare with ignoreMessage fails it.
+    void init() { QTest::failOnWarning(QRegularExpression(QStringLiteral(".*"))); }
     void cleanupTestCase() { shared.reset(); }
 
     void commands_data();

@@ -169,6 +169,8 @@ private:
     std::unique_ptr<DeviceManagerFixture> shared;
 
 private slots:
+    // Any warning the test did not declare with ignoreMessage fails it.
+    void init() { QTest::failOnWarning(QRegularExpression(QStringLiteral(".*"))); }
     void cleanupTestCase() { shared.reset(); }
     void commands_data();
     void commands();

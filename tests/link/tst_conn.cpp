@@ -1,3 +1,4 @@
+#include <QRegularExpression>
 #include <QTest>
 
 #include <fcntl.h>
@@ -105,6 +106,8 @@ class TestConn : public QObject
 {
     Q_OBJECT
 private slots:
+    // Any warning the test did not declare with ignoreMessage fails it.
+    void init() { QTest::failOnWarning(QRegularExpression(QStringLiteral(".*"))); }
     void initTestCase();
     void cleanupTestCase();
     void startExchangeAndFree();

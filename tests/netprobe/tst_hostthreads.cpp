@@ -1,6 +1,7 @@
 // The free-address search and the settings reader without the kernel: IpFinder with a
 // scripted prober, LocalNetwManager's reporting, and the echo-reply check.
 #include "ThreadSpy.h"
+#include <QRegularExpression>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -58,6 +59,8 @@ class TestHostThreads : public QObject
 {
     Q_OBJECT
 private slots:
+    // Any warning the test did not declare with ignoreMessage fails it.
+    void init() { QTest::failOnWarning(QRegularExpression(QStringLiteral(".*"))); }
     void search_data();
     void search();
     void immediateAnswer_data();

@@ -1,6 +1,7 @@
 // The server check against scripted fake servers on loopback: a station server speaking the
 // 4-byte header and the server's HTTP endpoint.
 #include "ThreadSpy.h"
+#include <QRegularExpression>
 #include <QNetworkProxy>
 #include <QSignalSpy>
 #include <QTest>
@@ -77,6 +78,8 @@ class TestVexloClient : public QObject
 {
     Q_OBJECT
 private slots:
+    // Any warning the test did not declare with ignoreMessage fails it.
+    void init() { QTest::failOnWarning(QRegularExpression(QStringLiteral(".*"))); }
     void initTestCase();
     void check_data();
     void check();

@@ -1,3 +1,4 @@
+#include <QRegularExpression>
 #include <QProcess>
 #include <QTest>
 
@@ -22,6 +23,8 @@ class TestAddressText : public QObject
 {
     Q_OBJECT
 private slots:
+    // Any warning the test did not declare with ignoreMessage fails it.
+    void init() { QTest::failOnWarning(QRegularExpression(QStringLiteral(".*"))); }
     void bytesToText_data();
     void bytesToText();
     void ipv4ToText();

@@ -1,3 +1,4 @@
+#include <QRegularExpression>
 #include <QDateTime>
 #include <QDirIterator>
 #include <QFile>
@@ -164,6 +165,8 @@ class TestTzRule : public QObject
 {
     Q_OBJECT
 private slots:
+    // Any warning the test did not declare with ignoreMessage fails it.
+    void init() { QTest::failOnWarning(QRegularExpression(QStringLiteral(".*"))); }
     void parse_data();
     void parse();
     void boundedInput();
