@@ -13,6 +13,7 @@
 
 #include <cstring>
 
+#include "LocalNetwManager.h"
 #include "LogKey.h"
 #include "LogManager.h"
 
@@ -124,13 +125,10 @@ void VexloClient::run()
 {
     if (targetAccepted)
         tcpCheck();
-    // The computer's settings as LocalNetwManager reads them without the public-DNS override,
-    // read here on this thread: a reader thread of its own would only be waited for, and its
-    // record would reach the GUI thread through two hand-overs instead of one.
     memset(&hostSettings, 0, sizeof hostSettings);
-    ipv4_settings_t read{};
-    if (netprobe_host_config(&read) == 0)
-        hostSettings = read;
+    LocalNetwManager reader;
+    reader.readHostConfig(&hostSettings, false);
+    reader.waitForRead();
 }
 
 bool VexloClient::runEventsUntil(const std::function<bool()> &done, int ms)
