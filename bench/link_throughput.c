@@ -26,6 +26,7 @@
 
 #include "simdevice.h"
 #include "simstation.h"
+#include "rawreply.h"
 #include "stn_conn.h"
 
 enum {

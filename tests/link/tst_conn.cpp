@@ -9,6 +9,7 @@
 #include "procstate.h"
 #include "simdevice.h"
 #include "simstation.h"
+#include "rawreply.h"
 #include "stn_conn.h"
 
 // The station connection over the real HID transport on a simulated device, against the
