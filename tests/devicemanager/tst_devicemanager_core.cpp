@@ -2,7 +2,9 @@
 #include <QScopeGuard>
 #include <QTest>
 
+#include <algorithm>
 #include <functional>
+#include <memory>
 
 #include "DeviceManagerFixture.h"
 #include "LogKey.h"
@@ -32,7 +34,8 @@ QByteArray hex(const char *s)
     return QByteArray::fromHex(QByteArray(s).replace(' ', ""));
 }
 
-// The connection, identity, country, firmware and maintenance commands a table row drives; each issues one slot call on a connected station.
+// The connection, identity, country, firmware and maintenance commands a table row drives;
+// each issues one slot call on a connected station.
 enum Command {
     Ping,
     GetIds,
@@ -84,11 +87,10 @@ void issue(DeviceManager &dm, int command, const QByteArray &image)
 
 } // namespace
 
-class TestDeviceManagerCore : public QObject
+// The station and manager the tests of both classes below run on, made by ready().
+class StationHolder
 {
-    Q_OBJECT
-    // One station and manager shared by the tests that leave them as they found them (a
-    // connection costs the transport's one-second settle).
+protected:
     std::unique_ptr<DeviceManagerFixture> shared;
     DeviceManagerFixture &ready()
     {
@@ -109,44 +111,56 @@ class TestDeviceManagerCore : public QObject
         shared->station.clearLog();
         return *shared;
     }
+};
 
+// Tests that leave the station and manager as they found them share one (a connection costs
+// the transport's one-second settle).
+class TestDeviceManagerSharedStation : public QObject, public StationHolder
+{
+    Q_OBJECT
 private slots:
     void init()
     {
         // Any warning the test did not declare with ignoreMessage fails it.
         QTest::failOnWarning(QRegularExpression(QStringLiteral(".*")));
-        // Only one station may be plugged in at a time (two make the open fail).
-        static const QList<QByteArray> sharing = {"commands",
-                                                  "commandFailure",
-                                                  "droppedWhileBusy",
-                                                  "countryParams",
-                                                  "changeMacRefusesBadAddress",
-                                                  "firmwareChunks"};
-        if (!sharing.contains(QTest::currentTestFunction()))
-            shared.reset();
     }
     void cleanupTestCase() { shared.reset(); }
     void commands_data();
     void commands();
     void commandFailure_data();
     void commandFailure();
-    void refusedWhileDisconnected();
     void droppedWhileBusy_data();
     void droppedWhileBusy();
-    void identity();
     void countryParams_data();
     void countryParams();
     void changeMacRefusesBadAddress_data();
     void changeMacRefusesBadAddress();
     void firmwareChunks_data();
     void firmwareChunks();
+};
+
+// Tests that change the station or the manager for good get a fresh one each (only one
+// station may be plugged in at a time: the shared one is gone before these run).
+class TestDeviceManagerFreshStation : public QObject, public StationHolder
+{
+    Q_OBJECT
+private slots:
+    void init()
+    {
+        // Any warning the test did not declare with ignoreMessage fails it.
+        QTest::failOnWarning(QRegularExpression(QStringLiteral(".*")));
+        shared.reset();
+    }
+    void cleanupTestCase() { shared.reset(); }
+    void refusedWhileDisconnected();
+    void identity();
     void unplugDuringCommand_data();
     void unplugDuringCommand();
     void deferral();
     void nestedDeferral();
 };
 
-void TestDeviceManagerCore::commands_data()
+void TestDeviceManagerSharedStation::commands_data()
 {
     QTest::addColumn<int>("command");
     QTest::addColumn<QByteArray>("signal");
@@ -176,7 +190,7 @@ void TestDeviceManagerCore::commands_data()
 }
 
 // Guards against a command that sends the wrong station messages or never reports its result.
-void TestDeviceManagerCore::commands()
+void TestDeviceManagerSharedStation::commands()
 {
     QFETCH(int, command);
     QFETCH(QByteArray, signal);
@@ -198,7 +212,7 @@ void TestDeviceManagerCore::commands()
     QVERIFY(f.dm.isConnected());
 }
 
-void TestDeviceManagerCore::commandFailure_data()
+void TestDeviceManagerSharedStation::commandFailure_data()
 {
     QTest::addColumn<int>("command");
     QTest::addColumn<int>("faultType");
@@ -221,7 +235,7 @@ void TestDeviceManagerCore::commandFailure_data()
 
 // Guards against a failed request that is reported as success, or an error path that keeps
 // the connection or skips the closing of the test dialog.
-void TestDeviceManagerCore::commandFailure()
+void TestDeviceManagerSharedStation::commandFailure()
 {
     QFETCH(int, command);
     QFETCH(int, faultType);
@@ -253,7 +267,7 @@ void TestDeviceManagerCore::commandFailure()
 
 // Guards against commands reaching a station that is not connected, or a slot dereferencing a
 // connection that is gone.
-void TestDeviceManagerCore::refusedWhileDisconnected()
+void TestDeviceManagerFreshStation::refusedWhileDisconnected()
 {
     DeviceManagerFixture f;
     ThreadSpy any(&f.dm, &DeviceManager::deviceConnected);
@@ -276,7 +290,7 @@ void TestDeviceManagerCore::refusedWhileDisconnected()
     QCOMPARE(f.station.requestTypes(true), QList<uint16_t>());
 }
 
-void TestDeviceManagerCore::droppedWhileBusy_data()
+void TestDeviceManagerSharedStation::droppedWhileBusy_data()
 {
     QTest::addColumn<unsigned>("delayMs");
     QTest::addColumn<bool>("runs");
@@ -286,7 +300,7 @@ void TestDeviceManagerCore::droppedWhileBusy_data()
 
 // Guards against a second command that interleaves with a running one, or one that runs
 // although its hand-over timed out.
-void TestDeviceManagerCore::droppedWhileBusy()
+void TestDeviceManagerSharedStation::droppedWhileBusy()
 {
     QFETCH(unsigned, delayMs);
     QFETCH(bool, runs);
@@ -313,7 +327,7 @@ void TestDeviceManagerCore::droppedWhileBusy()
 
 // Guards against identity getters that read nothing, a null cached id (the statistics are then
 // never sent) and a missing server host item that fails the whole identity read.
-void TestDeviceManagerCore::identity()
+void TestDeviceManagerFreshStation::identity()
 {
     {
         DeviceManagerFixture f;
@@ -363,7 +377,7 @@ void TestDeviceManagerCore::identity()
     }
 }
 
-void TestDeviceManagerCore::countryParams_data()
+void TestDeviceManagerSharedStation::countryParams_data()
 {
     QTest::addColumn<QString>("country");
     QTest::addColumn<QByteArray>("item8");
@@ -378,7 +392,7 @@ void TestDeviceManagerCore::countryParams_data()
 
 // Guards against wrong country bytes on the wire, a lost terminating NUL or a time-zone rule
 // parsed from a pointer that is gone by the time the worker runs.
-void TestDeviceManagerCore::countryParams()
+void TestDeviceManagerSharedStation::countryParams()
 {
     QFETCH(QString, country);
     QFETCH(QByteArray, item8);
@@ -410,7 +424,7 @@ void TestDeviceManagerCore::countryParams()
         (QVariantList{QVariantList{country, stored, "CET-1CEST,M3.5.0,M10.5.0/3", "16383", "20"}}));
 }
 
-void TestDeviceManagerCore::changeMacRefusesBadAddress_data()
+void TestDeviceManagerSharedStation::changeMacRefusesBadAddress_data()
 {
     QTest::addColumn<QByteArray>("mac");
     QTest::newRow("short") << QByteArray("70:ee:50:00:00");
@@ -422,7 +436,7 @@ void TestDeviceManagerCore::changeMacRefusesBadAddress_data()
 
 // Guards against an address from the cloud written to the station unchecked (and read past
 // its end).
-void TestDeviceManagerCore::changeMacRefusesBadAddress()
+void TestDeviceManagerSharedStation::changeMacRefusesBadAddress()
 {
     QFETCH(QByteArray, mac);
     DeviceManagerFixture &f = ready();
@@ -434,7 +448,7 @@ void TestDeviceManagerCore::changeMacRefusesBadAddress()
     QVERIFY(f.dm.isConnected());
 }
 
-void TestDeviceManagerCore::firmwareChunks_data()
+void TestDeviceManagerSharedStation::firmwareChunks_data()
 {
     QTest::addColumn<int>("size");
     QTest::addColumn<int>("refusedChunk"); // 0: none
@@ -452,7 +466,7 @@ void TestDeviceManagerCore::firmwareChunks_data()
 
 // Guards against chunks above 1008 bytes, progress that counts bytes sent instead of chunk
 // offsets, a missing closing chunk, and a refused chunk reported as success.
-void TestDeviceManagerCore::firmwareChunks()
+void TestDeviceManagerSharedStation::firmwareChunks()
 {
     QFETCH(int, size);
     QFETCH(int, refusedChunk);
@@ -490,7 +504,7 @@ void TestDeviceManagerCore::firmwareChunks()
         QCOMPARE(got, image);
 }
 
-void TestDeviceManagerCore::unplugDuringCommand_data()
+void TestDeviceManagerFreshStation::unplugDuringCommand_data()
 {
     QTest::addColumn<int>("command");
     QTest::newRow("1-ping") << int(Ping);
@@ -504,7 +518,7 @@ void TestDeviceManagerCore::unplugDuringCommand_data()
 
 // Guards against a worker stuck, a connection freed under it, or a success reported, when the
 // station goes in the middle of a command.
-void TestDeviceManagerCore::unplugDuringCommand()
+void TestDeviceManagerFreshStation::unplugDuringCommand()
 {
     QFETCH(int, command);
     DeviceManagerFixture f;
@@ -529,7 +543,7 @@ void TestDeviceManagerCore::unplugDuringCommand()
 }
 
 // Guards against held signals that are lost, come in the wrong order, or hold a fatal error.
-void TestDeviceManagerCore::deferral()
+void TestDeviceManagerFreshStation::deferral()
 {
     DeviceManagerFixture f;
     SignalOrder order(f.dm);
@@ -550,7 +564,7 @@ void TestDeviceManagerCore::deferral()
 
 // Guards against an inner hold (a fatal-error box over a page's box) that clears the marks
 // held for the outer one or ends the hold while the outer box is still open.
-void TestDeviceManagerCore::nestedDeferral()
+void TestDeviceManagerFreshStation::nestedDeferral()
 {
     DeviceManagerFixture f;
     SignalOrder order(f.dm);
@@ -574,5 +588,37 @@ void TestDeviceManagerCore::nestedDeferral()
     QCOMPARE(f.dm.deferSignals(false), false);
 }
 
-QTEST_GUILESS_MAIN(TestDeviceManagerCore)
+// Both classes in one run: the shared station first, then the fresh ones. Test functions named
+// on the command line go to the class that has them; every other argument goes to both.
+int main(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    TestDeviceManagerSharedStation sharedStation;
+    TestDeviceManagerFreshStation freshStation;
+    const QList<QObject *> classes{&sharedStation, &freshStation};
+    const auto hasFunction = [](const QObject *o, const QString &arg) {
+        const QByteArray name = arg.section(QLatin1Char(':'), 0, 0).toLatin1() + "()";
+        return o->metaObject()->indexOfSlot(name.constData()) >= 0;
+    };
+    const QStringList args = app.arguments();
+    int rc = 0;
+    for (QObject *tests : classes) {
+        QStringList mine{args.first()};
+        bool anyNamed = false;
+        bool ownNamed = false;
+        for (const QString &a : args.mid(1)) {
+            const bool named = std::any_of(classes.begin(), classes.end(),
+                                           [&](const QObject *o) { return hasFunction(o, a); });
+            anyNamed = anyNamed || named;
+            if (!named || hasFunction(tests, a)) {
+                ownNamed = ownNamed || named;
+                mine << a;
+            }
+        }
+        if (anyNamed && !ownNamed)
+            continue;
+        rc |= QTest::qExec(tests, mine);
+    }
+    return rc;
+}
 #include "tst_devicemanager_core.moc"
