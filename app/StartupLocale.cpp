@@ -1,0 +1,14 @@
+#include "StartupLocale.h"
+
+#include "MessageCatalogue.h"
+
+int catalogueLanguage(const QString &localeName)
+{
+    const QByteArray language = localeName.section(QLatin1Char('_'), 0, 0).toLower().toUtf8();
+    return languageIndex(language.constData());
+}
+
+QString qtTranslationBase(const QString &localeName)
+{
+    return QStringLiteral(":/translations/qt_") + localeName;
+}
