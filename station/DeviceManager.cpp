@@ -245,12 +245,22 @@ int DeviceManager::moduleInfoList(QList<ModuleInfo> &out)
 
 bool DeviceManager::deferSignals(bool on)
 {
+    // Guarded boxes nest (a fatal-error box over a page's box): the hold begins with the
+    // outermost box and ends with it, so an inner box neither clears the marks held for the
+    // outer one nor ends the hold while the outer box is still open.
     if (on) {
-        pendingDeviceError = false;
-        pendingInterfaceChange = false;
-        signalsDeferred = true;
+        if (deferDepth++ == 0) {
+            pendingDeviceError = false;
+            pendingInterfaceChange = false;
+            signalsDeferred = true;
+        }
         return false;
     }
+    if (deferDepth > 1) {
+        --deferDepth;
+        return false;
+    }
+    deferDepth = 0;
     const bool error = pendingDeviceError;
     const bool change = pendingInterfaceChange;
     pendingDeviceError = false;
@@ -265,6 +275,7 @@ bool DeviceManager::deferSignals(bool on)
 
 void DeviceManager::resetSignalState()
 {
+    deferDepth = 0;
     signalsDeferred = false;
     pendingDeviceError = false;
     pendingInterfaceChange = false;

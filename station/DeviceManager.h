@@ -244,7 +244,8 @@ public:
     int moduleInfoList(QList<ModuleInfo> &out);
 
     // Holds deviceError() and netwInterfaceChange() while on; returns whether a held signal
-    // was emitted when turned off.
+    // was emitted when turned off. Calls nest: the hold lasts until the (false) that matches
+    // the first (true); an inner (false) emits nothing and returns false.
     bool deferSignals(bool on);
     // After the window dropped every connection of this object: deferral off, pending flags
     // cleared, keep-alive on, the self-connections made again (never doubled).
@@ -531,6 +532,7 @@ private:
     QString fwUrl;
     QByteArray deferredRecord;
     bool signalsDeferred = false;
+    int deferDepth = 0; // deferSignals(true) calls not yet matched by a (false)
     bool pendingDeviceError = false;
     bool pendingInterfaceChange = false;
     std::atomic<bool> keepAlive{true};

@@ -8,8 +8,7 @@
 
 struct DeploymentSettings;
 
-enum WizardMode
-{
+enum WizardMode {
     NormalMode = 0,
     MfgMode = 1,
 };
@@ -34,5 +33,19 @@ QString osVersionText();
 
 // Writes the desktop shortcut to url (UTF-8) into the user's Desktop folder, named by the
 // catalogue's row 60 in the current language. Reports nothing: a Desktop folder that is
-// missing or cannot be written gives no file.
+// missing or cannot be written gives no file. The shortcut is a desktop entry of type Link
+// (what Linux file managers and desktops open), written by writeDesktopShortcut with the
+// Desktop folder and the icon folder (the generic data folder + "/OrvalonWizard") of the
+// user.
 void createDesktopShortcut(const char *url);
+
+// The writer behind createDesktopShortcut, with what it reads from the system given.
+// Writes desktopDir + "/" + name + ".desktop" (every '/' of name replaced by '-') in one
+// step (a half-written file never appears; an existing file is replaced): a desktop entry
+// "[Desktop Entry]" with Version=1.0, Type=Link, Name=name, URL=url and, when the icon could
+// be kept there, Icon= the absolute path of a copy of the application icon in iconDir (the
+// folder is made when missing). Values are escaped by the desktop-entry rules. Returns the
+// path written, or an empty string when nothing was written: desktopDir missing or not
+// writable, url not a valid address. desktopDir is never created.
+QString writeDesktopShortcut(const QString &desktopDir, const QString &iconDir, const QString &name,
+                             const QString &url);

@@ -140,6 +140,7 @@ private slots:
     void unplugDuringCommand_data();
     void unplugDuringCommand();
     void deferral();
+    void nestedDeferral();
 };
 
 void TestDeviceManagerCore::commands_data()
@@ -318,9 +319,9 @@ void TestDeviceManagerCore::identity()
         const uint8_t module[10] = {0x02, 0x00, 0x00, 0x11, 0x22, 0x33, 1, 0, 0, 0};
         sb_config_set(f.station.behaviour(), 12, 0, module, sizeof module);
         QVERIFY(f.connectAndIdentify());
-        QCOMPARE(f.dm.deviceId(true), QByteArray("70:ee:50:00:00:01"));
-        QCOMPARE(f.dm.deviceId(false), QByteArray("70:ee:50:00:00:01"));
-        QCOMPARE(f.dm.deviceSecret(true), QByteArray("station-secret"));
+        QCOMPARE(f.dm.deviceId(true), QByteArray(SB_STATION_ID));
+        QCOMPARE(f.dm.deviceId(false), QByteArray(SB_STATION_ID));
+        QCOMPARE(f.dm.deviceSecret(true), QByteArray(SB_STATION_SECRET));
         QCOMPARE(f.dm.tcpTarget(), QStringLiteral("api.example.test"));
         QCOMPARE(f.dm.productId(), 0xF4);
         QCOMPARE(f.dm.fwVersion(), 0x2A);
@@ -353,7 +354,7 @@ void TestDeviceManagerCore::identity()
         f.dm.getDeviceIDs();
         QVERIFY(f.waitFor(ids));
         QCOMPARE(f.logValues(LogKey::TcpTarget), QVariantList{"Not Found"});
-        QCOMPARE(f.dm.deviceId(true), QByteArray("70:ee:50:00:00:01"));
+        QCOMPARE(f.dm.deviceId(true), QByteArray(SB_STATION_ID));
         QVERIFY(f.waitIdle());
         QCOMPARE(error.count(), 0);
     }
@@ -541,6 +542,32 @@ void TestDeviceManagerCore::deferral()
     QCOMPARE(f.dm.deferSignals(false), true);
     QCOMPARE(order.seen, (QStringList{"mfgError(0)", "mfgError(0)", "fatalError(514)",
                                       "deviceError", "netwInterfaceChange"}));
+    QCOMPARE(f.dm.deferSignals(false), false);
+}
+
+// Guards against an inner hold (a fatal-error box over a page's box) that clears the marks
+// held for the outer one or ends the hold while the outer box is still open.
+void TestDeviceManagerCore::nestedDeferral()
+{
+    DeviceManagerFixture f;
+    SignalOrder order(f.dm);
+    f.dm.deferSignals(true);
+    f.dm.setDeviceError(false, 0);
+    QCOMPARE(f.dm.deferSignals(true), false);
+    f.dm.setNetwInterfaceChanged();
+    QCOMPARE(f.dm.deferSignals(false), false);
+    f.dm.setDeviceError(false, 0);
+    QCOMPARE(order.seen, (QStringList{"mfgError(0)", "mfgError(0)"}));
+    QCOMPARE(f.dm.deferSignals(false), true);
+    QCOMPARE(order.seen,
+             (QStringList{"mfgError(0)", "mfgError(0)", "deviceError", "netwInterfaceChange"}));
+
+    // The restart's re-arming ends any hold, however deep.
+    f.dm.deferSignals(true);
+    f.dm.deferSignals(true);
+    f.dm.resetSignalState();
+    f.dm.setDeviceError(false, 0);
+    QCOMPARE(order.seen.count(QStringLiteral("deviceError")), 2);
     QCOMPARE(f.dm.deferSignals(false), false);
 }
 

@@ -1,7 +1,7 @@
 // The registry's commit and name retrieval, end to end: the real DeviceManager against the
 // simulated station, and the real ApiManager against the fake HTTPS cloud on loopback.
 
-#include "../devicemanager/DeviceManagerFixture.h"
+#include "DeviceManagerFixture.h"
 
 #include "ApiManager.h"
 #include "FakeCloud.h"

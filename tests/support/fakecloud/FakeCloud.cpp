@@ -1,5 +1,7 @@
 #include "FakeCloud.h"
 
+#include "stationbehaviour.h"
+
 #include <QCryptographicHash>
 #include <QFile>
 #include <QHostAddress>
@@ -20,8 +22,9 @@ const QByteArray FakeCloud::kClientId = "lo_enlybs_wuk";
 const QByteArray FakeCloud::kClientSecret = "fedcba9876543210fedcba9876543210";
 const QByteArray FakeCloud::kUserEmail = "user@example.org";
 const QByteArray FakeCloud::kUserPassword = "pa ss&w=rd+é";
-const QByteArray FakeCloud::kStationId = "70:ee:50:00:00:01";
-const QByteArray FakeCloud::kStationSecret = "station-secret-0001";
+// The simulated station's own identity, so a page test's station is one this cloud knows.
+const QByteArray FakeCloud::kStationId = SB_STATION_ID;
+const QByteArray FakeCloud::kStationSecret = SB_STATION_SECRET;
 const QByteArray FakeCloud::kFirmwarePath = "/fw/station.bin";
 
 namespace {

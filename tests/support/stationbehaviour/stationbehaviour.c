@@ -758,9 +758,9 @@ sb_t *sb_new(void)
     sb->product_id = 0xF4;
     sb->status[0x01B0] = 1;
     sb->reboot_delay_ms = 200;
-    cfg_put(sb, 1, 0, "70:ee:50:00:00:01", 17);
+    cfg_put(sb, 1, 0, SB_STATION_ID, sizeof SB_STATION_ID - 1);
     cfg_put(sb, 2, 0, "api.example.test\0\0", 18);
-    cfg_put(sb, 3, 0, "station-secret", 14);
+    cfg_put(sb, 3, 0, SB_STATION_SECRET, sizeof SB_STATION_SECRET - 1);
     return sb;
 }
 

@@ -40,8 +40,13 @@ enum {
     SB_FW_MAX = 1 << 20     /* collected firmware bytes */
 };
 
-/* A fresh station: item 1 "70:ee:50:00:00:01", item 2 "api.example.test", item 3
- * "station-secret", hello form 26 with firmware 0x2A and product id 0xF4, every status 0,
+/* The fixture identity: the station id and secret a fresh station holds, and the ones the fake
+ * cloud accepts (tests/support/fakecloud), so a test's station is known to its cloud. */
+#define SB_STATION_ID "70:ee:50:00:00:01"
+#define SB_STATION_SECRET "station-secret"
+
+/* A fresh station: item 1 SB_STATION_ID, item 2 "api.example.test", item 3
+ * SB_STATION_SECRET, hello form 26 with firmware 0x2A and product id 0xF4, every status 0,
  * Ethernet link state 1, no scan networks, no pairing script. */
 sb_t *sb_new(void);
 /* Stops its thread (when running on descriptors; closes neither) and frees it. */

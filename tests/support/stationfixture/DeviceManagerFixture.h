@@ -12,7 +12,8 @@
 //   QVERIFY(f.waitFor(done));
 //   QCOMPARE(f.station.requestTypes(), (QList<uint16_t>{0x0020, 0x0020, 0x0003, ...}));
 //
-// The fixture's interface only grows; tests of every DeviceManager area include it.
+// The fixture's interface only grows; tests of every DeviceManager area include it, and the
+// page tests use its SimulatedStation and testTimings() (tests/support/wizardkit).
 
 #include <QList>
 #include <QSignalSpy>
@@ -41,35 +42,8 @@ class SimulatedStation
 public:
     // The default link behaviour: announcements every 20 ms, everything else as simstation's
     // defaults. cfg, when given, replaces it (announce_ms 0 still gives 20 ms here).
-    explicit SimulatedStation(const simstation_config_t *cfg = nullptr)
-    {
-        simdev_install();
-        simstation_config_t c = cfg ? *cfg : simstation_config_t{};
-        if (c.announce_ms == 0)
-            c.announce_ms = 20;
-        st = simstation_new(&c);
-        sb = sb_new();
-        sb_set_reboot_delay(sb, 100);
-        if (st && sb) {
-            sb_attach(sb, st);
-            // Our hook in front of the behaviour's, for the reboot that never comes back.
-            simstation_set_hook(st, &SimulatedStation::hook, this);
-        }
-    }
-    ~SimulatedStation()
-    {
-        // No hook call uses the behaviour after this (one that already started is waited
-        // for); the behaviour goes before the station (it unhooks itself from it), and freeing
-        // the station joins its thread, so no hook call outlives this object.
-        closing = true;
-        if (st)
-            simstation_set_hook(st, nullptr, nullptr);
-        while (inHook.load() > 0)
-            QThread::usleep(200);
-        sb_free(sb);
-        simstation_free(st);
-        simdev_uninstall();
-    }
+    explicit SimulatedStation(const simstation_config_t *cfg = nullptr);
+    ~SimulatedStation();
     SimulatedStation(const SimulatedStation &) = delete;
     SimulatedStation &operator=(const SimulatedStation &) = delete;
 
@@ -138,22 +112,7 @@ public:
     }
 
 private:
-    static void hook(simstation_t *s, const uint8_t *msg, size_t len, void *user)
-    {
-        auto *self = static_cast<SimulatedStation *>(user);
-        self->inHook++;
-        if (self->closing.load()) {
-            self->inHook--;
-            return;
-        }
-        if (self->rebootNeverReturns.load() && len >= 4 && msg[0] == 0x17 && msg[1] == 0x00) {
-            self->lostReboots++;
-            simstation_unplug(s);
-        } else {
-            sb_handle(self->sb, msg, len);
-        }
-        self->inHook--;
-    }
+    static void hook(simstation_t *s, const uint8_t *msg, size_t len, void *user);
 
     simstation_t *st = nullptr;
     sb_t *sb = nullptr;
@@ -169,24 +128,7 @@ class DeviceManagerFixture
 public:
     // Every wait short enough for tests; the keep-alive is effectively off (a test that wants
     // it sets keepAliveMs) so request logs hold only what a test asked for.
-    static DeviceManager::Timings testTimings()
-    {
-        DeviceManager::Timings t;
-        t.hidRetryMs = 20;
-        t.attemptPauseMs = 20;
-        t.extraPauseMs = 40;
-        t.connectBudgetMs = 1500;
-        t.identifyMs = 400;
-        t.sessionMs = 400;
-        t.keepAliveMs = 600000;
-        t.rebootSettleMs = 50;
-        t.rebootHidCapMs = 3000;
-        t.fwDonePauseMs = 10;
-        t.couplingPollMs = 50;
-        t.couplingAnswerMs = 20;
-        t.couplingEndPauseMs = 50;
-        return t;
-    }
+    static DeviceManager::Timings testTimings();
 
     explicit DeviceManagerFixture(const simstation_config_t *cfg = nullptr)
         : station(cfg), log(QStringLiteral("OrvalonWizard"), 27648),
