@@ -10,7 +10,7 @@
 #include "BuildSettings.h"
 #include "DeploymentSettings.h"
 #include "SingleInstanceLock.h"
-#include "StartupLocale.h"
+#include "StartupChoices.h"
 #include "WizardServices.h"
 
 class InstallerWizard;

@@ -17,7 +17,7 @@ install(FILES "${pkg_dir}/udev/70-orvalon-station.rules" DESTINATION lib/udev/ru
 install(FILES "${pkg_dir}/orvalon-wizard.desktop" DESTINATION share/applications)
 
 # The icon goes in the hicolor folder named for its size, read from the PNG header.
-set(icon "${PROJECT_SOURCE_DIR}/resources/HBQAppIcon.png")
+set(icon "${PROJECT_SOURCE_DIR}/resources/images/HBQAppIcon.png")
 if(EXISTS "${icon}")
     file(READ "${icon}" ihdr OFFSET 16 LIMIT 8 HEX)
     string(SUBSTRING "${ihdr}" 0 8 w_hex)

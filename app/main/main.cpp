@@ -9,7 +9,7 @@ int main(int argc, char **argv)
     QApplication application(argc, argv);
     WizardStartup startup;
     startup.localeName = QLocale().name();
-    startup.mode = detectWizardMode(QCoreApplication::applicationFilePath());
+    startup.mode = startupMode();
     startup.settings = DeploymentSettings::fromEnvironment();
     return runWizardApplication(application, startup, WizardServices());
 }

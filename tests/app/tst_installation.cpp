@@ -93,7 +93,7 @@ void TestInstallation::installIntoPrefix()
     QCOMPARE(desktop.value(QStringLiteral("Exec")).toString(), QStringLiteral("orvalon-wizard"));
     const QString iconName = desktop.value(QStringLiteral("Icon")).toString();
     QCOMPARE(iconName, QStringLiteral("orvalon-wizard"));
-    if (QFile::exists(kSource + QStringLiteral("/resources/HBQAppIcon.png"))) {
+    if (QFile::exists(kSource + QStringLiteral("/resources/images/HBQAppIcon.png"))) {
         const QStringList icons = QDir(root.filePath(QStringLiteral("share/icons/hicolor")))
                                       .entryList(QDir::Dirs | QDir::NoDotAndDotDot);
         QCOMPARE(icons.size(), 1);

@@ -70,8 +70,8 @@ class Holder
 public:
     explicit Holder(const QString &path)
     {
-        proc.setProgram(QStringLiteral(ORVALON_LOCK_HOLDER));
-        proc.setArguments({path});
+        proc.setProgram(QStringLiteral(ORVALON_ENTRY_PROBE));
+        proc.setArguments({QStringLiteral("lock"), path});
         proc.start();
     }
     ~Holder()

@@ -1,4 +1,6 @@
-#include "StartupLocale.h"
+#include "StartupChoices.h"
+
+#include <QCoreApplication>
 
 #include "MessageCatalogue.h"
 
@@ -11,4 +13,9 @@ int catalogueLanguage(const QString &localeName)
 QString qtTranslationBase(const QString &localeName)
 {
     return QStringLiteral(":/translations/qt_") + localeName;
+}
+
+WizardMode startupMode()
+{
+    return detectWizardMode(QCoreApplication::applicationFilePath());
 }
