@@ -44,7 +44,8 @@ int runWizardApplication(QApplication &application, const WizardStartup &startup
 {
     // The catalogue is set up before any thread exists (its texts are read from every thread
     // afterwards). C strings are UTF-8 in Qt 6 already.
-    setLanguage(catalogueLanguage(startup.localeName));
+    setLanguage(startup.catalogueColumn >= 0 ? startup.catalogueColumn
+                                             : catalogueLanguage(startup.localeName));
     setLinkTargets(CatalogueLinks{startup.settings.supportUrl, webAppUrl(startup.settings),
                                   startup.settings.signupUrl});
     QCoreApplication::setApplicationName(QString::fromUtf8(uiText(MsgWizardTitle)));

@@ -28,7 +28,8 @@ void installApplicationMenu(QApplication *application, OrvalonWizard *wizard);
 
 struct WizardStartup
 {
-    QString localeName; // the system locale's name, QLocale().name()
+    QString localeName;       // the system locale's name, QLocale().name()
+    int catalogueColumn = -1; // -1: from localeName (catalogueLanguage); else this column
     WizardMode mode = NormalMode;
     QString lockPath = defaultInstanceLockPath();
     DeploymentSettings settings; // also gives the links inside the catalogue's texts

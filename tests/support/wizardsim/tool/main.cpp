@@ -4,20 +4,28 @@
 //
 //   orvalon-wizard-sim [--firmware-update] [--stored-wifi] [--hidden-network]
 //                      [--unplug-at STEP] [--mfg] [--language CODE] [--startup-probe]
+//                      [--screenshots DIR] [--catalogue-column NAME]
 #include <QApplication>
 #include <QCommandLineParser>
 #include <QDir>
 #include <QLocale>
 #include <QStandardPaths>
 #include <QTextStream>
+#include <QTimer>
+
+#include <memory>
 
 #include "ApplicationEntry.h"
 #include "FakeCloud.h"
 #include "InstallerWizard.h"
+#include "MessageCatalogue.h"
 #include "SimSetup.h"
+#include "SimWalker.h"
 #include "StartupProbe.h"
 
 namespace {
+
+const int kWalkLimitMs = 180000;
 
 void printGuide(const SimScenario &scenario)
 {
@@ -46,7 +54,17 @@ int main(int argc, char **argv)
     const QCommandLineOption probe(
         QStringLiteral("startup-probe"),
         QStringLiteral("Print the peak memory once the first page is shown, then exit."));
-    parser.addOption(probe);
+    const QCommandLineOption shots(
+        QStringLiteral("screenshots"),
+        QStringLiteral("Walk the setup on its own, save a picture of every page and box into "
+                       "DIR, and exit."),
+        QStringLiteral("DIR"));
+    const QCommandLineOption column(
+        QStringLiteral("catalogue-column"),
+        QStringLiteral("Show the texts of this catalogue column (de_DE, ..., zh_TW) whatever "
+                       "the language."),
+        QStringLiteral("NAME"));
+    parser.addOptions({probe, shots, column});
     parser.process(application);
 
     SimScenario scenario;
@@ -61,20 +79,39 @@ int main(int argc, char **argv)
         return 1;
     }
     const bool probing = parser.isSet(probe);
-    if (!probing)
+    std::unique_ptr<SimWalker> walker;
+    if (!probing && !parser.isSet(shots))
         printGuide(scenario);
 
     WizardStartup startup;
     startup.localeName = scenario.language.isEmpty() ? QLocale().name() : scenario.language;
     startup.mode = scenario.mfg ? MfgMode : NormalMode;
+    if (parser.isSet(column)) {
+        for (int i = 0; i < LanguageCount; i++)
+            if (parser.value(column) == QLatin1String(languageNames[i]))
+                startup.catalogueColumn = i;
+        if (startup.catalogueColumn < 0) {
+            QTextStream(stderr) << "unknown catalogue column " << parser.value(column) << "\n";
+            return 2;
+        }
+    }
     // Its own lock, so the simulated setup never keeps a real wizard from starting.
     startup.lockPath = QDir(QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation))
                            .filePath(QStringLiteral("orvalon-wizard-sim.lock"));
     startup.settings = DeploymentSettings::fromEnvironment();
-    return runWizardApplication(application, startup, setup.createServices(),
-                                [&](InstallerWizard &wizard) {
-                                    setup.attach(wizard);
-                                    if (probing)
-                                        startupprobe::reportWhenShown(&wizard);
-                                });
+    return runWizardApplication(
+        application, startup, setup.createServices(), [&](InstallerWizard &wizard) {
+            setup.attach(wizard);
+            if (probing)
+                startupprobe::reportWhenShown(&wizard);
+            if (parser.isSet(shots)) {
+                walker = std::make_unique<SimWalker>(wizard, parser.value(shots));
+                walker->start();
+                // A walk that gets stuck still ends.
+                QTimer::singleShot(kWalkLimitMs, qApp, [] {
+                    QTextStream(stderr) << "walk stopped: time is up\n";
+                    QCoreApplication::exit(3);
+                });
+            }
+        });
 }

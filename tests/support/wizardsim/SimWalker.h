@@ -1,0 +1,49 @@
+#pragma once
+// Walks the wizard through the simulated setup as a user would, and optionally photographs
+// every page and every message box on the way (the screenshots tool).
+//
+// Boxes are answered through the SafeMessageBox runner: the box's default button, else the
+// first of Yes, Ok, Retry, Open. Pages are driven by what a user sees: Next is pressed once it
+// is enabled and the page has settled; the Wi-Fi page gets the first scanned network and its
+// key; the account dialog gets the fake cloud's account. The walk ends with quitApp().
+
+#include <QDir>
+#include <QObject>
+#include <QString>
+#include <QStringList>
+
+class InstallerWizard;
+class QWidget;
+class SafeMessageBox;
+struct SimNetwork;
+
+class SimWalker : public QObject
+{
+    Q_OBJECT
+public:
+    // shotsDir empty: no pictures.
+    SimWalker(InstallerWizard &wizard, const QString &shotsDir, QObject *parent = nullptr);
+    ~SimWalker() override;
+
+    // Starts answering boxes and driving pages.
+    void start();
+
+    // What the walk saw, in order: page class names and "box: <text start>".
+    QStringList trail() const { return seen; }
+    // Pictures written so far.
+    int pictures() const { return shots; }
+
+private:
+    int answerBox(SafeMessageBox &box);
+    void tick();
+    void photograph(QWidget *widget, const QString &what);
+
+    InstallerWizard *window;
+    QDir dir;
+    bool photographing;
+    QStringList seen;
+    int shots = 0;
+    QWidget *lastPage = nullptr;
+    int settleTicks = 0;
+    bool photographed = false;
+};
