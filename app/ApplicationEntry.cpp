@@ -57,8 +57,14 @@ int runWizardApplication(QApplication &application, const WizardStartup &startup
     (void)translator.load(qtTranslationBase(startup.localeName));
     application.installTranslator(&translator);
 
-    if (!acquireSingleInstanceLock(startup.lockPath))
+    if (!acquireSingleInstanceLock(startup.lockPath)) {
+        // No window adopts the services: they go here (the station worker never started).
+        delete services.deviceManager;
+        delete services.modulesManager;
+        delete services.logManager;
+        delete services.api;
         return 0;
+    }
     if (startup.mode == NormalMode)
         hid_select_products_1_9();
 

@@ -37,10 +37,11 @@ struct WizardStartup
 
 // Runs the wizard on application: the catalogue language and its links, the application and
 // organisation names, the toolkit translation, the single-instance lock (its box and 0 when
-// another wizard runs), the product filter in normal mode, the window built with services
-// (null members: the production ones, made with startup.settings), shown with its first
-// page, quitApp() to the application's quit, then the event loop. shown, when given, runs
-// once the window is shown (before the event loop). Returns the event loop's result.
+// another wizard runs; services are then deleted), the product filter in normal mode, the
+// window built with services (all null: the production ones, made with startup.settings),
+// shown with its first page, quitApp() to the application's quit, then the event loop.
+// shown, when given, runs once the window is shown (before the event loop). Returns the event
+// loop's result.
 //
 // The window is left undeleted at the end: a helper thread of a page may still be running,
 // and a running QThread must never be destroyed.
