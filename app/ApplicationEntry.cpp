@@ -8,8 +8,12 @@
 #include <cstdio>
 #include <cstring>
 
+#include "ApiManager.h"
+#include "DeviceManager.h"
 #include "InstallerWizard.h"
+#include "LogManager.h"
 #include "MessageCatalogue.h"
+#include "ModulesManager.h"
 #include "SafeMessageBox.h"
 #include "hid_transport.h"
 
