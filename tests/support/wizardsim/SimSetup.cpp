@@ -99,7 +99,7 @@ QList<SimNetwork> simNetworks(const SimScenario &scenario)
     QList<SimNetwork> nets = {
         {"Maison-Dupont", QByteArray(), 0x84, 40, "correct-horse-42"},
         {"Cafe Libre", QByteArray(), 0x00, 62, QByteArray()},
-        {"Voisin-WEP", QByteArray(), 0x21, 75, "12345"},
+        {"Voisin-WEP", QByteArray(), 0x21, 75, "wep5k"},
         {"Bureau 5G", QByteArray(), 0x8C, 80, "bureau-secret-5"},
     };
     if (scenario.hiddenNetwork)
