@@ -22,6 +22,9 @@ namespace {
 const QString kServerPath = QStringLiteral("/vexlo_server");
 const QString kQueryKey = QStringLiteral("vexlo");
 
+// The body bytes a reply brought so far, never more than the cap.
+const char kBodyHead[] = "orvalonBodyHead";
+
 QByteArray answerHeader()
 {
     uint8_t hdr[STN_HDR_LEN];
@@ -217,14 +220,34 @@ QNetworkReply *VexloClient::startHttpGet(const QString &query)
     request.setAttribute(QNetworkRequest::RedirectPolicyAttribute,
                          QNetworkRequest::ManualRedirectPolicy);
     request.setTransferTimeout(httpTransferTimeoutMs);
-    return networkManager->get(request);
+    QNetworkReply *rep = networkManager->get(request);
+    // The time-out counts only silence, so a host that keeps sending is stopped by size: the
+    // body is taken as it comes, up to the cap, and once that much came the transfer is
+    // aborted (which reports finished). The reply never holds more than the cap either.
+    rep->setReadBufferSize(kMaxHttpBodyBytes);
+    connect(rep, &QIODevice::readyRead, rep, [rep] {
+        QByteArray head = rep->property(kBodyHead).toByteArray();
+        if (head.size() >= kMaxHttpBodyBytes)
+            return;
+        head += rep->read(kMaxHttpBodyBytes - head.size());
+        rep->setProperty(kBodyHead, head);
+        if (head.size() >= kMaxHttpBodyBytes)
+            rep->abort();
+    });
+    return rep;
 }
 
 void VexloClient::continueHttpConnectivityCheck(QNetworkReply *rep)
 {
     const int status = rep->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-    if (rep->error() == QNetworkReply::NoError && status >= 200 && status < 300) {
-        const QByteArray body = rep->read(STN_MAX_PAYLOAD);
+    // The body as it came (readyRead took it), cut at the cap: a body stopped there is judged
+    // by its first bytes, as a whole one would be.
+    QByteArray head = rep->property(kBodyHead).toByteArray();
+    if (rep->isOpen() && head.size() < kMaxHttpBodyBytes)
+        head += rep->read(kMaxHttpBodyBytes - head.size());
+    const bool capped = head.size() >= kMaxHttpBodyBytes;
+    if ((rep->error() == QNetworkReply::NoError || capped) && status >= 200 && status < 300) {
+        const QByteArray body = head.left(STN_MAX_PAYLOAD);
         if (startsWithGreeting(reinterpret_cast<const uint8_t *>(body.constData()), body.size())) {
             const QString query =
                 kQueryKey + QLatin1Char('=') + QString::fromLatin1(answerHeader().toBase64());

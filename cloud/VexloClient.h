@@ -42,6 +42,8 @@ Q_DECLARE_METATYPE(tcp_status_t)
 // The server host comes from the station and is used only when it is an IPv4 address in
 // dotted decimal or a host name (letters, digits and hyphens in dot-separated labels);
 // anything else fails both parts (TCP_KO_INTERNAL, no HTTP success) without any connection.
+// An HTTP body is read up to kMaxHttpBodyBytes; a longer one is cut there and its transfer
+// aborted, so a host that keeps sending costs no more memory than that.
 class VexloClient : public QThread
 {
     Q_OBJECT
@@ -54,6 +56,8 @@ public:
     static constexpr int kHttpTransferTimeoutMs = 10000;
     // How often a waiting worker looks for a stop request.
     static constexpr int kStopSliceMs = 100;
+    // Most bytes of an HTTP body held: the check reads only the body's first message.
+    static constexpr qint64 kMaxHttpBodyBytes = STN_MAX_PAYLOAD;
 
     explicit VexloClient(QObject *parent = nullptr);
     ~VexloClient() override;

@@ -20,6 +20,9 @@
 #include <unistd.h>
 
 #include "bytes.h"
+#include "netprobe_tables.h"
+
+_Static_assert(NETPROBE_IFNAME_CAP == IFNAMSIZ, "interface name room");
 
 #define ROUTE_FILE "/proc/net/route"
 #define ARP_FILE "/proc/net/arp"
@@ -84,13 +87,10 @@ static int split_fields(char *line, char **fields, int max)
     return n;
 }
 
-/* Calls row(fields, count, ctx) for every line after the header line of the table at path
- * until row returns non-zero. Returns -1 when the file cannot be read, else 0. */
-static int for_each_row(const char *path, int (*row)(char **fld, int n, void *ctx), void *ctx)
+/* Calls row(fields, count, ctx) for every line after the header line of table until row
+ * returns non-zero. */
+static void for_each_row(FILE *f, int (*row)(char **fld, int n, void *ctx), void *ctx)
 {
-    FILE *f = fopen(path, "re");
-    if (!f)
-        return -1;
     char line[LINE_MAX_LEN];
     int header = 1;
     while (read_line(f, line, sizeof line)) {
@@ -102,8 +102,6 @@ static int for_each_row(const char *path, int (*row)(char **fld, int n, void *ct
         if (row(fld, split_fields(line, fld, TABLE_FIELDS_MAX), ctx))
             break;
     }
-    fclose(f);
-    return 0;
 }
 
 /* Parses 1 to 8 hexadecimal digits (an optional "0x" in front) into *out. */
@@ -167,15 +165,28 @@ static int route_row(char **fld, int n, void *ctx)
  * (the first listed among equals). /proc/net/route prints each address as the hexadecimal of
  * its native 32-bit value, so the parsed value is already a 32-bit address value.
  */
-static int read_default_route(const char *path, uint32_t *gateway, char ifname[IFNAMSIZ])
+int netprobe_default_route_in(FILE *table, uint32_t *gateway, char ifname[NETPROBE_IFNAME_CAP])
 {
     struct default_route best;
     memset(&best, 0, sizeof best);
-    if (for_each_row(path, route_row, &best) != 0 || !best.found)
+    if (!table)
+        return -1;
+    for_each_row(table, route_row, &best);
+    if (!best.found)
         return -1;
     *gateway = best.gateway;
     memcpy(ifname, best.ifname, IFNAMSIZ);
     return 0;
+}
+
+static int read_default_route(const char *path, uint32_t *gateway, char ifname[IFNAMSIZ])
+{
+    FILE *f = fopen(path, "re");
+    if (!f)
+        return -1;
+    int rc = netprobe_default_route_in(f, gateway, ifname);
+    fclose(f);
+    return rc;
 }
 
 static uint32_t sockaddr_in_value(const struct sockaddr *sa)
@@ -292,10 +303,23 @@ static int arp_row(char **fld, int n, void *ctx)
 
 /* 1 when the neighbour table holds a complete entry for candidate. Entries being resolved,
  * or whose resolution failed, are listed too, with flags 0x0. */
-static int arp_has_complete(const char *path, uint32_t candidate)
+int netprobe_arp_complete_in(FILE *table, uint32_t candidate)
 {
     struct arp_query q = {candidate, 0};
-    return for_each_row(path, arp_row, &q) == 0 && q.present;
+    if (!table)
+        return 0;
+    for_each_row(table, arp_row, &q);
+    return q.present;
+}
+
+static int arp_has_complete(const char *path, uint32_t candidate)
+{
+    FILE *f = fopen(path, "re");
+    if (!f)
+        return 0;
+    int present = netprobe_arp_complete_in(f, candidate);
+    fclose(f);
+    return present;
 }
 
 /* RFC 1071 Internet checksum over len bytes. */
@@ -391,8 +415,9 @@ static int echo_probe(uint32_t candidate)
 
     int64_t deadline = now_ms() + NETPROBE_WAIT_MS;
     int result = ECHO_SILENT;
+    /* A refused send (no route, a broadcast address) is an unanswered probe: the result says
+     * so, and the caller decides what to report. */
     if (send_by(fd, req, sizeof req, &dst, deadline) != 0) {
-        perror("sendmsg");
         close(fd);
         return ECHO_SILENT;
     }

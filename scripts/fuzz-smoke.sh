@@ -18,8 +18,11 @@ for src in tests/fuzz/fuzz_*.c tests/fuzz/fuzz_*.cpp; do
     name=$(basename "${src%.*}")
     what=${name#fuzz_}
     bin=build-fuzz/tests/fuzz/$name
-    mkdir -p "$scratch/$what"
+    mkdir -p "$scratch/$what" "$scratch/$what-crash"
     echo "fuzz smoke: $name, $runs runs"
-    "$bin" -runs="$runs" -max_len=4096 -print_final_stats=1 "$scratch/$what" "tests/fuzz/$what" \
+    # A crashing input is written to the scratch folder too (libFuzzer's default is the
+    # current directory, the checkout); the log names it.
+    "$bin" -runs="$runs" -max_len=4096 -print_final_stats=1 \
+        -artifact_prefix="$scratch/$what-crash/" "$scratch/$what" "tests/fuzz/$what" \
         2>&1 | tail -n 12
 done

@@ -146,6 +146,22 @@ void DeviceManager::setTimings(const Timings &t)
     timing = t;
 }
 
+void DeviceManager::setReplyTimeoutMs(unsigned ms)
+{
+    replyTimeoutMs = ms ? ms : unsigned(STN_REPLY_TIMEOUT_MS);
+    QMutexLocker lock(&connLock);
+    if (conn)
+        stn_set_reply_timeout_ms(conn, replyTimeoutMs.load());
+}
+
+stn_conn_t *DeviceManager::newConnection() const
+{
+    stn_conn_t *c = stn_conn_new();
+    if (c)
+        stn_set_reply_timeout_ms(c, replyTimeoutMs.load());
+    return c;
+}
+
 void DeviceManager::makeSelfConnections()
 {
     // Unique: resetSignalState may run many times and must never double them.
@@ -211,7 +227,9 @@ int DeviceManager::productId() const
 
 const ipv4_settings_t *DeviceManager::ipInfo() const
 {
-    return &snapIp;
+    QMutexLocker lock(&connLock);
+    guiIp = snapHasConn ? snapIp : ipv4_settings_t{};
+    return &guiIp;
 }
 
 QByteArray DeviceManager::nextModuleMac(bool advance)
@@ -534,7 +552,7 @@ void DeviceManager::connectDevice()
         if (dropConnWhenIdle)
             freeConnection();
         if (!conn)
-            conn = stn_conn_new();
+            conn = newConnection();
     });
 }
 
@@ -881,7 +899,7 @@ void DeviceManager::runReboot()
     stn_conn_free(old);
     disconnected = 1;
     wifiInitialised = 0;
-    stn_conn_t *fresh = stn_conn_new();
+    stn_conn_t *fresh = newConnection();
     if (!fresh) {
         fail();
         return;
@@ -889,6 +907,7 @@ void DeviceManager::runReboot()
     {
         QMutexLocker lock(&connLock);
         conn = fresh;
+        stn_set_reply_timeout_ms(conn, replyTimeoutMs.load()); // a change made meanwhile
         if (stopRequested())
             stn_requests_abort(conn);
     }

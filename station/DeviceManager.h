@@ -53,6 +53,7 @@
 #include "MfgTestTypes.h"
 #include "stn_codec.h"
 #include "stn_conn.h"
+#include "stn_reply.h"
 
 class LogManager;
 class ModulesManager;
@@ -227,6 +228,9 @@ public:
     // Test seam: replaces every wait. GUI thread, while no command runs.
     void setTimings(const Timings &t);
     const Timings &timings() const { return timing; }
+    // Test seam: the wait for each station reply (0: STN_REPLY_TIMEOUT_MS), for the current
+    // connection from its next request on and for every later one. Any thread.
+    void setReplyTimeoutMs(unsigned ms);
 
     // Identity and station state, from the snapshot (see above); GUI thread.
     QByteArray deviceId(bool cached) const;
@@ -235,7 +239,9 @@ public:
     int fwVersion() const;
     int productId() const; // 255 without a station or before the first hello
     // The IPv4 block the station reported after DHCP: a DeviceManager-owned copy, valid for the
-    // object's life (zero without a connection).
+    // object's life (zero without a connection). Only the GUI thread writes it, refreshing it
+    // from the snapshot on each call, so what it points to changes only when the GUI thread
+    // calls again.
     const ipv4_settings_t *ipInfo() const;
 
     QByteArray nextModuleMac(bool advance);
@@ -441,6 +447,8 @@ private:
     void clearStop();
     // GUI: detaches conn (worker idle) and frees it; the snapshot is cleared.
     void freeConnection();
+    // A new connection with this object's reply wait; none on failure. Either thread.
+    stn_conn_t *newConnection() const;
     void makeSelfConnections();
     void log(const QString &key);
     void log(const QString &key, const QVariant &value);
@@ -469,6 +477,8 @@ private:
     void runNetwSaveConfig(); // 13
     void runWifiRelease();    // 14
     void runEthLinkCheck();   // 15
+    // GUI: keeps a scan entry the worker read and emits wifiNewNetw with a pointer to it.
+    void deliverScanEntry(unsigned slot, const wifi_ap_t &entry);
     // GUI-side helpers of the network slots.
     bool selectScannedNetw(const char *ssid, const char *psk, uint psk_len);
     int findScannedNetw(const char *ssid);
@@ -549,6 +559,7 @@ private:
     QTimer keepAliveTimer; // the one keep-alive chain (single shot, restarted by ping)
     int stopFd = -1;       // eventfd: a requested stop, polled by pause()
     std::atomic<bool> stopping{false};
+    std::atomic<unsigned> replyTimeoutMs{STN_REPLY_TIMEOUT_MS};
     // The connection is to be freed as soon as the worker returns (an error or a disconnect
     // came while a command still ran); workerFinished does it on the GUI thread.
     bool dropConnWhenIdle = false;
@@ -565,8 +576,11 @@ private:
     ipv4_settings_t snapIp = {};
 
     // Network: the scan entries handed out by wifiNewNetw point into this copy, which lives as
-    // long as DeviceManager (not into the connection's table, freed with the connection).
-    wifi_ap_t scanCopy[STN_CONN_SCAN_SLOTS] = {};
+    // long as DeviceManager and which only the GUI thread writes, as each entry is delivered
+    // (so an entry stays as it was until the next scan's entry for its slot is delivered).
+    wifi_ap_t guiScan[STN_CONN_SCAN_SLOTS] = {};
+    // The GUI thread's copy behind ipInfo(), refreshed from the snapshot by each call.
+    mutable ipv4_settings_t guiIp = {};
 
     // Pairing: the event whose address rfCouplingNewModule points at (stays put until the offer
     // is answered), and the lock under which the GUI slots and the worker use `coupling`.

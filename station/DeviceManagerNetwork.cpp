@@ -355,6 +355,14 @@ void DeviceManager::runWifiInit()
     }
 }
 
+void DeviceManager::deliverScanEntry(unsigned slot, const wifi_ap_t &entry)
+{
+    if (slot >= STN_CONN_SCAN_SLOTS)
+        return;
+    guiScan[slot] = entry;
+    emit wifiNewNetw(&guiScan[slot]);
+}
+
 void DeviceManager::runWifiProbe()
 {
     for (wifi_ap_t *&slot : conn->scan_table) {
@@ -370,11 +378,13 @@ void DeviceManager::runWifiProbe()
         const int rc = slot < scanEntriesMax ? stn_wifi_scan_next(conn, slot) : -1;
         if (rc == 1) {
             // The table holds 50 networks; further entries are read (so the reply stream stays
-            // in step) and dropped. Receivers get a pointer into our own copy, which outlives
-            // the connection.
+            // in step) and dropped. Each entry travels by value to the GUI thread, which keeps
+            // it for the receivers (deliverScanEntry).
             if (slot < STN_CONN_SCAN_SLOTS && conn->scan_table[slot]) {
-                scanCopy[slot] = *conn->scan_table[slot];
-                emit wifiNewNetw(&scanCopy[slot]);
+                const wifi_ap_t entry = *conn->scan_table[slot];
+                QMetaObject::invokeMethod(
+                    this, [this, slot, entry] { deliverScanEntry(slot, entry); },
+                    Qt::QueuedConnection);
             }
             continue;
         }

@@ -1,6 +1,7 @@
 #pragma once
 // One entry of the wizard's step bar: a numbered icon and the step's name.
 
+#include <QFont>
 #include <QLabel>
 #include <QList>
 #include <QPixmap>
@@ -18,8 +19,10 @@ public:
     bool hasText(const QString &name) const;
 
 private:
-    QLabel *textLabel;
-    QLabel *iconLabel;
+    void mark(bool enabled, QFont::Weight weight, const QPixmap &icon);
+
+    QLabel *textLabel; // objectName "stepText"; the item itself is "stepItem<n>"
+    QLabel *iconLabel; // objectName "stepIcon"
     QPixmap pendingIcon;
     QPixmap activeIcon;
 };

@@ -29,8 +29,8 @@ public:
     // Waits the close can be shortened to in tests.
     struct Timings
     {
-        int closeWaitMs = 5000;    // statistics upload answer at the close
-        int releaseWaitMs = 1500;  // wifiReleaseOK() before the station is disconnected
+        int closeWaitMs = 5000;   // statistics upload answer at the close
+        int releaseWaitMs = 1500; // wifiReleaseOK() before the station is disconnected
     };
 
     // Takes ownership of services (each becomes a child of the window; DeviceManager is
@@ -83,16 +83,29 @@ private slots:
     void fatalError(int my_errno);
     void nextPageRequest();
     void continueClose();
+    void finishClose();
 
 private:
+    // Where the close stands: the statistics upload awaited, then the Wi-Fi release.
+    enum class CloseStage {
+        Open,
+        Upload,
+        Release,
+        Done,
+    };
+
     void switchTo(int index, bool reinitialize);
     void restart(bool withBox);
     void cutServices();
     void connectDevice();
+    // Connects page's three signals to the window, after cutting those of the page connected
+    // before (whichever page that was).
+    void connectPage(WizardPage *page);
 
     Timings timings;
     WizardPage *connectedPage = nullptr;
     quint64 switchGeneration = 0;
     bool closing = false;
     bool fatal = false;
+    CloseStage closeStage = CloseStage::Open;
 };

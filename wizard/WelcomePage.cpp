@@ -1,18 +1,241 @@
 #include "WelcomePage.h"
 
-#include <QVBoxLayout>
+#include "ApiManager.h"
+#include "BuildSettings.h"
+#include "InstallerWizard.h"
+#include "LogManager.h"
+#include "MessageCatalogue.h"
+#include "MyLoader.h"
+#include "MyValidator.h"
 
-WelcomePage::WelcomePage(ApiManager *, LogManager *)
+#include <QCheckBox>
+#include <QGridLayout>
+#include <QLabel>
+#include <QNetworkReply>
+#include <QNetworkRequest>
+#include <QRegularExpression>
+#include <QTimer>
+
+namespace {
+
+QString text(int row)
 {
-    buildLayout(true, false);
+    return QString::fromUtf8(uiText(MessageId(row)));
 }
 
-void WelcomePage::initializePage()
+// Redirects of the version GET: a few, and only to https.
+constexpr int kMaxRedirects = 5;
+
+} // namespace
+
+WelcomePage::WelcomePage(ApiManager *apiManager, LogManager *log)
+    : api(apiManager), logManager(log), retryTimer(new QTimer(this))
 {
-    InstallerPage::initializePage();
+    setObjectName(QStringLiteral("welcomePage"));
+    retryTimer->setSingleShot(true);
+    retryTimer->setInterval(1000);
+    connect(retryTimer, &QTimer::timeout, this, &WelcomePage::retryPing);
+
+    buildLayout(true, false);
+    setTitle(text(65));
+
+    auto *validator = new MyValidator(this);
+    validator->addSignal(this, SIGNAL(netConnected()), MyValidator::OneShot, false);
+    setNextValidator(validator);
+}
+
+void WelcomePage::setRetryInterval(int ms)
+{
+    retryTimer->setInterval(ms);
 }
 
 QLayout *WelcomePage::createLayout()
 {
-    return new QVBoxLayout;
+    auto *grid = new QGridLayout;
+
+    auto *greeting = new QLabel(text(66));
+    greeting->setObjectName(QStringLiteral("greetingLabel"));
+    grid->addWidget(greeting, 0, 0, 1, 2, Qt::AlignLeft | Qt::AlignTop);
+
+    statusLabel = new QLabel;
+    statusLabel->setObjectName(QStringLiteral("statusLabel"));
+    statusLabel->setTextFormat(Qt::RichText);
+    statusLabel->setOpenExternalLinks(true);
+    grid->addWidget(statusLabel, 1, 0, 1, 1, Qt::AlignLeft | Qt::AlignTop);
+
+    spinner = new MyLoader;
+    spinner->setObjectName(QStringLiteral("spinner"));
+    grid->addWidget(spinner, 1, 1, 1, 1, Qt::AlignRight | Qt::AlignTop);
+
+    cableText = new QLabel(text(63));
+    cableText->setObjectName(QStringLiteral("cableText"));
+    grid->addWidget(cableText, 2, 0, 1, 2, Qt::AlignLeft | Qt::AlignTop);
+
+    cableImage = new QLabel(QStringLiteral("<img src=\"") +
+                            resourcePath(QStringLiteral("USBCable.png")) + QStringLiteral("\" />"));
+    cableImage->setObjectName(QStringLiteral("cableImage"));
+    cableImage->setTextFormat(Qt::RichText);
+    grid->addWidget(cableImage, 3, 0, 1, 2, Qt::AlignHCenter | Qt::AlignTop | Qt::AlignVCenter);
+
+    statsBox = new QCheckBox(text(37));
+    statsBox->setObjectName(QStringLiteral("statsBox"));
+    grid->addWidget(statsBox, 4, 0, 1, 2, Qt::AlignLeft | Qt::AlignBottom);
+    connect(statsBox, &QCheckBox::stateChanged, logManager, &LogManager::enableLog);
+
+    grid->setRowStretch(4, 1);
+    grid->setColumnStretch(0, 1);
+    return grid;
+}
+
+bool WelcomePage::isMfgMode() const
+{
+    const InstallerWizard *w = installerWizard();
+    return w && w->isMfgMode();
+}
+
+void WelcomePage::cutLinks()
+{
+    retryTimer->stop();
+    disconnect(api, &QNetworkAccessManager::finished, this, nullptr);
+    disconnect(api, &ApiManager::completed, this, nullptr);
+    if (QNetworkReply *old = versionReply.data()) {
+        versionReply.clear();
+        disconnect(old, nullptr, this, nullptr);
+        old->abort();
+        old->deleteLater();
+    }
+    step = Step::Idle;
+}
+
+void WelcomePage::endVisit()
+{
+    cutLinks();
+    InstallerPage::endVisit();
+}
+
+void WelcomePage::initializePage()
+{
+    cutLinks();
+    beginVisit();
+    stepVisit = visit();
+
+    statsBox->setChecked(logManager->isEnabled());
+
+    if (isMfgMode()) {
+        step = Step::Ready;
+        showReady();
+        emit netConnected();
+    } else {
+        cableImage->hide();
+        cableText->hide();
+        statsBox->hide();
+        statusLabel->setText(text(12));
+        spinner->show();
+
+        step = Step::CheckingVersion;
+        connect(api, &QNetworkAccessManager::finished, this,
+                &WelcomePage::continueDeprecationCheck);
+        QNetworkRequest request(minVersionUrl(api->settings()));
+        request.setAttribute(QNetworkRequest::RedirectPolicyAttribute,
+                             QNetworkRequest::NoLessSafeRedirectPolicy);
+        request.setMaximumRedirectsAllowed(kMaxRedirects);
+        QNetworkReply *rep = api->get(request);
+        versionReply = rep;
+        // A body over the cap is no answer: stop the transfer as soon as it shows.
+        connect(rep, &QNetworkReply::downloadProgress, this, [this, rep] {
+            if (rep == versionReply.data() && versionBodyTooLong(rep))
+                rep->abort();
+        });
+    }
+
+    InstallerPage::initializePage();
+}
+
+bool WelcomePage::versionBodyTooLong(QNetworkReply *rep) const
+{
+    const QVariant announced = rep->header(QNetworkRequest::ContentLengthHeader);
+    return rep->bytesAvailable() > kMaxMinVersionBytes ||
+           (announced.isValid() && announced.toLongLong() > kMaxMinVersionBytes);
+}
+
+void WelcomePage::showReady()
+{
+    spinner->hide();
+    statusLabel->setText(composeRich(MessageId(13), nextButtonPlainText(), MessageId(14)));
+    cableImage->show();
+    cableText->show();
+    statsBox->show();
+}
+
+bool WelcomePage::parseMinVersion(const QByteArray &body, int *version)
+{
+    static const QRegularExpression number(QStringLiteral("\\A[+-]?[0-9]+\\z"));
+    const QByteArray trimmed = body.trimmed();
+    if (!number.match(QString::fromLatin1(trimmed)).hasMatch())
+        return false;
+    bool ok = false;
+    const int value = trimmed.toInt(&ok, 10);
+    if (ok && version)
+        *version = value;
+    return ok;
+}
+
+void WelcomePage::continueDeprecationCheck(QNetworkReply *rep)
+{
+    // The cloud client's own replies pass here too: only this visit's GET is ours.
+    if (!rep || rep != versionReply.data() || step != Step::CheckingVersion ||
+        !isCurrentVisit(stepVisit))
+        return;
+    disconnect(api, &QNetworkAccessManager::finished, this, nullptr);
+    versionReply.clear();
+    rep->deleteLater();
+
+    const int status = rep->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+    int minimum = 0;
+    if (rep->error() == QNetworkReply::NoError && status >= 200 && status < 300 && !isMfgMode()) {
+        const QByteArray body = rep->read(kMaxMinVersionBytes + 1);
+        if (body.size() <= kMaxMinVersionBytes && parseMinVersion(body, &minimum) &&
+            buildNumber() < minimum) {
+            step = Step::TooOld;
+            spinner->hide();
+            statusLabel->setText(composeRichLink(MessageId(35), downloadUrl(api->settings()),
+                                                 text(42), MessageId(36)));
+            return;
+        }
+    }
+    startPing();
+}
+
+void WelcomePage::startPing()
+{
+    step = Step::Pinging;
+    connect(api, &ApiManager::completed, this, &WelcomePage::pongHandler, Qt::UniqueConnection);
+    api->ping();
+}
+
+void WelcomePage::pongHandler(bool success)
+{
+    if (step != Step::Pinging || !isCurrentVisit(stepVisit))
+        return;
+    if (success) {
+        disconnect(api, &ApiManager::completed, this, nullptr);
+        step = Step::Ready;
+        showReady();
+        emit netConnected();
+        return;
+    }
+    // The link to completed stays for the retry's result; the spinner keeps turning.
+    step = Step::WaitingToRetry;
+    statusLabel->setText(text(15));
+    retryTimer->start();
+}
+
+void WelcomePage::retryPing()
+{
+    if (step != Step::WaitingToRetry || !isCurrentVisit(stepVisit))
+        return;
+    const OrvalonWizard *w = wizard();
+    if (w && w->isClosing())
+        return; // the close's statistics upload must not be abandoned for a ping
+    startPing();
 }

@@ -21,6 +21,9 @@ struct WizardServices
     // The production services: an ApiManager with these settings, the statistics log named
     // appName with the build number, an empty module registry, and a DeviceManager writing
     // into both. None has a parent; the window adopts them.
-    static WizardServices createDefault(const QString &appName,
-                                        const DeploymentSettings &settings);
+    static WizardServices createDefault(const QString &appName, const DeploymentSettings &settings);
+    // given with each null member replaced by the production one, built as createDefault
+    // does (the ApiManager from settings, or from the environment when settings is null).
+    static WizardServices withDefaults(WizardServices given, const QString &appName,
+                                       const DeploymentSettings *settings = nullptr);
 };

@@ -6,71 +6,13 @@
 #include <stdlib.h>
 #include <string.h>
 #include <unistd.h>
-#include <sys/eventfd.h>
 #include <sys/random.h>
 
 #include "stn_reply.h"
 #include "stn_req_side.h"
 #include "stn_test_msgs.h"
 
-/* ---- request-side state of a connection ----
- * The reply pipe is a packet pipe: one read returns one data transfer, which may hold two
- * station messages back to back, so the messages behind the first are kept until asked for.
- * Pairing events that arrive while a pairing request waits for its own reply are queued
- * until the pairing loop asks for them. Both belong to the one thread that runs the
- * requests.
- *
- * The stop is the one part another thread touches: stn_requests_abort sets the sticky flag
- * and writes the eventfd that the reply wait polls beside the reply pipe, so a request
- * blocked on a silent station returns as soon as the connection is torn down. The eventfd
- * is never drained, so the stop stays readable. The record lives as long as the connection
- * and its pointer never changes, so neither side needs a lock. */
-
-struct stn_req_side {
-    int stop_fd;         /* eventfd */
-    _Atomic int aborted; /* sticky */
-    stn_reply_reader_t rd;
-    rf_coupling_event_t ev[STN_COUPLING_QUEUE];
-    unsigned head, count;
-};
-
 typedef struct stn_req_side req_side_t;
-
-req_side_t *stn_req_side_new(void)
-{
-    req_side_t *s = calloc(1, sizeof *s);
-    if (!s)
-        return NULL;
-    s->stop_fd = eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
-    if (s->stop_fd < 0) {
-        free(s);
-        return NULL;
-    }
-    s->rd.packet = 1;
-    return s;
-}
-
-void stn_req_side_free(req_side_t *s)
-{
-    if (!s)
-        return;
-    close(s->stop_fd);
-    /* Held-back reply bytes may be a configuration value carrying a secret. */
-    explicit_bzero(s, sizeof *s);
-    free(s);
-}
-
-void stn_requests_abort(stn_conn_t *conn)
-{
-    if (!conn || !conn->req_side)
-        return;
-    req_side_t *s = conn->req_side;
-    s->aborted = 1;
-    const uint64_t one = 1;
-    if (write(s->stop_fd, &one, sizeof one) < 0) {
-        /* the counter is already set: the stop stands */
-    }
-}
 
 static void queue_clear(req_side_t *s)
 {
@@ -98,13 +40,6 @@ static int queue_pop(req_side_t *s, rf_coupling_event_t *ev)
 
 /* ---- exchange ---- */
 
-static _Atomic unsigned reply_timeout_ms = STN_REPLY_TIMEOUT_MS;
-
-void stn_set_reply_timeout_ms(unsigned ms)
-{
-    reply_timeout_ms = ms ? ms : STN_REPLY_TIMEOUT_MS;
-}
-
 /* The received message in the connection's buffer. */
 typedef struct reply {
     stn_msg_hdr_t hdr;
@@ -125,7 +60,7 @@ static int read_reply(stn_conn_t *conn, reply_t *r)
     if (s->aborted)
         return -1;
     int n = stn_reply_read(&s->rd, conn->reply_pipe[0], s->stop_fd, conn->msg_buf,
-                           STN_MSG_BUF_SIZE, reply_timeout_ms);
+                           STN_MSG_BUF_SIZE, s->reply_timeout_ms);
     if (n < STN_HDR_LEN || stn_parse_msg_header(&r->hdr, conn->msg_buf, (size_t)n) != 0)
         return -1;
     r->n = (size_t)n;

@@ -8,7 +8,7 @@
  *    0  success
  *    1  (stn_wifi_scan_next only) one network entry was read
  *   -1  transport or format failure: the message could not be built or written, the reply
- *       could not be read within STN_REPLY_TIMEOUT_MS, the reply stream ended (the link is
+ *       could not be read within the connection's reply wait, the reply stream ended (the link is
  *       gone or the connection is being torn down), or the reply had the wrong type or length
  *   -2  the station refused (a status other than 0 and -8)
  *   -3  the station changed its network interface (status -8)
@@ -24,11 +24,13 @@
  * them, and a configuration buffer a request replaces is cleared before it is freed.
  *
  * Blocking: a request that reads a reply blocks until the reply, end of file on the reply
- * pipe, STN_REPLY_TIMEOUT_MS, or stn_requests_abort. Requests whose reply is not read (reboot, an empty firmware
- * chunk, the scan start) return once written.
+ * pipe, the connection's reply wait (STN_REPLY_TIMEOUT_MS unless stn_set_reply_timeout_ms
+ * changed it), or stn_requests_abort. Requests whose reply is not read (reboot, an empty
+ * firmware chunk, the scan start) return once written.
  *
  * Threads: only the one thread that runs commands on the connection (DeviceManager's
- * worker), one request at a time; stn_requests_abort alone may come from any thread.
+ * worker), one request at a time; stn_requests_abort and stn_set_reply_timeout_ms alone may
+ * come from any thread.
  */
 #ifndef ORVALON_STN_REQUESTS_H
 #define ORVALON_STN_REQUESTS_H
@@ -71,8 +73,10 @@ enum {
  * killed. Sticky for this connection. */
 void stn_requests_abort(stn_conn_t *conn);
 
-/* Test seam: the reply wait of every request in ms (0 restores STN_REPLY_TIMEOUT_MS). */
-void stn_set_reply_timeout_ms(unsigned ms);
+/* The reply wait of every later request on this connection, in ms (0 restores
+ * STN_REPLY_TIMEOUT_MS, the wait of a new connection); a request already waiting keeps its
+ * wait. Other connections keep theirs. Any thread, while the connection lives. */
+void stn_set_reply_timeout_ms(stn_conn_t *conn, unsigned ms);
 
 /* ---- configuration and identity ---- */
 

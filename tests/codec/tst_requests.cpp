@@ -1,6 +1,7 @@
 // Station command requests against the simulated station's command behaviour, over the
 // connection's real packet pipes (no link: the behaviour reads the request pipe and writes
 // each reply with one write, as the link thread does).
+#include <QScopeGuard>
 #include <QTest>
 
 #include <atomic>
@@ -24,12 +25,17 @@ namespace {
 
 const uint8_t kModule[6] = {0x03, 0x00, 0x00, 0x12, 0x34, 0x56};
 
-// One connection with the station behaviour serving its pipes.
+// Rows that get no reply end on the reply wait; it is kept short here.
+constexpr unsigned kShortReplyWaitMs = 200;
+
+// One connection with the station behaviour serving its pipes, with a short reply wait.
 struct Station {
     stn_conn_t *conn = stn_conn_new();
     sb_t *sb = sb_new();
     Station()
     {
+        if (conn)
+            stn_set_reply_timeout_ms(conn, kShortReplyWaitMs);
         if (conn && sb)
             sb_run_on_fds(sb, conn->request_pipe[0], conn->reply_pipe[1]);
     }
@@ -75,12 +81,11 @@ class TestRequests : public QObject
 {
     Q_OBJECT
 private slots:
-    void initTestCase();
-    void cleanupTestCase();
     void results_data();
     void results();
     void streamEnd();
     void abortWakesBlockedRequest();
+    void replyWaitPerConnection();
     void connectionsKeepOwnState();
     void blobRead();
     void hello_data();
@@ -96,17 +101,6 @@ private slots:
     void noReplyRequests();
     void changeMac();
 };
-
-void TestRequests::initTestCase()
-{
-    // Rows that get no reply end on the reply wait; keep it short here.
-    stn_set_reply_timeout_ms(200);
-}
-
-void TestRequests::cleanupTestCase()
-{
-    stn_set_reply_timeout_ms(0);
-}
 
 void TestRequests::results_data()
 {
@@ -295,9 +289,9 @@ void TestRequests::streamEnd()
 // end, and against the stop of one connection leaking into the next.
 void TestRequests::abortWakesBlockedRequest()
 {
-    stn_set_reply_timeout_ms(0); // the full 60 s wait
     {
         Station st;
+        stn_set_reply_timeout_ms(st.conn, 0); // the full 60 s wait
         sb_add_fault(st.sb, 0x0000, 1, SB_FAULT_NO_REPLY, 0);
         std::atomic<int> rc{99};
         std::thread worker([&] { rc = stn_ping(st.conn); });
@@ -312,7 +306,32 @@ void TestRequests::abortWakesBlockedRequest()
         Station st;
         QCOMPARE(stn_ping(st.conn), 0);
     }
-    stn_set_reply_timeout_ms(200);
+}
+
+// Guards against a reply wait shared by every connection: a short wait set on one connection
+// must leave another one's wait as it was. Both stations stay silent; the connection with the
+// short wait gives up while the other, whose request went out first, still waits.
+void TestRequests::replyWaitPerConnection()
+{
+    Station patient;
+    Station brief;
+    QVERIFY(patient.conn && brief.conn);
+    stn_set_reply_timeout_ms(patient.conn, 0); // back to the full wait
+    stn_set_reply_timeout_ms(brief.conn, 100);
+    sb_add_fault(patient.sb, 0x0000, 1, SB_FAULT_NO_REPLY, 0);
+    sb_add_fault(brief.sb, 0x0000, 1, SB_FAULT_NO_REPLY, 0);
+
+    std::atomic<int> patientRc{99};
+    std::thread worker([&] { patientRc = stn_ping(patient.conn); });
+    auto join = qScopeGuard([&] {
+        stn_requests_abort(patient.conn);
+        worker.join();
+    });
+    QTRY_COMPARE(sb_request_count_of(patient.sb, 0x0000), 1u);
+    QCOMPARE(stn_ping(brief.conn), -1); // gave up after its own short wait
+    QCOMPARE(patientRc.load(), 99);     // still waiting
+    stn_requests_abort(patient.conn);
+    QTRY_COMPARE_WITH_TIMEOUT(patientRc.load(), -1, 5000);
 }
 
 // Guards against request-side state shared out among a fixed number of connections: with ten

@@ -231,8 +231,8 @@ void TestDeviceManagerCore::commandFailure()
     sb_add_fault(f.station.behaviour(), uint16_t(faultType), 1, sb_fault_kind_t(fault),
                  fault == SB_FAULT_STATUS ? 1 : 2);
     // A station that never answers: the reply wait ends (shortened here) and drops it.
-    stn_set_reply_timeout_ms(fault == SB_FAULT_NO_REPLY ? 300 : 0);
-    auto restore = qScopeGuard([] { stn_set_reply_timeout_ms(0); });
+    f.dm.setReplyTimeoutMs(fault == SB_FAULT_NO_REPLY ? 300 : 0);
+    auto restore = qScopeGuard([&f] { f.dm.setReplyTimeoutMs(0); });
     SignalOrder order(f.dm);
     QSignalSpy error(&f.dm, &DeviceManager::deviceError);
     issue(f.dm, command, pattern(100));

@@ -118,10 +118,14 @@ Setup fault(uint16_t type, sb_fault_kind_t kind = SB_FAULT_WRONG_TYPE, unsigned 
 }
 
 // No reply at all: the request gives up after a short wait (a failed exchange).
+// The reply wait the current row asks for (0: the normal one); a test applies it to its
+// DeviceManager once the row's setup ran.
+unsigned rowReplyWaitMs = 0;
+
 Setup silent(uint16_t type)
 {
     return [=](sb_t *sb) {
-        stn_set_reply_timeout_ms(300);
+        rowReplyWaitMs = 300;
         sb_add_fault(sb, type, 1, SB_FAULT_NO_REPLY, 0);
     };
 }
@@ -189,7 +193,7 @@ const Types kScriptedTypes = {0x0090, 0x0092, 0x0100, 0x0105, 0x0110, 0x0112, 0x
 // Puts the station back to its defaults for what these tests change.
 void resetStation(sb_t *sb)
 {
-    stn_set_reply_timeout_ms(0);
+    rowReplyWaitMs = 0;
     sb_clear_faults(sb);
     for (uint16_t t : kScriptedTypes)
         sb_set_status(sb, t, 0);
@@ -219,6 +223,7 @@ class TestDeviceManagerModules : public QObject
         if (!f.station.ok() || !f.waitIdle())
             return nullptr;
         resetStation(f.station.behaviour());
+        f.dm.setReplyTimeoutMs(0);
         if (!f.dm.isConnected() && !f.connect())
             return nullptr;
         f.log.reset();
@@ -419,6 +424,7 @@ void TestDeviceManagerModules::commands()
     if (needsWifi(QTest::currentDataTag()))
         INIT_WIFI(f);
     setup(f.station.behaviour());
+    f.dm.setReplyTimeoutMs(rowReplyWaitMs);
     f.station.clearLog();
     Outcomes o(f.dm);
 
@@ -662,6 +668,7 @@ void TestDeviceManagerModules::pairing()
     sb_t *sb = f.station.behaviour();
     sb_set_pairing(sb, script.constData(), size_t(script.size()));
     setup(sb);
+    f.dm.setReplyTimeoutMs(rowReplyWaitMs);
     f.station.clearLog();
     Outcomes o(f.dm);
     QObject::connect(&f.dm, &DeviceManager::rfCouplingNewModule, &o, [&](void *p) {
@@ -846,6 +853,7 @@ void TestDeviceManagerModules::moduleWalk()
     QVERIFY((fx = ready()));
     DeviceManagerFixture &f = *fx;
     setup(f.station.behaviour());
+    f.dm.setReplyTimeoutMs(rowReplyWaitMs);
     f.station.clearLog();
     Outcomes o(f.dm);
 

@@ -186,6 +186,7 @@ private slots:
     void storedConfig();
     void ethLinkChanges();
     void addedNetwork();
+    void handedOutCopiesChangeOnGuiThread();
     void guards_data();
     void guards();
 };
@@ -863,6 +864,64 @@ void TestDeviceManagerNetwork::addedNetwork()
     f.dm.netwWifiStartWithDHCP("Added", "", 0);
     QCOMPARE(settle(f, r, 4).last(), QStringLiteral("netwDownDone(true)"));
     QCOMPARE(f.station.payloads(0x0033), QList<QByteArray>{joinPayload(3, "Added", "", 0x78, 1)});
+}
+
+// Guards against the GUI thread reading memory the worker rewrites: what ipInfo() and
+// wifiNewNetw point to must change only on the GUI thread (ipInfo() when called again, a scan
+// entry when the next scan's entry for its slot is delivered), not while the worker runs the
+// next command. The worker's whole command is waited for without delivering its signals.
+void TestDeviceManagerNetwork::handedOutCopiesChangeOnGuiThread()
+{
+    DeviceManagerFixture *fx = ready(true, false);
+    QVERIFY(fx);
+    DeviceManagerFixture &f = *fx;
+    sb_t *sb = f.station.behaviour();
+    const auto ssidOf = [](const wifi_ap_t *n) {
+        return QByteArray(reinterpret_cast<const char *>(n->ssid), qMin<int>(n->ssid_len, 32));
+    };
+
+    // Scan entries: a pointer kept from the first scan.
+    Recorder r(f.dm);
+    const wifi_ap_t *kept = nullptr;
+    QObject::connect(&f.dm, &DeviceManager::wifiNewNetw, &r,
+                     [&kept](const wifi_ap_t *n) { kept = kept ? kept : n; });
+    sb_scan_add(sb, 6, "Office", 6, 2, 50);
+    f.dm.wifiProbe();
+    QCOMPARE(settle(f, r, 3).last(), QStringLiteral("wifiProbeComplete(true)"));
+    QVERIFY(kept);
+    QCOMPARE(ssidOf(kept), QByteArray("Office"));
+    sb_scan_clear(sb);
+    sb_scan_add(sb, 5, "Attic", 5, 4, 30);
+    r.events.clear();
+    f.dm.wifiProbe();
+    QVERIFY(f.dm.wait(10000)); // the second scan was read, nothing of it delivered yet
+    QCOMPARE(ssidOf(kept), QByteArray("Office"));
+    QCOMPARE(settle(f, r, 3).last(), QStringLiteral("wifiProbeComplete(true)"));
+    QCOMPARE(ssidOf(kept), QByteArray("Attic")); // delivered: the slot holds the new entry
+
+    // The reported address block.
+    const uint8_t first[20] = {10, 0, 0, 7, 255, 0, 0, 0, 10, 0, 0, 1, 10, 0, 0, 1, 0, 0, 0, 0};
+    const uint8_t second[20] = {10, 0, 0, 9, 255, 0, 0, 0, 10, 0, 0, 1, 10, 0, 0, 1, 0, 0, 0, 0};
+    const auto bytesOf = [](const ipv4_settings_t *ip) {
+        return QByteArray(reinterpret_cast<const char *>(ip), 20);
+    };
+    const auto raw = [](const uint8_t *b) {
+        return QByteArray(reinterpret_cast<const char *>(b), 20);
+    };
+    sb_set_ip_report(sb, first);
+    r.events.clear();
+    f.dm.netwWifiStartWithDHCP("Attic", kKey, uint(strlen(kKey)));
+    QCOMPARE(settle(f, r, 4).last(), QStringLiteral("netwDownDone(true)"));
+    const ipv4_settings_t *ip = f.dm.ipInfo();
+    QCOMPARE(bytesOf(ip), raw(first));
+    sb_set_ip_report(sb, second);
+    r.events.clear();
+    f.dm.netwWifiStartWithDHCP("Attic", kKey, uint(strlen(kKey)));
+    QVERIFY(f.dm.wait(10000)); // the worker published the new block
+    QCOMPARE(bytesOf(ip), raw(first));
+    QCOMPARE(settle(f, r, 4).last(), QStringLiteral("netwDownDone(true)"));
+    QCOMPARE(f.dm.ipInfo(), ip); // the same copy, refreshed by the call
+    QCOMPARE(bytesOf(ip), raw(second));
 }
 
 // Guards against a slot that runs its command against the wrong Wi-Fi state or dereferences a

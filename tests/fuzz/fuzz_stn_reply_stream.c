@@ -46,6 +46,7 @@ static void run_requests(const uint8_t *data, size_t size)
     stn_conn_t *c = stn_conn_new();
     if (!c)
         abort();
+    stn_set_reply_timeout_ms(c, 1000);
     int transfers = 0;
     for (size_t off = 0; off < size && transfers < 15; transfers++) {
         size_t len = 0;
@@ -140,7 +141,6 @@ int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
     if (size > STREAM_MAX)
         size = STREAM_MAX;
-    stn_set_reply_timeout_ms(1000);
     run_requests(data, size);
     read_stream(data, size);
     return 0;

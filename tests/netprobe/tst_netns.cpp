@@ -61,6 +61,7 @@ public:
     QString p = prefix + QStringLiteral("p");
     QString q = prefix + QStringLiteral("q");
     QString error;
+    QString helperErr;
 
     ~Namespaces() { remove(); }
 
@@ -132,12 +133,14 @@ public:
     bool forgetNeighbours() { return ip(h, words("neigh flush all")); }
 
     // Runs the helper inside H; its output line, or an empty string (error says why).
+    // What it wrote to its error output is kept in helperErr.
     QString helper(const QStringList &args)
     {
         const Run r =
             run(QStringLiteral("ip"), QStringList{QStringLiteral("netns"), QStringLiteral("exec"),
                                                   h, QStringLiteral(NETPROBE_NSHELPER)} +
                                           args);
+        helperErr = r.err;
         if (r.exitCode != 0) {
             error = QStringLiteral("helper %1: %2").arg(args.join(QLatin1Char(' ')), r.err);
             return QString();
@@ -244,16 +247,27 @@ bool TestNetns::writeResolver(const QByteArray &text)
            resolv.flush();
 }
 
+// Outside CI a machine without root or namespaces skips these tests; CI runs as root and
+// must run them, so there the same condition is a failure.
+#define NETNS_UNAVAILABLE(why)                                                                     \
+    do {                                                                                           \
+        if (qEnvironmentVariable("CI") == QLatin1String("true"))                                   \
+            QFAIL(qPrintable(why));                                                                \
+        QSKIP(qPrintable(why));                                                                    \
+    } while (false)
+
 void TestNetns::initTestCase()
 {
     if (geteuid() != 0)
-        QSKIP("needs root to create network namespaces (ip netns add); CI runs it as root");
+        NETNS_UNAVAILABLE(
+            QStringLiteral("needs root to create network namespaces (ip netns add)"));
     if (!QFile::exists(QStringLiteral("/etc/resolv.conf")))
-        QSKIP("needs an /etc/resolv.conf to bind the test resolver file over");
+        NETNS_UNAVAILABLE(QStringLiteral("needs an /etc/resolv.conf to bind the test resolver "
+                                         "file over"));
     if (!ns.create()) {
         const QString why = ns.error;
         ns.remove();
-        QSKIP(qPrintable(QStringLiteral("cannot build the test namespaces: ") + why));
+        NETNS_UNAVAILABLE(QStringLiteral("cannot build the test namespaces: ") + why);
     }
     QVERIFY(resolv.open());
     resolvPath = resolv.fileName();
@@ -349,11 +363,13 @@ void TestNetns::alive_data()
     QTest::newRow("arp-only/ping-closed") << QStringLiteral("10.231.2.2") << false << 0;
     QTest::newRow("missing") << QStringLiteral("10.231.1.99") << true << -1;
     QTest::newRow("missing/ping-closed") << QStringLiteral("10.231.1.99") << false << -1;
+    // The kernel refuses an echo to the subnet's broadcast address: an unanswered probe.
+    QTest::newRow("send-refused/broadcast") << QStringLiteral("10.231.1.255") << true << -1;
 }
 
 // Guards against reading the echo reply as if it had an IP header or the process id as its
-// identifier (every host free), counting incomplete ARP entries, and reporting every address
-// free where ping sockets are closed.
+// identifier (every host free), counting incomplete ARP entries, reporting every address
+// free where ping sockets are closed, and the probe printing on its own (the caller reports).
 void TestNetns::alive()
 {
     QFETCH(QString, candidate);
@@ -363,6 +379,7 @@ void TestNetns::alive()
     const QString got = ns.helper({QStringLiteral("alive"), candidate});
     QVERIFY2(!got.isEmpty(), qPrintable(ns.error));
     QCOMPARE(got.toInt(), expected);
+    QCOMPARE(ns.helperErr, QString());
 }
 
 void TestNetns::findFree_data()

@@ -81,6 +81,8 @@ private slots:
     void check();
     void secondCheckStartsAfresh();
     void destroyedDuringCheck();
+    void endlessBodyStopsAtCap_data();
+    void endlessBodyStopsAtCap();
 };
 
 void TestVexloClient::initTestCase()
@@ -243,6 +245,43 @@ void TestVexloClient::destroyedDuringCheck()
     QTRY_COMPARE(silent.station->connections(), 1);
     client.reset();
     QCOMPARE(done.count(), 0);
+}
+
+void TestVexloClient::endlessBodyStopsAtCap_data()
+{
+    QTest::addColumn<HttpScript>("httpScript");
+    QTest::addColumn<QStringList>("httpRequests");
+    const QString first = QStringLiteral("/vexlo_server");
+    const QString second = QStringLiteral("/vexlo_server?vexlo=BQAAAA==");
+    QTest::newRow("first-answer-endless") << HttpScript::Stream << QStringList{first, second};
+    QTest::newRow("second-answer-endless")
+        << HttpScript::GreetThenStream << QStringList{first, second};
+}
+
+// Guards against reading a body that never ends until memory runs out: the transfer time-out
+// counts only silence, so a host that keeps sending must be cut by size. The check is judged
+// by the body's first bytes and every streaming connection is closed by the client.
+void TestVexloClient::endlessBodyStopsAtCap()
+{
+    QFETCH(HttpScript, httpScript);
+    QFETCH(QStringList, httpRequests);
+    Servers servers(kRefused, httpScript);
+    QVERIFY(servers.ready());
+    VexloClient client;
+    client.setPorts(servers.tcpPort, servers.http.port());
+    client.setTimeouts(kTcpWaitMs, kHttpTimeoutMs);
+    QSignalSpy done(&client, &VexloClient::connectivityCheckComplete);
+
+    client.checkConnectivity(QStringLiteral("127.0.0.1"));
+    QVERIFY(done.wait(kSpyWaitMs));
+    QCOMPARE(done.at(0).at(0).value<tcp_status_t>(), TCP_KO_CONNECT);
+    QCOMPARE(done.at(0).at(1).toBool(), true);
+    QTRY_COMPARE(servers.http.requests(), httpRequests);
+    QTRY_COMPARE_WITH_TIMEOUT(servers.http.openStreams(), 0, kSpyWaitMs);
+    // What the server pushed before the client went away stays small: the cap, plus what
+    // the kernel's socket buffers and the server's own lead hold.
+    QVERIFY2(servers.http.streamed() < 16 * 1024 * 1024,
+             qPrintable(QString::number(servers.http.streamed())));
 }
 
 QTEST_GUILESS_MAIN(TestVexloClient)

@@ -1,0 +1,245 @@
+// SafeMessageBox: the guarded box, its answers, and the station signals held while it is open,
+// in the real window and on a bare DeviceManager.
+
+#include <QApplication>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTest>
+#include <QTimer>
+
+#include "DeviceManager.h"
+#include "MessageCatalogue.h"
+#include "SafeMessageBox.h"
+#include "WizardKit.h"
+
+namespace {
+
+enum Form { Critical, Information, Question, Warning, Exec };
+
+// Opens one box of the given form over parent; what the static form or exec() returned.
+int openBox(Form form, QWidget *parent, DeviceManager *dm, QMessageBox::StandardButtons buttons)
+{
+    const QString title = QStringLiteral("Box title");
+    const QString text = QStringLiteral("Box text");
+    switch (form) {
+    case Critical:
+        return SafeMessageBox::critical(parent, title, text, dm, buttons);
+    case Information:
+        return SafeMessageBox::information(parent, title, text, dm, buttons);
+    case Question:
+        return SafeMessageBox::question(parent, title, text, dm, buttons);
+    case Warning:
+        return SafeMessageBox::warning(parent, title, text, dm, buttons);
+    case Exec:
+        break;
+    }
+    SafeMessageBox box(QMessageBox::Question, title, text, dm, buttons, parent);
+    return box.exec();
+}
+
+// Records the two held signals and the fatal error of a manager, in order.
+struct Recorder : QObject
+{
+    QStringList seen;
+    explicit Recorder(DeviceManager &dm)
+    {
+        connect(&dm, &DeviceManager::deviceError, this,
+                [this] { seen << QStringLiteral("deviceError"); });
+        connect(&dm, &DeviceManager::netwInterfaceChange, this,
+                [this] { seen << QStringLiteral("netwInterfaceChange"); });
+        connect(&dm, &DeviceManager::fatalError, this,
+                [this](int code) { seen << QStringLiteral("fatalError(%1)").arg(code); });
+    }
+};
+
+} // namespace
+
+class TestSafeMessageBox : public QObject
+{
+    Q_OBJECT
+private slots:
+    void cleanup();
+
+    void answered_data();
+    void answered();
+    void heldStationLoss_data();
+    void heldStationLoss();
+    void fatalErrorNotHeld();
+    void bothHeldInOrder();
+    void nestedBoxes();
+    void realBox_data();
+    void realBox();
+};
+
+void TestSafeMessageBox::cleanup()
+{
+    QTRY_VERIFY(QApplication::topLevelWidgets().isEmpty());
+}
+
+void TestSafeMessageBox::answered_data()
+{
+    QTest::addColumn<int>("form");
+    QTest::addColumn<int>("icon");
+    QTest::newRow("critical") << int(Critical) << int(QMessageBox::Critical);
+    QTest::newRow("information") << int(Information) << int(QMessageBox::Information);
+    QTest::newRow("question") << int(Question) << int(QMessageBox::Question);
+    QTest::newRow("warning") << int(Warning) << int(QMessageBox::Warning);
+    QTest::newRow("exec") << int(Exec) << int(QMessageBox::Question);
+}
+
+// Guards against a box whose answer is lost, or that shows other texts or buttons than asked.
+void TestSafeMessageBox::answered()
+{
+    QFETCH(int, form);
+    QFETCH(int, icon);
+    DeviceManager dm(nullptr, nullptr);
+    QWidget parent;
+    QMessageBox::StandardButtons seenButtons;
+    QWidget *seenParent = nullptr;
+    SafeMessageBox::setRunner([&](SafeMessageBox &box) -> int {
+        seenButtons = box.standardButtons();
+        seenParent = box.parentWidget();
+        return QMessageBox::No;
+    });
+    const int got = openBox(Form(form), &parent, &dm, QMessageBox::Yes | QMessageBox::No);
+    SafeMessageBox::setRunner(SafeMessageBox::Runner());
+    QCOMPARE(got, int(QMessageBox::No));
+    QCOMPARE(seenButtons, QMessageBox::Yes | QMessageBox::No);
+    QCOMPARE(seenParent, &parent);
+
+    // Through the kit's runner: icon, title and text as the user saw them.
+    BoxAnswers kit;
+    kit.answer(QStringLiteral("Box text"), QMessageBox::Yes);
+    QCOMPARE(openBox(Form(form), nullptr, &dm, QMessageBox::Yes | QMessageBox::No),
+             int(QMessageBox::Yes));
+    QCOMPARE(kit.shown().size(), 1);
+    QCOMPARE(int(kit.last().icon), icon);
+    QCOMPARE(kit.last().title, QStringLiteral("Box title"));
+    QCOMPARE(kit.last().text, QStringLiteral("Box text"));
+}
+
+void TestSafeMessageBox::heldStationLoss_data()
+{
+    QTest::addColumn<int>("form");
+    QTest::addColumn<int>("expected");
+    QTest::newRow("static") << int(Question) << 0;
+    QTest::newRow("exec") << int(Exec) << -1;
+}
+
+// Guards against a station loss that tears the page down under an open box, or a box that
+// reports an answer after the window restarted behind it.
+void TestSafeMessageBox::heldStationLoss()
+{
+    QFETCH(int, form);
+    QFETCH(int, expected);
+    WizardFixture f;
+    f.wizard->show();
+    f.wizard->setCurrentWidget(&f.wizard->wifiPage);
+    const QString lost = QString::fromUtf8(uiText(MessageId(25)));
+    int lostWhileOpen = -1;
+    f.answers.answer(QStringLiteral("Box text"), QMessageBox::Yes, [&] {
+        f.postStationLoss();
+        lostWhileOpen = f.answers.count(lost);
+    });
+    const int got =
+        openBox(Form(form), f.wizard.get(), f.devices(), QMessageBox::Yes | QMessageBox::No);
+    QCOMPARE(lostWhileOpen, 0);
+    // The window's restart ran before the box returned.
+    QCOMPARE(f.answers.count(lost), 1);
+    QCOMPARE(f.wizard->currentPage(), &f.wizard->connectionPage);
+    QCOMPARE(got, expected);
+}
+
+// Guards against a fatal error held back by a box: it must reach the window at once.
+void TestSafeMessageBox::fatalErrorNotHeld()
+{
+    DeviceManager dm(nullptr, nullptr);
+    Recorder rec(dm);
+    BoxAnswers answers;
+    QStringList whileOpen;
+    answers.answer(QStringLiteral("Box text"), QMessageBox::Ok, [&] {
+        dm.setDeviceError(true, 0x0102);
+        whileOpen = rec.seen;
+    });
+    QCOMPARE(openBox(Warning, nullptr, &dm, QMessageBox::Ok), int(QMessageBox::Ok));
+    QCOMPARE(whileOpen, QStringList{"fatalError(258)"});
+    QCOMPARE(rec.seen, QStringList{"fatalError(258)"});
+}
+
+// Guards against held signals delivered in the wrong order.
+void TestSafeMessageBox::bothHeldInOrder()
+{
+    DeviceManager dm(nullptr, nullptr);
+    Recorder rec(dm);
+    BoxAnswers answers;
+    answers.answer(QStringLiteral("Box text"), QMessageBox::Ok, [&] {
+        dm.setNetwInterfaceChanged();
+        dm.setDeviceError(false, 0);
+        QCOMPARE(rec.seen, QStringList());
+    });
+    QCOMPARE(openBox(Information, nullptr, &dm, QMessageBox::Ok), 0);
+    QCOMPARE(rec.seen, (QStringList{"deviceError", "netwInterfaceChange"}));
+}
+
+// Guards against an inner box (a fatal-error box over a page's box) that delivers the outer
+// box's held signal early or loses it.
+void TestSafeMessageBox::nestedBoxes()
+{
+    DeviceManager dm(nullptr, nullptr);
+    Recorder rec(dm);
+    BoxAnswers answers;
+    int inner = -1;
+    QStringList afterInner;
+    answers.answer(QStringLiteral("Inner"), QMessageBox::Ok, [&] { dm.setDeviceError(false, 0); });
+    answers.answer(QStringLiteral("Box text"), QMessageBox::Yes, [&] {
+        inner = SafeMessageBox::critical(nullptr, QStringLiteral("Inner"), QStringLiteral("Inner"),
+                                         &dm);
+        afterInner = rec.seen;
+    });
+    QCOMPARE(openBox(Question, nullptr, &dm, QMessageBox::Yes | QMessageBox::No), 0);
+    QCOMPARE(inner, int(QMessageBox::Ok));
+    QCOMPARE(afterInner, QStringList());
+    QCOMPARE(rec.seen, QStringList{"deviceError"});
+}
+
+void TestSafeMessageBox::realBox_data()
+{
+    QTest::addColumn<bool>("loseStation");
+    QTest::addColumn<int>("expected");
+    QTest::newRow("answered") << false << int(QMessageBox::No);
+    QTest::newRow("station-lost") << true << -1;
+}
+
+// Guards against the default runner not running the real modal box, or the hold not wrapping
+// it.
+void TestSafeMessageBox::realBox()
+{
+    QFETCH(bool, loseStation);
+    QFETCH(int, expected);
+    SafeMessageBox::setRunner(SafeMessageBox::Runner());
+    DeviceManager dm(nullptr, nullptr);
+    Recorder rec(dm);
+    QString seenText;
+    // The answerer: waits for the modal box to be up, then presses No.
+    QTimer answerer;
+    answerer.setInterval(10);
+    QObject::connect(&answerer, &QTimer::timeout, [&] {
+        auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+        if (!box || !box->isVisible())
+            return;
+        answerer.stop();
+        seenText = box->text();
+        if (loseStation)
+            dm.setDeviceError(false, 0);
+        box->button(QMessageBox::No)->click();
+    });
+    answerer.start();
+    SafeMessageBox box(QMessageBox::Question, QStringLiteral("Box title"),
+                       QStringLiteral("Box text"), &dm, QMessageBox::Yes | QMessageBox::No);
+    QCOMPARE(box.exec(), expected);
+    QCOMPARE(seenText, QStringLiteral("Box text"));
+    QCOMPARE(rec.seen, loseStation ? QStringList{"deviceError"} : QStringList());
+}
+
+QTEST_MAIN(TestSafeMessageBox)
+#include "tst_safemessagebox.moc"

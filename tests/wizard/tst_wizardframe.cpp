@@ -1,0 +1,674 @@
+// The wizard window and page framework with small fake pages, against the simulated station and
+// the fake cloud: button texts, steps, the page switch, the restarts and the close.
+
+#include <QApplication>
+#include <QLabel>
+#include <QMetaMethod>
+#include <QProxyStyle>
+#include <QSignalSpy>
+#include <QStackedWidget>
+#include <QStyleFactory>
+#include <QTest>
+#include <QTimer>
+#include <QVBoxLayout>
+
+#include "ApiManager.h"
+#include "BuildSettings.h"
+#include "DeviceManager.h"
+#include "LogKey.h"
+#include "LogManager.h"
+#include "MessageCatalogue.h"
+#include "ModulesManager.h"
+#include "OrvalonWizard.h"
+#include "WaitUntil.h"
+#include "WizardKit.h"
+#include "WizardPage.h"
+
+namespace {
+
+// A style whose only difference is its wizard-style hint.
+class WizardStyleProxy : public QProxyStyle
+{
+public:
+    explicit WizardStyleProxy(int hint)
+        : QProxyStyle(QStyleFactory::create(QStringLiteral("Fusion"))), wizardHint(hint)
+    {}
+    int styleHint(StyleHint hint, const QStyleOption *option, const QWidget *widget,
+                  QStyleHintReturn *ret) const override
+    {
+        if (hint == SH_WizardStyle)
+            return wizardHint;
+        return QProxyStyle::styleHint(hint, option, widget, ret);
+    }
+
+private:
+    int wizardHint;
+};
+
+// A page that records what the window does with it, in the shared event list.
+class FakePage : public WizardPage
+{
+    Q_OBJECT
+public:
+    FakePage(const QString &pageName, QStringList *eventList, bool withNext = true)
+        : name(pageName), events(eventList)
+    {
+        setObjectName(pageName);
+        buildLayout(withNext, false);
+        setTitle(QStringLiteral("Page ") + pageName);
+    }
+
+    void initializePage() override
+    {
+        beginVisit();
+        *events << QStringLiteral("init:%1 shown=%2 connected=%3")
+                       .arg(name)
+                       .arg(isVisible())
+                       .arg(receivers(SIGNAL(goToNextPage())) > 0);
+        if (WizardPage *target = jumpTo) {
+            jumpTo = nullptr;
+            emit goToPage(target);
+        }
+        WizardPage::initializePage();
+    }
+    void reinitializePage() override
+    {
+        *events << QStringLiteral("reinit:") + name;
+        WizardPage::reinitializePage();
+    }
+    void endVisit() override
+    {
+        *events << QStringLiteral("end:") + name;
+        WizardPage::endVisit();
+    }
+
+    // A chain of cloud requests for this visit, as a page's retry makes one: right after each
+    // result the next request, while the visit lasts. The result slot counts what it is given.
+    void startChain(ApiManager *api)
+    {
+        const quint64 v = visit();
+        connect(api, &ApiManager::completed, this, [this, api, v] {
+            ++results;
+            QTimer::singleShot(0, this, [this, api, v] {
+                if (isCurrentVisit(v))
+                    api->ping();
+            });
+        });
+        api->ping();
+    }
+
+    const QString name;
+    WizardPage *jumpTo = nullptr; // asked for from inside the next initializePage()
+    int results = 0;
+
+protected:
+    QLayout *createLayout() override
+    {
+        auto *box = new QVBoxLayout;
+        auto *body = new QLabel(QStringLiteral("Body of page ") + name);
+        body->setObjectName(QStringLiteral("body"));
+        body->setWordWrap(true);
+        box->addWidget(body);
+        return box;
+    }
+
+private:
+    QStringList *events;
+};
+
+// The window under test: the framework with recording fake operations.
+class TestWizard : public OrvalonWizard
+{
+    Q_OBJECT
+public:
+    TestWizard(WizardServices services, QStringList *eventList)
+        : OrvalonWizard(QStringLiteral("OrvalonWizard"), QStringLiteral("Test wizard"), services),
+          events(eventList)
+    {}
+
+    QTimer *closeWaitTimer() const { return closeTimer; }
+    WizardPage *restart = nullptr;
+
+protected:
+    void showError(bool internal, int code) override
+    {
+        *events << QStringLiteral("showError(%1,%2)").arg(internal).arg(code);
+        if (internal)
+            SafeMessageBox::critical(this, QStringLiteral("Test wizard"),
+                                     QStringLiteral("Internal error %1").arg(code), devices());
+        else
+            SafeMessageBox::information(this, QStringLiteral("Test wizard"),
+                                        QStringLiteral("Station lost"), devices());
+    }
+    void finishWizard(WizardPage *lastPage) override
+    {
+        *events << QStringLiteral("finish:") + lastPage->objectName();
+    }
+    WizardPage *restartPage() override { return restart; }
+
+private:
+    QStringList *events;
+};
+
+// The station, the cloud, preset box answers and a TestWizard with fake pages.
+struct Frame
+{
+    explicit Frame(int pageCount = 3, const QStringList &stepNames = {})
+    {
+        cloud.listen();
+        wizard = std::make_unique<TestWizard>(WizardFixture::testServices(cloud), &events);
+        wizard->setTimings(WizardFixture::testTimings());
+        for (int i = 0; i < pageCount; ++i) {
+            pages.append(new FakePage(QStringLiteral("p%1").arg(i), &events));
+            wizard->addPage(pages.last(), stepNames.value(i));
+        }
+        if (pageCount > 1)
+            wizard->restart = pages.at(1);
+    }
+    ~Frame() { wizard.reset(); }
+
+    DeviceManager *dm() const { return wizard->devices(); }
+    // connectDevice() and the identity read, so the close has something to send.
+    bool identify()
+    {
+        QSignalSpy ids(dm(), &DeviceManager::deviceGotIDs);
+        QSignalSpy connected(dm(), &DeviceManager::deviceConnected);
+        dm()->connectDevice();
+        if (!DeviceManagerFixture::waitFor(connected))
+            return false;
+        if (!waitUntil([this] { return !dm()->isRunning(); }, 10000))
+            return false;
+        dm()->getDeviceIDs();
+        return DeviceManagerFixture::waitFor(ids) &&
+               waitUntil([this] { return !dm()->isRunning(); }, 10000);
+    }
+    int storeStatsRequests() const { return int(cloud.requestsTo("/api/storestats").size()); }
+
+    SimulatedStation station;
+    FakeCloud cloud;
+    BoxAnswers answers;
+    QStringList events;
+    std::unique_ptr<TestWizard> wizard;
+    QList<FakePage *> pages; // owned by the window's page stack
+};
+
+// The state of step item n as "current", "passed" or "pending".
+QString stepState(QWidget *window, int n)
+{
+    QWidget *item = window->findChild<QWidget *>(QStringLiteral("stepItem%1").arg(n));
+    if (!item)
+        return QStringLiteral("missing");
+    auto *text = item->findChild<QLabel *>(QStringLiteral("stepText"));
+    if (!text->isEnabled())
+        return QStringLiteral("pending");
+    return text->font().bold() ? QStringLiteral("current") : QStringLiteral("passed");
+}
+
+QStringList stepStates(QWidget *window, int count)
+{
+    QStringList out;
+    for (int n = 1; n <= count; ++n)
+        out << stepState(window, n);
+    return out;
+}
+
+QPushButton *nextOf(QWidget *page)
+{
+    return page->findChild<QPushButton *>(QStringLiteral("nextButton"));
+}
+
+} // namespace
+
+class TestWizardFrame : public QObject
+{
+    Q_OBJECT
+private slots:
+    void init();
+    void cleanup();
+
+    void buttonTexts_data();
+    void buttonTexts();
+    void stepGrouping();
+    void switchOrder();
+    void onlyCurrentPageReachesWindow();
+    void nestedSwitchWins();
+    void lastPageFinishesOnce();
+    void restartOnDeviceError();
+    void restartOnInterfaceChange();
+    void restartCutsOnlyDeclaredSignals();
+    void fatalErrorCodeInBox();
+    void closeTable_data();
+    void closeTable();
+    void closeRunsOnce();
+    void stationEventsDuringCloseKeepIt();
+    void closeStopsPageChains();
+    void closeReleasesWifiFirst();
+    void destructionOrder();
+    void linkTargetsFromSettings();
+    void grantErrorSurvivesPageSwitch();
+};
+
+void TestWizardFrame::init()
+{
+    QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
+}
+
+void TestWizardFrame::cleanup()
+{
+    setLinkTargets(defaultCatalogueLinks());
+    QTRY_VERIFY(QApplication::topLevelWidgets().isEmpty());
+}
+
+void TestWizardFrame::buttonTexts_data()
+{
+    QTest::addColumn<int>("hint");
+    QTest::addColumn<QString>("next");
+    QTest::addColumn<QString>("finish");
+    QTest::addColumn<QString>("plain");
+    QTest::newRow("classic") << 0 << "&Next >"
+                             << "&Finish"
+                             << "Next";
+    QTest::newRow("modern") << 1 << "&Next >"
+                            << "&Finish"
+                            << "Next";
+    QTest::newRow("mac") << 2 << "Continue"
+                         << "Done"
+                         << "Continue";
+    QTest::newRow("aero") << 3 << "&Next"
+                          << "&Finish"
+                          << "Next";
+}
+
+// Guards against the wrong button texts per style and a first page that keeps the finish text
+// once a second page is added.
+void TestWizardFrame::buttonTexts()
+{
+    QFETCH(int, hint);
+    QFETCH(QString, next);
+    QFETCH(QString, finish);
+    QFETCH(QString, plain);
+    QApplication::setStyle(new WizardStyleProxy(hint));
+    Frame f(1);
+    QCOMPARE(nextOf(f.pages[0])->text(), finish);
+    auto *second = new FakePage(QStringLiteral("p1"), &f.events);
+    f.wizard->addPage(second, QString());
+    QCOMPARE(nextOf(f.pages[0])->text(), next);
+    QCOMPARE(f.pages[0]->nextButtonPlainText(), plain);
+    QCOMPARE(nextOf(second)->text(), finish);
+    QCOMPARE(f.pages[0]->findChild<QPushButton *>(QStringLiteral("cancelButton")), nullptr);
+
+    FakePage bare(QStringLiteral("bare"), &f.events, false);
+    QCOMPARE(bare.nextButtonPlainText(), QString());
+    QCOMPARE(nextOf(&bare), nullptr);
+}
+
+// Guards against two pages of one step getting two bar entries, and wrong marks.
+void TestWizardFrame::stepGrouping()
+{
+    Frame f(4, {QString(), QStringLiteral("One"), QStringLiteral("Two"), QStringLiteral("One")});
+    QVERIFY(f.wizard->findChild<QWidget *>(QStringLiteral("stepItem2")));
+    QCOMPARE(f.wizard->findChild<QWidget *>(QStringLiteral("stepItem3")), nullptr);
+    f.wizard->show();
+    QCOMPARE(stepStates(f.wizard.get(), 2), (QStringList{"pending", "pending"}));
+    f.wizard->setCurrentIndex(2);
+    QCOMPARE(stepStates(f.wizard.get(), 2), (QStringList{"passed", "current"}));
+    f.wizard->setCurrentIndex(3);
+    QCOMPARE(stepStates(f.wizard.get(), 2), (QStringList{"current", "pending"}));
+    f.wizard->setCurrentIndex(0); // no step: the bar stays as it was
+    QCOMPARE(stepStates(f.wizard.get(), 2), (QStringList{"current", "pending"}));
+}
+
+// Guards against a page shown before it is initialised or initialised before it is connected.
+void TestWizardFrame::switchOrder()
+{
+    Frame f(2, {QStringLiteral("One"), QStringLiteral("Two")});
+    f.wizard->show();
+    f.wizard->setCurrentWidget(f.pages[1]);
+    QCOMPARE(f.events, (QStringList{"init:p0 shown=0 connected=1", "init:p1 shown=0 connected=1"}));
+    QCOMPARE(f.wizard->currentPage(), f.pages[1]);
+    QVERIFY(f.wizard->isVisible());
+}
+
+// Guards against a page left behind that still moves the window.
+void TestWizardFrame::onlyCurrentPageReachesWindow()
+{
+    Frame f(3);
+    f.wizard->show();
+    f.wizard->setCurrentIndex(1);
+    emit f.pages[0]->goToNextPage();
+    emit f.pages[0]->goToPage(f.pages[0]);
+    QCOMPARE(f.wizard->currentPage(), f.pages[1]);
+    emit f.pages[1]->goToNextPage();
+    QCOMPARE(f.wizard->currentPage(), f.pages[2]);
+}
+
+// Guards against an outer switch that sets the stack back after the page it initialised asked
+// for another page, leaving two pages connected.
+void TestWizardFrame::nestedSwitchWins()
+{
+    Frame f(3);
+    f.wizard->show();
+    f.pages[1]->jumpTo = f.pages[2];
+    f.wizard->setCurrentIndex(1);
+    QCOMPARE(f.wizard->currentPage(), f.pages[2]);
+    emit f.pages[1]->goToPage(f.pages[0]);
+    QCOMPARE(f.wizard->currentPage(), f.pages[2]);
+    emit f.pages[2]->goToPage(f.pages[0]);
+    QCOMPARE(f.wizard->currentPage(), f.pages[0]);
+}
+
+// Guards against a finish run twice by a second press of the last page's Next.
+void TestWizardFrame::lastPageFinishesOnce()
+{
+    Frame f(2);
+    QSignalSpy quit(f.wizard.get(), &OrvalonWizard::quitApp);
+    f.wizard->show();
+    QTest::mouseClick(nextOf(f.pages[0]), Qt::LeftButton);
+    QCOMPARE(f.wizard->currentPage(), f.pages[1]);
+    QTest::mouseClick(nextOf(f.pages[1]), Qt::LeftButton);
+    QTest::mouseClick(nextOf(f.pages[1]), Qt::LeftButton);
+    QCOMPARE(f.events.filter(QStringLiteral("finish:")), QStringList{"finish:p1"});
+    QCOMPARE(quit.count(), 1); // the identity was never read: at once
+}
+
+// Guards against a station loss that leaves the page on screen, the manager deaf, or the step
+// bar on the old step.
+void TestWizardFrame::restartOnDeviceError()
+{
+    Frame f(3, {QString(), QStringLiteral("One"), QStringLiteral("Two")});
+    f.wizard->show();
+    f.wizard->setCurrentIndex(2);
+    QCOMPARE(stepStates(f.wizard.get(), 2), (QStringList{"passed", "current"}));
+    f.events.clear();
+
+    f.dm()->setDeviceError(false, 0);
+    QCOMPARE(f.answers.count(QStringLiteral("Station lost")), 1);
+    QCOMPARE(f.answers.last().icon, QMessageBox::Information);
+    QCOMPARE(f.events, (QStringList{"end:p2", "showError(0,0)", "init:p1 shown=0 connected=1"}));
+    QCOMPARE(f.wizard->currentPage(), f.pages[1]);
+    QCOMPARE(stepStates(f.wizard.get(), 2), (QStringList{"current", "pending"}));
+
+    // Re-armed: the worker's report path and the window's link are back.
+    f.events.clear();
+    emit f.dm()->privateDeviceError(false, 0);
+    QCOMPARE(f.answers.count(QStringLiteral("Station lost")), 2);
+    QCOMPARE(f.events.filter(QStringLiteral("init:")).size(), 1);
+}
+
+// Guards against an interface change that shows a box or initialises instead of
+// re-initialising.
+void TestWizardFrame::restartOnInterfaceChange()
+{
+    Frame f(3);
+    f.wizard->show();
+    f.wizard->setCurrentIndex(2);
+    f.events.clear();
+    f.dm()->setNetwInterfaceChanged();
+    QCOMPARE(f.answers.shown().size(), 0);
+    QCOMPARE(f.events, (QStringList{"end:p2", "reinit:p1", "init:p1 shown=0 connected=1"}));
+    QCOMPARE(f.wizard->currentPage(), f.pages[1]);
+}
+
+// Guards against a restart that cuts the managers' base-class signals (destroyed(), the
+// worker's finished()) along with the ones they declare.
+void TestWizardFrame::restartCutsOnlyDeclaredSignals()
+{
+    Frame f(3);
+    f.wizard->show();
+    QObject watcher;
+    DeviceManager *dm = f.dm();
+    ApiManager *api = f.wizard->apiManager();
+    const auto nothing = [] {};
+    QList<QMetaObject::Connection> kept{
+        QObject::connect(dm, &QObject::destroyed, &watcher, nothing),
+        QObject::connect(dm, &QThread::finished, &watcher, nothing),
+        QObject::connect(api, &QObject::destroyed, &watcher, nothing),
+    };
+    QList<QMetaObject::Connection> cut{
+        QObject::connect(dm, &DeviceManager::deviceConnected, &watcher, nothing),
+        QObject::connect(dm, &DeviceManager::wifiInitOK, &watcher, nothing),
+        QObject::connect(api, &ApiManager::completed, &watcher, nothing),
+        QObject::connect(api, &ApiManager::accessTokenProcessed, &watcher, nothing),
+        QObject::connect(api, &QNetworkAccessManager::finished, &watcher, nothing),
+    };
+    dm->setDeviceError(false, 0);
+    QCOMPARE(f.wizard->currentPage(), f.pages[1]);
+    for (int i = 0; i < kept.size(); ++i)
+        QVERIFY2(QObject::disconnect(kept[i]), qPrintable(QString::number(i)));
+    for (int i = 0; i < cut.size(); ++i)
+        QVERIFY2(!QObject::disconnect(cut[i]), qPrintable(QString::number(i)));
+}
+
+// Guards against the code's bytes shown the wrong way round, and against a station loss held
+// during the fatal box that restarts the setup instead of letting it close.
+void TestWizardFrame::fatalErrorCodeInBox()
+{
+    WizardFixture f;
+    QSignalSpy quit(f.wizard.get(), &OrvalonWizard::quitApp);
+    f.answers.answer(QStringLiteral("internal error"), QMessageBox::Ok,
+                     [&f] { f.postStationLoss(); });
+    f.wizard->show();
+    f.devices()->setDeviceError(true, 0x0102);
+    QCOMPARE(f.answers.shown().size(), 1);
+    QVERIFY2(f.answers.last().text.contains(QStringLiteral("internal error number 2/1 occurred")),
+             qPrintable(f.answers.last().text));
+    QCOMPARE(f.answers.last().icon, QMessageBox::Critical);
+    QCOMPARE(f.answers.last().title, QString::fromUtf8(uiText(MsgWizardTitle)));
+    QCOMPARE(quit.count(), 1);
+    QCOMPARE(f.wizard->currentPage(), &f.wizard->welcomePage);
+}
+
+void TestWizardFrame::closeTable_data()
+{
+    QTest::addColumn<bool>("identify");
+    QTest::addColumn<bool>("hang");
+    QTest::addColumn<bool>("byCloseEvent");
+    QTest::addColumn<int>("waitMs");
+    QTest::newRow("id-never-read") << false << false << false << 60000;
+    QTest::newRow("upload-answered") << true << false << false << 60000;
+    QTest::newRow("no-answer") << true << true << false << 300;
+    QTest::newRow("close-event") << true << false << true << 60000;
+}
+
+// Guards against a close that waits with nothing sent, quits before the upload's answer, or
+// never quits when the answer does not come; and a window that closes under the upload.
+void TestWizardFrame::closeTable()
+{
+    QFETCH(bool, identify);
+    QFETCH(bool, hang);
+    QFETCH(bool, byCloseEvent);
+    QFETCH(int, waitMs);
+    Frame f(2);
+    OrvalonWizard::Timings t = WizardFixture::testTimings();
+    t.closeWaitMs = waitMs;
+    f.wizard->setTimings(t);
+    if (hang) {
+        FakeCloud::Script s;
+        s.hang = true;
+        f.cloud.setScript("/api/storestats", s);
+    }
+    f.wizard->show();
+    if (identify)
+        QVERIFY(f.identify());
+    QSignalSpy quit(f.wizard.get(), &OrvalonWizard::quitApp);
+
+    if (byCloseEvent) {
+        QVERIFY(!f.wizard->close());
+        QVERIFY(f.wizard->isVisible());
+    } else {
+        f.wizard->quitRequest();
+    }
+    QVERIFY(f.wizard->isClosing());
+    if (!identify) {
+        QCOMPARE(quit.count(), 1);
+        QCOMPARE(f.storeStatsRequests(), 0);
+        return;
+    }
+    QCOMPARE(quit.count(), 0);
+    QVERIFY(quit.wait(10000));
+    QCOMPARE(quit.count(), 1);
+    QCOMPARE(f.storeStatsRequests(), 1);
+    // The statistics arrived, the window's own "System" record among them.
+    const QVariantList records =
+        FakeCloud::decodeStatsLog(
+            f.cloud.requestsTo("/api/storestats").first().form.value(QStringLiteral("log")))
+            .toList();
+    QVERIFY(std::any_of(records.begin(), records.end(),
+                        [](const QVariant &r) { return r.toMap().contains(LogKey::System); }));
+}
+
+// Guards against a second close request that sends the statistics again or restarts the wait.
+void TestWizardFrame::closeRunsOnce()
+{
+    Frame f(2);
+    FakeCloud::Script s;
+    s.hang = true;
+    f.cloud.setScript("/api/storestats", s);
+    OrvalonWizard::Timings t = WizardFixture::testTimings();
+    t.closeWaitMs = 2000;
+    f.wizard->setTimings(t);
+    f.wizard->show();
+    QVERIFY(f.identify());
+    QSignalSpy quit(f.wizard.get(), &OrvalonWizard::quitApp);
+    f.wizard->quitRequest();
+    QTRY_COMPARE(f.storeStatsRequests(), 1);
+    const int left = f.wizard->closeWaitTimer()->remainingTime();
+    f.wizard->quitRequest();
+    f.wizard->close();
+    QVERIFY(f.wizard->closeWaitTimer()->remainingTime() <= left);
+    QVERIFY(quit.wait(10000));
+    QCOMPARE(quit.count(), 1);
+    QCOMPARE(f.storeStatsRequests(), 1);
+}
+
+// Guards against a station loss, an interface change or a fatal error's aftermath during the
+// close wait that restarts the setup or cuts the close's link to the upload's answer.
+void TestWizardFrame::stationEventsDuringCloseKeepIt()
+{
+    Frame f(3);
+    OrvalonWizard::Timings t = WizardFixture::testTimings();
+    t.closeWaitMs = 60000; // only the upload's answer can end the close in time
+    f.wizard->setTimings(t);
+    f.wizard->show();
+    f.wizard->setCurrentIndex(2);
+    QVERIFY(f.identify());
+    QSignalSpy quit(f.wizard.get(), &OrvalonWizard::quitApp);
+    f.events.clear();
+    f.wizard->quitRequest();
+    f.dm()->setDeviceError(false, 0);
+    f.dm()->setNetwInterfaceChanged();
+    QVERIFY(quit.wait(10000));
+    QCOMPARE(f.answers.shown().size(), 0);
+    QCOMPARE(f.events, QStringList{"end:p2"});
+    QCOMPARE(f.wizard->currentPage(), f.pages[2]);
+}
+
+// Guards against a page whose request chain or result slot goes on during the close: its next
+// request would abandon the statistics upload, and the upload's answer is not its result.
+void TestWizardFrame::closeStopsPageChains()
+{
+    Frame f(2);
+    OrvalonWizard::Timings t = WizardFixture::testTimings();
+    t.closeWaitMs = 60000;
+    f.wizard->setTimings(t);
+    f.wizard->show();
+    QVERIFY(f.identify());
+    f.pages[0]->startChain(f.wizard->apiManager());
+    QTRY_VERIFY(f.pages[0]->results >= 2);
+    // Close just after a result, while the page's next request is due.
+    QSignalSpy result(f.wizard->apiManager(), &ApiManager::completed);
+    QVERIFY(result.wait(10000));
+    QSignalSpy quit(f.wizard.get(), &OrvalonWizard::quitApp);
+    const int results = f.pages[0]->results;
+    f.wizard->quitRequest();
+    const qsizetype before = f.cloud.requests().size();
+    QVERIFY(quit.wait(10000));
+    QCOMPARE(f.pages[0]->results, results);
+    const QList<FakeCloud::Request> all = f.cloud.requests();
+    for (qsizetype i = before; i < all.size(); ++i)
+        QVERIFY2(!all[i].path.contains("ping"), all[i].path.constData());
+    QCOMPARE(f.storeStatsRequests(), 1);
+}
+
+// Guards against a close that disconnects the station before its Wi-Fi was released.
+void TestWizardFrame::closeReleasesWifiFirst()
+{
+    Frame f(2);
+    f.wizard->show();
+    QVERIFY(f.identify());
+    QSignalSpy config(f.dm(), &DeviceManager::netwFoundConfig);
+    f.dm()->getNetwConfig();
+    QVERIFY(DeviceManagerFixture::waitFor(config));
+    QVERIFY(waitUntil([&f] { return !f.dm()->isRunning(); }, 10000));
+    QSignalSpy wifi(f.dm(), &DeviceManager::wifiInitOK);
+    f.dm()->wifiInit();
+    QVERIFY(DeviceManagerFixture::waitFor(wifi));
+    QVERIFY(waitUntil([&f] { return !f.dm()->isRunning(); }, 10000));
+    QVERIFY(f.dm()->isWifiInitialised());
+
+    OrvalonWizard::Timings t = WizardFixture::testTimings();
+    t.releaseWaitMs = 60000; // only wifiReleaseOK() can end the close in time
+    f.wizard->setTimings(t);
+    QSignalSpy released(f.dm(), &DeviceManager::wifiReleaseOK);
+    QSignalSpy quit(f.wizard.get(), &OrvalonWizard::quitApp);
+    f.wizard->quitRequest();
+    QVERIFY(quit.wait(10000));
+    QCOMPARE(released.count(), 1);
+    QCOMPARE(f.station.count(0x0038), 1u);
+    QVERIFY(!f.dm()->isConnected());
+}
+
+// Guards against the log and the registry going before the DeviceManager whose worker writes
+// into them.
+void TestWizardFrame::destructionOrder()
+{
+    auto f = std::make_unique<Frame>(1);
+    QStringList gone;
+    QObject::connect(f->dm(), &QObject::destroyed, [&gone] { gone << QStringLiteral("devices"); });
+    QObject::connect(f->wizard->statistics(), &QObject::destroyed,
+                     [&gone] { gone << QStringLiteral("log"); });
+    QObject::connect(f->wizard->modules(), &QObject::destroyed,
+                     [&gone] { gone << QStringLiteral("registry"); });
+    f.reset();
+    QCOMPARE(gone.first(), QStringLiteral("devices"));
+    QCOMPARE(gone.size(), 3);
+}
+
+// Guards against links in the texts that point at the built-in targets instead of this
+// deployment's.
+void TestWizardFrame::linkTargetsFromSettings()
+{
+    FakeCloud cloud;
+    QVERIFY(cloud.listen());
+    DeploymentSettings settings = cloud.clientSettings();
+    settings.supportUrl = QStringLiteral("https://help.example.test/station");
+    settings.webAppHost = QStringLiteral("web.example.test");
+    WizardServices services = WizardFixture::testServices(cloud);
+    delete services.api;
+    services.api = new ApiManager(settings);
+    QStringList events;
+    TestWizard w(services, &events);
+    QVERIFY(QString::fromUtf8(uiText(MessageId(52))).contains(settings.supportUrl));
+    bool webApp = false;
+    for (int row = 1; row <= MessageCount; ++row)
+        webApp = webApp || QString::fromUtf8(uiText(MessageId(row))).contains(webAppUrl(settings));
+    QVERIFY(webApp);
+}
+
+// Guards against a page switch that cuts the concrete window's own links to a page (the
+// connection page's refused grant) along with the page's three signals.
+void TestWizardFrame::grantErrorSurvivesPageSwitch()
+{
+    WizardFixture f;
+    QSignalSpy quit(f.wizard.get(), &OrvalonWizard::quitApp);
+    f.wizard->show();
+    f.wizard->setCurrentWidget(&f.wizard->connectionPage);
+    f.wizard->setCurrentWidget(&f.wizard->wifiPage);
+    emit f.wizard->connectionPage.deviceGrantError();
+    QCOMPARE(f.answers.shown().size(), 1);
+    QCOMPARE(f.answers.last().text, QString::fromUtf8(uiText(MessageId(26))));
+    QCOMPARE(quit.count(), 1);
+}
+
+QTEST_MAIN(TestWizardFrame)
+#include "tst_wizardframe.moc"

@@ -1,0 +1,51 @@
+#include "NavigationItem.h"
+
+#include <QFont>
+#include <QHBoxLayout>
+
+NavigationItem::NavigationItem(const QString &text, const QString &pendingIconPath,
+                               const QString &activeIconPath, QWidget *parent)
+    : QWidget(parent), textLabel(new QLabel(text, this)), iconLabel(new QLabel(this)),
+      pendingIcon(pendingIconPath), activeIcon(activeIconPath)
+{
+    textLabel->setObjectName(QStringLiteral("stepText"));
+    iconLabel->setObjectName(QStringLiteral("stepIcon"));
+    iconLabel->setFixedSize(24, 24);
+    iconLabel->setScaledContents(true);
+
+    auto *row = new QHBoxLayout(this);
+    row->addWidget(iconLabel, 0, Qt::AlignRight | Qt::AlignVCenter);
+    row->addWidget(textLabel, 1, Qt::AlignLeft | Qt::AlignVCenter);
+    row->setContentsMargins(20, 7, 20, 10);
+    setFixedSize(200, 40);
+    setPending();
+}
+
+void NavigationItem::setPending()
+{
+    mark(false, QFont::Normal, pendingIcon);
+}
+
+void NavigationItem::setCurrent()
+{
+    mark(true, QFont::Bold, activeIcon);
+}
+
+void NavigationItem::setPassed()
+{
+    mark(true, QFont::Normal, activeIcon);
+}
+
+bool NavigationItem::hasText(const QString &name) const
+{
+    return textLabel->text() == name;
+}
+
+void NavigationItem::mark(bool enabled, QFont::Weight weight, const QPixmap &icon)
+{
+    textLabel->setEnabled(enabled);
+    QFont font = textLabel->font();
+    font.setWeight(weight);
+    textLabel->setFont(font);
+    iconLabel->setPixmap(icon);
+}

@@ -1,0 +1,353 @@
+#include "OrvalonWizard.h"
+
+#include <QCloseEvent>
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QIcon>
+#include <QMetaMethod>
+#include <QStackedWidget>
+#include <QTimer>
+#include <QVBoxLayout>
+
+#include "ApiManager.h"
+#include "BuildSettings.h"
+#include "DeviceManager.h"
+#include "LogKey.h"
+#include "LogManager.h"
+#include "MessageCatalogue.h"
+#include "ModulesManager.h"
+#include "NavigationItem.h"
+#include "WizardPage.h"
+
+QIcon appIcon()
+{
+    return QIcon(QStringLiteral(":/resources/HBQAppIcon.png"));
+}
+
+namespace {
+
+// Cuts every connection of the signals the class mo declares itself (not those of its base
+// classes, such as destroyed() or QThread::finished(), which the object relies on).
+void cutDeclaredSignals(QObject *sender, const QMetaObject &mo)
+{
+    for (int i = mo.methodOffset(); i < mo.methodCount(); ++i) {
+        const QMetaMethod method = mo.method(i);
+        if (method.methodType() == QMetaMethod::Signal)
+            QObject::disconnect(sender, method, nullptr, QMetaMethod());
+    }
+}
+
+} // namespace
+
+OrvalonWizard::OrvalonWizard(const QString &appName, const QString &title, WizardServices services,
+                             QWidget *parent)
+    : QWidget(parent)
+{
+    services = WizardServices::withDefaults(services, appName);
+    api = services.api;
+    logManager = services.logManager;
+    modulesManager = services.modulesManager;
+    deviceManager = services.deviceManager;
+    api->setParent(this);
+    logManager->setParent(this);
+    modulesManager->setParent(this);
+    deviceManager->setParent(this);
+
+    logManager->log(LogKey::System, osVersionText());
+
+    // The texts' links point where this deployment says, before any page shows one.
+    const DeploymentSettings &settings = api->settings();
+    setLinkTargets(CatalogueLinks{settings.supportUrl, webAppUrl(settings), settings.signupUrl});
+
+    pageStack = new QStackedWidget(this);
+    pageStack->setObjectName(QStringLiteral("pageStack"));
+    steps = new QList<StepEntry>;
+    stepBar = new QHBoxLayout;
+    auto *line = new QFrame(this);
+    line->setFrameShape(QFrame::HLine);
+    line->setFrameShadow(QFrame::Sunken);
+
+    auto *main = new QVBoxLayout;
+    main->addLayout(stepBar, 0);
+    main->addWidget(line, 0);
+    main->addWidget(pageStack, 1);
+    main->setContentsMargins(0, 5, 0, 0);
+
+    setWindowTitle(title);
+    setWindowIcon(appIcon());
+    setLayout(main);
+
+    connectDevice();
+}
+
+OrvalonWizard::~OrvalonWizard()
+{
+    // Pages first (they hold pointers to the services), then DeviceManager, whose worker
+    // writes into the log and the registry, then the rest.
+    delete pageStack;
+    pageStack = nullptr;
+    connectedPage = nullptr;
+    delete deviceManager;
+    deviceManager = nullptr;
+    delete api;
+    api = nullptr;
+    delete modulesManager;
+    modulesManager = nullptr;
+    delete logManager;
+    logManager = nullptr;
+    delete steps;
+    steps = nullptr;
+}
+
+void OrvalonWizard::setTimings(const Timings &t)
+{
+    timings = t;
+}
+
+WizardPage *OrvalonWizard::currentPage() const
+{
+    return qobject_cast<WizardPage *>(pageStack->currentWidget());
+}
+
+int OrvalonWizard::addPage(WizardPage *page, const QString &stepName)
+{
+    if (pageStack->count() > 0) {
+        if (auto *last = qobject_cast<WizardPage *>(pageStack->widget(pageStack->count() - 1)))
+            last->setNextButtonText();
+    } else {
+        connectPage(page);
+    }
+    page->setFinishButtonText();
+    const int index = pageStack->addWidget(page);
+    if (stepName.isEmpty())
+        return index;
+
+    for (StepEntry &entry : *steps) {
+        if (entry.item->hasText(stepName)) {
+            entry.pages.append(index);
+            return index;
+        }
+    }
+    const QString n = QString::number(steps->size() + 1);
+    auto *item =
+        new NavigationItem(stepName, QStringLiteral(":/resources/Step%1_Blue_Empty.png").arg(n),
+                           QStringLiteral(":/resources/Step%1_Blue.png").arg(n));
+    item->setObjectName(QStringLiteral("stepItem") + n);
+    steps->append(StepEntry{item, {index}});
+    stepBar->addWidget(item, 0, Qt::AlignHCenter);
+    return index;
+}
+
+void OrvalonWizard::preparePage(int index)
+{
+    auto *page = qobject_cast<WizardPage *>(pageStack->widget(index));
+    if (!page)
+        return;
+    connectPage(page);
+
+    int current = -1;
+    for (int i = 0; i < steps->size() && current < 0; ++i)
+        if (steps->at(i).pages.contains(index))
+            current = i;
+    if (current < 0)
+        return;
+    for (int i = 0; i < steps->size(); ++i) {
+        NavigationItem *item = steps->at(i).item;
+        if (i < current)
+            item->setPassed();
+        else if (i == current)
+            item->setCurrent();
+        else
+            item->setPending();
+    }
+}
+
+void OrvalonWizard::setCurrentIndex(int index)
+{
+    switchTo(index, false);
+}
+
+void OrvalonWizard::setCurrentWidget(WizardPage *widget)
+{
+    switchTo(pageStack->indexOf(widget), false);
+}
+
+void OrvalonWizard::show()
+{
+    if (pageStack->count() > 0)
+        switchTo(0, false);
+    QWidget::show();
+}
+
+void OrvalonWizard::quitRequest()
+{
+    // The close runs once: a second request would send the statistics again and restart the
+    // wait.
+    if (closing)
+        return;
+    closing = true;
+    closeStage = CloseStage::Upload;
+
+    // The page's chains stop here: none of its results is acted on, and no page result slot
+    // stays on the cloud client, since each client method abandons the one in flight and the
+    // upload must not be abandoned.
+    if (WizardPage *page = currentPage())
+        page->endVisit();
+    disconnect(api, &ApiManager::completed, nullptr, nullptr);
+    connect(api, &ApiManager::completed, this, &OrvalonWizard::continueClose);
+
+    if (!closeTimer) {
+        closeTimer = new QTimer(this);
+        closeTimer->setSingleShot(true);
+    }
+    disconnect(closeTimer, &QTimer::timeout, this, nullptr);
+    connect(closeTimer, &QTimer::timeout, this, &OrvalonWizard::continueClose);
+    closeTimer->stop();
+    closeTimer->start(timings.closeWaitMs);
+
+    const int rc =
+        logManager->commit(deviceManager->deviceId(true), deviceManager->deviceSecret(true), api);
+    if (rc != 0)
+        continueClose();
+}
+
+void OrvalonWizard::closeEvent(QCloseEvent *event)
+{
+    event->ignore();
+    quitRequest();
+}
+
+void OrvalonWizard::deviceError()
+{
+    restart(true);
+}
+
+void OrvalonWizard::netwInterfaceChange()
+{
+    restart(false);
+}
+
+void OrvalonWizard::fatalError(int my_errno)
+{
+    // From here on a station loss or interface change neither restarts nor cuts the close.
+    fatal = true;
+    showError(true, my_errno);
+    quitRequest();
+}
+
+void OrvalonWizard::nextPageRequest()
+{
+    if (closing)
+        return;
+    const int current = pageStack->currentIndex();
+    if (current + 1 == pageStack->count()) {
+        finishWizard(currentPage());
+        quitRequest();
+    } else {
+        switchTo(current + 1, false);
+    }
+}
+
+void OrvalonWizard::continueClose()
+{
+    if (closeStage != CloseStage::Upload)
+        return;
+    closeStage = CloseStage::Release;
+    closeTimer->stop();
+    disconnect(closeTimer, &QTimer::timeout, this, nullptr);
+    disconnect(api, &ApiManager::completed, this, nullptr);
+
+    // disconnectDevice() aborts whatever is in flight, so the Wi-Fi release is awaited first
+    // (with a bound: the station may be gone or refuse it).
+    if (deviceManager->isWifiInitialised()) {
+        connect(deviceManager, &DeviceManager::wifiReleaseOK, this, &OrvalonWizard::finishClose,
+                Qt::UniqueConnection);
+        connect(closeTimer, &QTimer::timeout, this, &OrvalonWizard::finishClose);
+        closeTimer->start(timings.releaseWaitMs);
+        deviceManager->wifiRelease();
+        return;
+    }
+    finishClose();
+}
+
+void OrvalonWizard::finishClose()
+{
+    if (closeStage != CloseStage::Release)
+        return;
+    closeStage = CloseStage::Done;
+    closeTimer->stop();
+    disconnect(closeTimer, &QTimer::timeout, this, nullptr);
+    disconnect(deviceManager, &DeviceManager::wifiReleaseOK, this, nullptr);
+    deviceManager->disconnectDevice();
+    emit quitApp();
+}
+
+void OrvalonWizard::switchTo(int index, bool reinitialize)
+{
+    // No page starts a visit once closing: its requests would abandon the statistics upload.
+    if (closing || index < 0 || index >= pageStack->count())
+        return;
+    auto *page = qobject_cast<WizardPage *>(pageStack->widget(index));
+    if (!page)
+        return;
+    // A page may ask for another page from inside its initializePage(): that later switch
+    // has then shown its page, and this one must not set the stack back.
+    const quint64 generation = ++switchGeneration;
+    preparePage(index);
+    if (reinitialize)
+        page->reinitializePage();
+    else
+        page->initializePage();
+    if (generation == switchGeneration && !closing)
+        pageStack->setCurrentIndex(index);
+}
+
+void OrvalonWizard::restart(bool withBox)
+{
+    // Once the close has begun (or a fatal error started it), it runs to its end.
+    if (closing || fatal)
+        return;
+    cutServices();
+    if (connectedPage)
+        connectedPage->endVisit();
+    if (withBox)
+        showError(false, 0);
+    deviceManager->resetSignalState();
+    connectDevice();
+    switchTo(pageStack->indexOf(restartPage()), !withBox);
+}
+
+void OrvalonWizard::cutServices()
+{
+    cutDeclaredSignals(deviceManager, DeviceManager::staticMetaObject);
+    cutDeclaredSignals(api, ApiManager::staticMetaObject);
+    disconnect(api, &QNetworkAccessManager::finished, nullptr, nullptr);
+}
+
+void OrvalonWizard::connectDevice()
+{
+    connect(deviceManager, &DeviceManager::deviceError, this, &OrvalonWizard::deviceError,
+            Qt::UniqueConnection);
+    connect(deviceManager, &DeviceManager::netwInterfaceChange, this,
+            &OrvalonWizard::netwInterfaceChange, Qt::UniqueConnection);
+    connect(deviceManager, &DeviceManager::fatalError, this, &OrvalonWizard::fatalError,
+            Qt::UniqueConnection);
+}
+
+void OrvalonWizard::connectPage(WizardPage *page)
+{
+    // Only the three signals: a concrete window's own links to a page (the connection page's
+    // grant error) outlive the page's visits.
+    if (connectedPage && connectedPage != page) {
+        disconnect(connectedPage, &WizardPage::goToNextPage, this, nullptr);
+        disconnect(connectedPage, &WizardPage::goToPage, this, nullptr);
+        disconnect(connectedPage, &WizardPage::requestQuit, this, nullptr);
+    }
+    connectedPage = page;
+    connect(page, &WizardPage::goToNextPage, this, &OrvalonWizard::nextPageRequest,
+            Qt::UniqueConnection);
+    connect(page, &WizardPage::goToPage, this, &OrvalonWizard::setCurrentWidget,
+            Qt::UniqueConnection);
+    connect(page, &WizardPage::requestQuit, this, &OrvalonWizard::quitRequest,
+            Qt::UniqueConnection);
+}

@@ -1,0 +1,90 @@
+#include "SafeMessageBox.h"
+
+#include "DeviceManager.h"
+
+namespace {
+
+SafeMessageBox::Runner &currentRunner()
+{
+    static SafeMessageBox::Runner runner;
+    return runner;
+}
+
+int runModally(SafeMessageBox &box)
+{
+    return box.QMessageBox::exec();
+}
+
+// The one guarded run of every box: the station's restart signals are held while the box is
+// open and delivered as it closes. held tells whether one was delivered.
+int runGuarded(SafeMessageBox &box, DeviceManager *deviceManager, bool *held)
+{
+    if (deviceManager)
+        deviceManager->deferSignals(true);
+    const SafeMessageBox::Runner runner = currentRunner();
+    const int result = runner ? runner(box) : runModally(box);
+    *held = deviceManager && deviceManager->deferSignals(false);
+    return result;
+}
+
+int staticBox(QMessageBox::Icon icon, QWidget *parent, const QString &title, const QString &text,
+              DeviceManager *deviceManager, QMessageBox::StandardButtons buttons,
+              QMessageBox::StandardButton defaultButton)
+{
+    SafeMessageBox box(icon, title, text, deviceManager, buttons, parent);
+    if (defaultButton != QMessageBox::NoButton)
+        box.setDefaultButton(defaultButton);
+    bool held = false;
+    const int pressed = runGuarded(box, deviceManager, &held);
+    return held ? 0 : pressed;
+}
+
+} // namespace
+
+SafeMessageBox::SafeMessageBox(QMessageBox::Icon icon, const QString &title, const QString &text,
+                               DeviceManager *manager, QMessageBox::StandardButtons buttons,
+                               QWidget *parent, Qt::WindowFlags flags)
+    : QMessageBox(icon, title, text, buttons, parent, flags), deviceManager(manager)
+{
+    setObjectName(QStringLiteral("safeMessageBox"));
+}
+
+int SafeMessageBox::exec()
+{
+    bool held = false;
+    const int result = runGuarded(*this, deviceManager, &held);
+    return held ? -1 : result;
+}
+
+int SafeMessageBox::critical(QWidget *parent, const QString &title, const QString &text,
+                             DeviceManager *deviceManager, QMessageBox::StandardButtons buttons,
+                             QMessageBox::StandardButton defaultButton)
+{
+    return staticBox(Critical, parent, title, text, deviceManager, buttons, defaultButton);
+}
+
+int SafeMessageBox::information(QWidget *parent, const QString &title, const QString &text,
+                                DeviceManager *deviceManager, QMessageBox::StandardButtons buttons,
+                                QMessageBox::StandardButton defaultButton)
+{
+    return staticBox(Information, parent, title, text, deviceManager, buttons, defaultButton);
+}
+
+int SafeMessageBox::question(QWidget *parent, const QString &title, const QString &text,
+                             DeviceManager *deviceManager, QMessageBox::StandardButtons buttons,
+                             QMessageBox::StandardButton defaultButton)
+{
+    return staticBox(Question, parent, title, text, deviceManager, buttons, defaultButton);
+}
+
+int SafeMessageBox::warning(QWidget *parent, const QString &title, const QString &text,
+                            DeviceManager *deviceManager, QMessageBox::StandardButtons buttons,
+                            QMessageBox::StandardButton defaultButton)
+{
+    return staticBox(Warning, parent, title, text, deviceManager, buttons, defaultButton);
+}
+
+void SafeMessageBox::setRunner(Runner runner)
+{
+    currentRunner() = std::move(runner);
+}

@@ -1,0 +1,191 @@
+#include "WizardPage.h"
+
+#include <QCoreApplication>
+#include <QHBoxLayout>
+#include <QLayout>
+#include <QStyle>
+#include <QVBoxLayout>
+
+#include "MyValidator.h"
+#include "OrvalonWizard.h"
+
+namespace {
+
+// The wizard-style values of QStyle::SH_WizardStyle.
+constexpr int MacStyle = 2;
+constexpr int AeroStyle = 3;
+
+QString wizardText(const char *source)
+{
+    return QCoreApplication::translate("QWizard", source);
+}
+
+} // namespace
+
+WizardPage::WizardPage(QWidget *parent)
+    : QWidget(parent), wizardStyle(style()->styleHint(QStyle::SH_WizardStyle, nullptr, this))
+{
+    titleLabel = new QLabel(this);
+    titleLabel->setObjectName(QStringLiteral("titleLabel"));
+    titleLabel->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+    titleLabel->setWordWrap(true);
+
+    nextButton = new QPushButton(this);
+    nextButton->setObjectName(QStringLiteral("nextButton"));
+    setNextButtonText();
+    connect(nextButton, &QPushButton::clicked, this, &WizardPage::nextClicked);
+
+    cancelButton = new QPushButton(wizardText("Cancel"), this);
+    cancelButton->setObjectName(QStringLiteral("cancelButton"));
+    connect(cancelButton, &QPushButton::clicked, this, &WizardPage::exitClicked);
+}
+
+WizardPage::~WizardPage() = default;
+
+void WizardPage::buildLayout(bool withNext, bool withCancel)
+{
+    if (!withNext && nextButton) {
+        disconnect(nextButton, nullptr, this, nullptr);
+        delete nextButton;
+        nextButton = nullptr;
+    }
+    if (!withCancel && cancelButton) {
+        disconnect(cancelButton, nullptr, this, nullptr);
+        delete cancelButton;
+        cancelButton = nullptr;
+    }
+
+    auto *buttons = new QHBoxLayout;
+    if (cancelButton)
+        buttons->addWidget(cancelButton, 0, Qt::AlignLeft | Qt::AlignBottom);
+    buttons->addStretch(1);
+    if (nextButton)
+        buttons->addWidget(nextButton, 0, Qt::AlignRight | Qt::AlignBottom);
+
+    auto *page = new QVBoxLayout;
+    page->addWidget(titleLabel, 0, Qt::AlignTop);
+    page->addLayout(createLayout(), 1);
+    page->addLayout(buttons, 0);
+    setLayout(page);
+}
+
+void WizardPage::setTitle(const QString &text)
+{
+    titleLabel->setText(QStringLiteral("<h2>") + text + QStringLiteral("</h2>"));
+}
+
+void WizardPage::setNextButtonText()
+{
+    if (!nextButton)
+        return;
+    if (wizardStyle == AeroStyle)
+        nextButton->setText(wizardText("&Next"));
+    else if (wizardStyle == MacStyle)
+        nextButton->setText(wizardText("Continue"));
+    else
+        nextButton->setText(wizardText("&Next >"));
+}
+
+void WizardPage::setFinishButtonText()
+{
+    if (!nextButton)
+        return;
+    nextButton->setText(wizardStyle == MacStyle ? wizardText("Done") : wizardText("&Finish"));
+}
+
+QString WizardPage::nextButtonPlainText() const
+{
+    if (!nextButton)
+        return QString();
+    QString text = nextButton->text();
+    text.remove(QLatin1Char('&'));
+    text.remove(QLatin1Char('>'));
+    return text.trimmed();
+}
+
+void WizardPage::setNextValidator(MyValidator *v)
+{
+    if (nextButton && v)
+        connect(v, &MyValidator::changed, nextButton, &QPushButton::setEnabled);
+    nextValidator = v;
+}
+
+void WizardPage::setCancelValidator(MyValidator *v)
+{
+    if (cancelButton && v)
+        connect(v, &MyValidator::changed, cancelButton, &QPushButton::setEnabled);
+    cancelValidator = v;
+}
+
+void WizardPage::connectValidator(MyValidator *v, QWidget *w)
+{
+    if (v && w)
+        connect(v, &MyValidator::changed, w, &QWidget::setEnabled);
+}
+
+void WizardPage::hideNextButton()
+{
+    hideWidget(nextButton);
+}
+
+void WizardPage::showNextButton()
+{
+    showWidget(nextButton);
+}
+
+void WizardPage::hideCancelButton()
+{
+    hideWidget(cancelButton);
+}
+
+void WizardPage::showCancelButton()
+{
+    showWidget(cancelButton);
+}
+
+void WizardPage::hideWidget(QWidget *w)
+{
+    if (w)
+        w->setVisible(false);
+}
+
+void WizardPage::showWidget(QWidget *w)
+{
+    if (w)
+        w->setVisible(true);
+}
+
+void WizardPage::focusNextButton()
+{
+    if (nextButton)
+        nextButton->setFocus(Qt::OtherFocusReason);
+}
+
+OrvalonWizard *WizardPage::wizard() const
+{
+    QWidget *stack = parentWidget();
+    return stack ? qobject_cast<OrvalonWizard *>(stack->parentWidget()) : nullptr;
+}
+
+void WizardPage::initializePage()
+{
+    if (nextValidator)
+        nextValidator->evaluate();
+    if (cancelValidator)
+        cancelValidator->evaluate();
+}
+
+void WizardPage::reinitializePage()
+{
+    initializePage();
+}
+
+void WizardPage::nextClicked()
+{
+    emit goToNextPage();
+}
+
+void WizardPage::exitClicked()
+{
+    emit requestQuit();
+}
