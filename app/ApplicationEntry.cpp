@@ -78,7 +78,11 @@ int runWizardApplication(QApplication &application, const WizardStartup &startup
     auto *wizard = new InstallerWizard(startup.mode, services, nullptr);
     installApplicationMenu(&application, wizard);
     wizard->show();
-    QObject::connect(wizard, &OrvalonWizard::quitApp, &application, &QCoreApplication::quit);
+    // exit(), not quit(): Qt 6's quit() first asks every window to close, and this window
+    // refuses every close event (it starts the orderly close instead), so quit() would be
+    // refused and the event loop would never end.
+    QObject::connect(wizard, &OrvalonWizard::quitApp, &application,
+                     [] { QCoreApplication::exit(0); });
     if (shown)
         shown(*wizard);
     const int rc = application.exec();

@@ -39,7 +39,7 @@ struct WizardStartup
 // organisation names, the toolkit translation, the single-instance lock (its box and 0 when
 // another wizard runs; services are then deleted), the product filter in normal mode, the
 // window built with services (all null: the production ones, made with startup.settings),
-// shown with its first page, quitApp() to the application's quit, then the event loop.
+// shown with its first page, quitApp() to the end of the event loop, then the event loop.
 // shown, when given, runs once the window is shown (before the event loop). Returns the event
 // loop's result.
 //

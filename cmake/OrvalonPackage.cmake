@@ -7,6 +7,7 @@
 #   share/icons/hicolor/<w>x<h>/apps/orvalon-wizard.png  its icon (the window's icon)
 #   share/man/man1/orvalon-wizard.1.gz
 #   share/doc/orvalon-wizard/{copyright,changelog.Debian.gz}
+#   share/lintian/overrides/orvalon-wizard             a false finding of Debian's checker
 
 set(pkg_dir "${PROJECT_SOURCE_DIR}/packaging")
 set(pkg_out "${CMAKE_BINARY_DIR}/packaging")
@@ -43,6 +44,8 @@ add_custom_target(orvalon-package-files ALL DEPENDS ${pkg_generated})
 install(FILES "${pkg_out}/orvalon-wizard.1.gz" DESTINATION share/man/man1)
 install(FILES "${pkg_dir}/debian/copyright" "${pkg_out}/changelog.Debian.gz"
         DESTINATION share/doc/orvalon-wizard)
+install(FILES "${pkg_dir}/debian/lintian-overrides" DESTINATION share/lintian/overrides
+        RENAME orvalon-wizard)
 
 set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME orvalon-wizard)

@@ -15,16 +15,11 @@
 #include "ApplicationEntry.h"
 #include "InstallerWizard.h"
 #include "MessageCatalogue.h"
-#include "SafeMessageBox.h"
+#include "MfgTestPage.h"
 #include "SimSetup.h"
+#include "WizardKit.h"
 
 namespace {
-
-struct Box
-{
-    QString title;
-    QString text;
-};
 
 QString row(int n)
 {
@@ -59,22 +54,18 @@ private:
     // Starts the simulated setup (the window's services run over it).
     SimSetup *simulate(const SimScenario &scenario = SimScenario());
 
-    QList<Box> boxes;
+    std::unique_ptr<BoxAnswers> answers;
     std::unique_ptr<SimSetup> setup; // outlives the window: it goes after it in cleanup()
 };
 
 void TestE2eEntry::init()
 {
-    boxes.clear();
-    SafeMessageBox::setRunner([this](SafeMessageBox &box) {
-        boxes.append({box.windowTitle(), box.text()});
-        return int(QMessageBox::Ok);
-    });
+    answers = std::make_unique<BoxAnswers>();
 }
 
 void TestE2eEntry::cleanup()
 {
-    SafeMessageBox::setRunner(SafeMessageBox::Runner());
+    answers.reset();
     deleteWindows();
     setup.reset();
     setLanguage(EnglishLanguage);
@@ -190,9 +181,9 @@ void TestE2eEntry::secondStartRefusedWithBox()
     first.waitForFinished();
     QCOMPARE(rc, 0);
     QVERIFY(!shown);
-    QCOMPARE(boxes.size(), 1);
-    QCOMPARE(boxes.first().title, row(44));
-    QCOMPARE(boxes.first().text, row(43));
+    QCOMPARE(answers->shown().size(), 1);
+    QCOMPARE(answers->shown().first().title, row(44));
+    QCOMPARE(answers->shown().first().text, row(43));
     for (QWidget *w : QApplication::topLevelWidgets())
         QVERIFY(!qobject_cast<InstallerWizard *>(w));
 }

@@ -8,11 +8,10 @@
 
 #include <memory>
 
-#include "DeviceManagerFixture.h"
 #include "InstallerWizard.h"
 #include "MessageCatalogue.h"
-#include "SafeMessageBox.h"
-#include "SimSetup.h"
+#include "MfgTestPage.h"
+#include "WizardKit.h"
 
 namespace {
 
@@ -21,13 +20,6 @@ QString row(int n)
     return QString::fromUtf8(uiText(MessageId(n)));
 }
 
-struct Box
-{
-    QMessageBox::Icon icon;
-    QString title;
-    QString text;
-};
-
 } // namespace
 
 class TestInstallerWizard : public QObject
@@ -35,7 +27,6 @@ class TestInstallerWizard : public QObject
     Q_OBJECT
 
 private slots:
-    void init();
     void cleanup();
     void pagesAndSteps_data();
     void pagesAndSteps();
@@ -46,47 +37,22 @@ private slots:
 
 private:
     InstallerWizard *makeWindow(int mode);
+    QList<ShownBox> boxes() const { return kit->answers.shown(); }
 
-    QList<Box> boxes;
-    std::unique_ptr<SimSetup> setup;
-    std::unique_ptr<InstallerWizard> window;
+    std::unique_ptr<WizardFixture> kit;
 };
-
-void TestInstallerWizard::init()
-{
-    boxes.clear();
-    SafeMessageBox::setRunner([this](SafeMessageBox &box) {
-        boxes.append({box.icon(), box.windowTitle(), box.text()});
-        return int(QMessageBox::Ok);
-    });
-}
 
 void TestInstallerWizard::cleanup()
 {
-    window.reset(); // before the station it talks to
-    setup.reset();
-    SafeMessageBox::setRunner(SafeMessageBox::Runner());
-    QVERIFY(QApplication::topLevelWidgets().isEmpty() ||
-            std::none_of(QApplication::topLevelWidgets().cbegin(),
-                         QApplication::topLevelWidgets().cend(),
-                         [](QWidget *w) { return w->isVisible(); }));
+    kit.reset();
+    for (QWidget *w : QApplication::topLevelWidgets())
+        QVERIFY2(!w->isVisible(), w->metaObject()->className());
 }
 
 InstallerWizard *TestInstallerWizard::makeWindow(int mode)
 {
-    setup = std::make_unique<SimSetup>(SimScenario());
-    QString error;
-    if (!setup->start(&error)) {
-        qWarning("simulated setup: %s", qPrintable(error));
-        return nullptr;
-    }
-    window = std::make_unique<InstallerWizard>(
-        mode, setup->createServices(DeviceManagerFixture::testTimings()));
-    OrvalonWizard::Timings t;
-    t.closeWaitMs = 2000;
-    t.releaseWaitMs = 300;
-    window->setTimings(t);
-    return window.get();
+    kit = std::make_unique<WizardFixture>(mode);
+    return kit->wizard.get();
 }
 
 void TestInstallerWizard::pagesAndSteps_data()
@@ -153,10 +119,10 @@ void TestInstallerWizard::fatalErrorBox()
 
     emit w->devices()->fatalError(code);
     QTRY_COMPARE_WITH_TIMEOUT(quit.count(), 1, 10000);
-    QCOMPARE(boxes.size(), 1);
-    QCOMPARE(boxes.first().icon, QMessageBox::Critical);
-    QCOMPARE(boxes.first().title, row(MsgWizardTitle));
-    QCOMPARE(boxes.first().text, row(51) + shown + row(52));
+    QCOMPARE(boxes().size(), 1);
+    QCOMPARE(boxes().first().icon, QMessageBox::Critical);
+    QCOMPARE(boxes().first().title, row(MsgWizardTitle));
+    QCOMPARE(boxes().first().text, row(51) + shown + row(52));
 }
 
 // The cloud refused the station: the row-26 box, then the close.
@@ -168,10 +134,10 @@ void TestInstallerWizard::grantRefusedBoxThenClose()
 
     emit w->connectionPage.deviceGrantError();
     QTRY_COMPARE_WITH_TIMEOUT(quit.count(), 1, 10000);
-    QCOMPARE(boxes.size(), 1);
-    QCOMPARE(boxes.first().icon, QMessageBox::Critical);
-    QCOMPARE(boxes.first().title, row(MsgWizardTitle));
-    QCOMPARE(boxes.first().text, row(26));
+    QCOMPARE(boxes().size(), 1);
+    QCOMPARE(boxes().first().icon, QMessageBox::Critical);
+    QCOMPARE(boxes().first().title, row(MsgWizardTitle));
+    QCOMPARE(boxes().first().text, row(26));
 }
 
 // The station was lost: the information box, then the setup starts again at the connection
@@ -185,10 +151,10 @@ void TestInstallerWizard::lostStationBoxThenConnectionPage()
 
     emit w->devices()->deviceError();
     QTRY_COMPARE_WITH_TIMEOUT(w->currentPage(), &w->connectionPage, 10000);
-    QCOMPARE(boxes.size(), 1);
-    QCOMPARE(boxes.first().icon, QMessageBox::Information);
-    QCOMPARE(boxes.first().title, row(MsgWizardTitle));
-    QCOMPARE(boxes.first().text, row(25));
+    QCOMPARE(boxes().size(), 1);
+    QCOMPARE(boxes().first().icon, QMessageBox::Information);
+    QCOMPARE(boxes().first().title, row(MsgWizardTitle));
+    QCOMPARE(boxes().first().text, row(25));
 }
 
 QTEST_MAIN(TestInstallerWizard)

@@ -120,12 +120,116 @@ QByteArray storedWifiConfig()
     return cfg;
 }
 
-SimSetup::SimSetup(const SimScenario &scenario, QObject *parent) : QObject(parent), sim(scenario) {}
+void applyScenario(SimulatedStation &station, FakeCloud &cloud, const SimScenario &scenario)
+{
+    sb_t *sb = station.behaviour();
+    sb_set_hello(sb, 26, kOldFirmware, kStationProduct);
+    static const char serverHost[] = "127.0.0.1";
+    sb_config_set(sb, 2, 0, serverHost, sizeof serverHost);
+    // Two radio modules: an outdoor module (hardware type 2) and a rain gauge (3).
+    const quint8 modules[2][10] = {{0x02, 0x00, 0x00, 0x11, 0x22, 0x33, 2, 0, 0, 0},
+                                   {0x05, 0x00, 0x00, 0x44, 0x55, 0x66, 3, 0, 0, 0}};
+    for (quint8 i = 0; i < 2; i++)
+        sb_config_set(sb, 12, i, modules[i], sizeof modules[i]);
+    sb_scan_clear(sb);
+    for (const SimNetwork &net : simNetworks(scenario))
+        sb_scan_add(sb, quint8(net.ssid.size()), net.ssid.constData(), size_t(net.ssid.size()),
+                    net.security, net.signal);
+    if (scenario.storedWifi) {
+        const QByteArray cfg = storedWifiConfig();
+        sb_config_set(sb, 7, 0, cfg.constData(), size_t(cfg.size()));
+    }
+    if (scenario.firmwareUpdate)
+        cloud.setFirmware(firmwareImage());
+}
 
-SimSetup::~SimSetup()
+ScenarioDriver::ScenarioDriver(SimulatedStation &station, FakeCloud &cloud,
+                               const SimScenario &scenario, QObject *parent)
+    : QObject(parent), simStation(station), fakeCloud(cloud), sim(scenario)
+{
+    auto *timer = new QTimer(this);
+    connect(timer, &QTimer::timeout, this, &ScenarioDriver::poll);
+    timer->start(kPollMs);
+}
+
+ScenarioDriver::~ScenarioDriver()
 {
     if (qApp)
         qApp->removeEventFilter(this);
+}
+
+void ScenarioDriver::attach(InstallerWizard &wizard, int replugMs)
+{
+    window = &wizard;
+    replugDelayMs = replugMs;
+    if (sim.unplugAt.isEmpty())
+        return;
+    unplugArmed = true;
+    const quint16 type = stepMessage(sim.unplugAt);
+    seenOfStepType = type ? simStation.count(type) : 0;
+    if (sim.unplugAt == QLatin1String("dialog"))
+        qApp->installEventFilter(this);
+    auto pageShown = [this] {
+        if (!unplugArmed || !window)
+            return;
+        const QWidget *page = window->pages()->currentWidget();
+        if ((sim.unplugAt == QLatin1String("welcome") && page == &window->welcomePage) ||
+            (sim.unplugAt == QLatin1String("connection") && page == &window->connectionPage) ||
+            (sim.unplugAt == QLatin1String("final") && page == &window->endPage))
+            QTimer::singleShot(300, this, &ScenarioDriver::unplugNow);
+    };
+    connect(wizard.pages(), &QStackedWidget::currentChanged, this, pageShown);
+    pageShown();
+}
+
+void ScenarioDriver::poll()
+{
+    sb_t *sb = simStation.behaviour();
+    if (sim.firmwareUpdate) {
+        // Once the whole image arrived the station runs the new firmware after its reboot,
+        // and the cloud has nothing newer to offer.
+        uint32_t announced = 0;
+        const size_t got = sb_firmware(sb, nullptr, 0, &announced);
+        if (announced > 0 && got >= announced) {
+            sb_set_hello(sb, 26, kNewFirmware, kStationProduct);
+            fakeCloud.setMethodBody("getfirmwareinfo", QVariantMap());
+            sim.firmwareUpdate = false;
+        }
+    }
+    const quint16 type = stepMessage(sim.unplugAt);
+    if (unplugArmed && type && simStation.count(type) > seenOfStepType)
+        unplugNow();
+}
+
+void ScenarioDriver::unplugNow()
+{
+    if (!unplugArmed)
+        return;
+    unplugArmed = false;
+    simStation.unplug();
+    unplugCount++;
+    emit unplugged();
+    QTimer::singleShot(replugDelayMs, this, [this] {
+        simStation.replug();
+        emit replugged();
+    });
+}
+
+bool ScenarioDriver::eventFilter(QObject *watched, QEvent *event)
+{
+    if (unplugArmed && event->type() == QEvent::Show && watched->isWidgetType()) {
+        auto *dialog = qobject_cast<QDialog *>(watched);
+        if (dialog && !qobject_cast<QMessageBox *>(dialog))
+            QTimer::singleShot(300, this, &ScenarioDriver::unplugNow);
+    }
+    return QObject::eventFilter(watched, event);
+}
+
+SimSetup::SimSetup(const SimScenario &scenario) : sim(scenario) {}
+
+SimSetup::~SimSetup()
+{
+    scenarioDriver.reset();
 }
 
 bool SimSetup::start(QString *error)
@@ -135,26 +239,8 @@ bool SimSetup::start(QString *error)
         *error = QStringLiteral("the simulated station did not start");
         return false;
     }
-    sb_t *sb = simStation->behaviour();
-    sb_set_hello(sb, 26, kOldFirmware, kStationProduct);
-    static const char serverHost[] = "127.0.0.1";
-    sb_config_set(sb, 2, 0, serverHost, sizeof serverHost);
-    // Two radio modules: an outdoor module (hardware type 2) and a rain gauge (3).
-    const quint8 modules[2][10] = {{0x02, 0x00, 0x00, 0x11, 0x22, 0x33, 2, 0, 0, 0},
-                                   {0x05, 0x00, 0x00, 0x44, 0x55, 0x66, 3, 0, 0, 0}};
-    for (quint8 i = 0; i < 2; i++)
-        sb_config_set(sb, 12, i, modules[i], sizeof modules[i]);
-    for (const SimNetwork &net : simNetworks(sim))
-        sb_scan_add(sb, quint8(net.ssid.size()), net.ssid.constData(), size_t(net.ssid.size()),
-                    net.security, net.signal);
-    if (sim.storedWifi) {
-        const QByteArray cfg = storedWifiConfig();
-        sb_config_set(sb, 7, 0, cfg.constData(), size_t(cfg.size()));
-    }
-
     fakeCloud = std::make_unique<FakeCloud>();
-    if (sim.firmwareUpdate)
-        fakeCloud->setFirmware(firmwareImage());
+    applyScenario(*simStation, *fakeCloud, sim);
     if (!fakeCloud->listen()) {
         *error = QStringLiteral("the fake cloud cannot listen on 127.0.0.1");
         return false;
@@ -167,10 +253,7 @@ bool SimSetup::start(QString *error)
     qputenv("ORVALON_API_MGT_KEY", FakeCloud::kMgtKey);
     qputenv("ORVALON_API_CLIENT_SECRET", FakeCloud::kClientSecret);
     qputenv("ORVALON_EXTRA_CA_CERTIFICATES", FakeCloud::trustedCaFile().toUtf8());
-
-    auto *poll = new QTimer(this);
-    connect(poll, &QTimer::timeout, this, &SimSetup::pollStation);
-    poll->start(kPollMs);
+    scenarioDriver = std::make_unique<ScenarioDriver>(*simStation, *fakeCloud, sim);
     return true;
 }
 
@@ -188,67 +271,5 @@ WizardServices SimSetup::createServices(const DeviceManager::Timings &timings)
 
 void SimSetup::attach(InstallerWizard &wizard, int replugMs)
 {
-    window = &wizard;
-    replugDelayMs = replugMs;
-    if (sim.unplugAt.isEmpty())
-        return;
-    unplugArmed = true;
-    seenOfStepType = stepMessage(sim.unplugAt) ? simStation->count(stepMessage(sim.unplugAt)) : 0;
-    if (sim.unplugAt == QLatin1String("dialog"))
-        qApp->installEventFilter(this);
-    auto pageShown = [this] {
-        if (!unplugArmed || !window)
-            return;
-        const QWidget *page = window->pages()->currentWidget();
-        if ((sim.unplugAt == QLatin1String("welcome") && page == &window->welcomePage) ||
-            (sim.unplugAt == QLatin1String("connection") && page == &window->connectionPage) ||
-            (sim.unplugAt == QLatin1String("final") && page == &window->endPage))
-            QTimer::singleShot(300, this, &SimSetup::unplugNow);
-    };
-    connect(wizard.pages(), &QStackedWidget::currentChanged, this, pageShown);
-    pageShown();
-}
-
-void SimSetup::pollStation()
-{
-    sb_t *sb = simStation->behaviour();
-    if (sim.firmwareUpdate) {
-        // Once the whole image arrived the station runs the new firmware after its reboot,
-        // and the cloud has nothing newer to offer.
-        uint32_t announced = 0;
-        uint8_t probe[1];
-        const size_t got = sb_firmware(sb, probe, 0, &announced);
-        if (announced > 0 && got >= announced) {
-            sb_set_hello(sb, 26, kNewFirmware, kStationProduct);
-            fakeCloud->setMethodBody("getfirmwareinfo", QVariantMap());
-            sim.firmwareUpdate = false;
-        }
-    }
-    const quint16 type = stepMessage(sim.unplugAt);
-    if (unplugArmed && type && simStation->count(type) > seenOfStepType)
-        unplugNow();
-}
-
-void SimSetup::unplugNow()
-{
-    if (!unplugArmed)
-        return;
-    unplugArmed = false;
-    simStation->unplug();
-    unplugCount++;
-    emit unplugged();
-    QTimer::singleShot(replugDelayMs, this, [this] {
-        simStation->replug();
-        emit replugged();
-    });
-}
-
-bool SimSetup::eventFilter(QObject *watched, QEvent *event)
-{
-    if (unplugArmed && event->type() == QEvent::Show && watched->isWidgetType()) {
-        auto *dialog = qobject_cast<QDialog *>(watched);
-        if (dialog && !qobject_cast<QMessageBox *>(dialog))
-            QTimer::singleShot(300, this, &SimSetup::unplugNow);
-    }
-    return QObject::eventFilter(watched, event);
+    scenarioDriver->attach(wizard, replugMs);
 }

@@ -57,29 +57,23 @@ QList<SimNetwork> simNetworks(const SimScenario &scenario);
 // The stored configuration of --stored-wifi: the 130 bytes of configuration item 7.
 QByteArray storedWifiConfig();
 
-class SimSetup : public QObject
+// Puts the scenario on a station and a cloud (before the window starts talking to them):
+// identity, product, server host, modules, scan, stored configuration, firmware offer.
+void applyScenario(SimulatedStation &station, FakeCloud &cloud, const SimScenario &scenario);
+
+// Plays the scenario's moves while the window runs: the unplug at its step (the station comes
+// back replugMs later) and, after a firmware update, the new version on the station and
+// nothing newer in the cloud. Works on any station and cloud (the tool's own, or a
+// WizardFixture's).
+class ScenarioDriver : public QObject
 {
     Q_OBJECT
 public:
-    explicit SimSetup(const SimScenario &scenario, QObject *parent = nullptr);
-    ~SimSetup() override;
+    ScenarioDriver(SimulatedStation &station, FakeCloud &cloud, const SimScenario &scenario,
+                   QObject *parent = nullptr);
+    ~ScenarioDriver() override;
 
-    // Plugs the station in, starts the cloud and the servers, and points the cloud client's
-    // environment at them. False, with the reason in error, when one cannot start.
-    bool start(QString *error);
-
-    // Services for the window: a DeviceManager over the simulated station with timings (the
-    // production ones unless given), an ApiManager with the settings the environment now
-    // gives. The window adopts them.
-    WizardServices createServices(const DeviceManager::Timings &timings = DeviceManager::Timings());
-
-    // Called with the window once it exists: arms the scenario's unplug (the station comes
-    // back replugMs later) and the window's fakes.
     void attach(InstallerWizard &wizard, int replugMs = 3000);
-
-    SimulatedStation &station() const { return *simStation; }
-    FakeCloud &cloud() const { return *fakeCloud; }
-    const SimScenario &scenario() const { return sim; }
     // Unplugs done so far.
     int unplugs() const { return unplugCount; }
 
@@ -88,16 +82,49 @@ signals:
     void replugged();
 
 private:
-    void pollStation();
+    void poll();
     void unplugNow();
     bool eventFilter(QObject *watched, QEvent *event) override;
 
+    SimulatedStation &simStation;
+    FakeCloud &fakeCloud;
     SimScenario sim;
-    std::unique_ptr<SimulatedStation> simStation;
-    std::unique_ptr<FakeCloud> fakeCloud;
     InstallerWizard *window = nullptr;
     int replugDelayMs = 3000;
     bool unplugArmed = false;
     int unplugCount = 0;
     unsigned seenOfStepType = 0;
+};
+
+// The tool's own composition: its station and cloud, the cloud client's environment pointed
+// at them, and services with the production timings unless told otherwise.
+class SimSetup
+{
+public:
+    explicit SimSetup(const SimScenario &scenario);
+    ~SimSetup();
+
+    // Plugs the station in, starts the cloud, and points the cloud client's environment at it
+    // (ORVALON_API_HOST and the others, the test authority in ORVALON_EXTRA_CA_CERTIFICATES).
+    // False, with the reason in error, when one cannot start.
+    bool start(QString *error);
+
+    // Services for the window: a DeviceManager over the simulated station with timings (the
+    // production ones unless given), an ApiManager with the settings the environment now
+    // gives. The window adopts them.
+    WizardServices createServices(const DeviceManager::Timings &timings = DeviceManager::Timings());
+
+    // Called with the window once it exists: the scenario's moves (ScenarioDriver).
+    void attach(InstallerWizard &wizard, int replugMs = 3000);
+
+    SimulatedStation &station() const { return *simStation; }
+    FakeCloud &cloud() const { return *fakeCloud; }
+    ScenarioDriver &driver() const { return *scenarioDriver; }
+    const SimScenario &scenario() const { return sim; }
+
+private:
+    SimScenario sim;
+    std::unique_ptr<SimulatedStation> simStation;
+    std::unique_ptr<FakeCloud> fakeCloud;
+    std::unique_ptr<ScenarioDriver> scenarioDriver;
 };
