@@ -36,7 +36,8 @@ QString osVersionText();
 // missing or cannot be written gives no file. The shortcut is a desktop entry of type Link
 // (what Linux file managers and desktops open), written by writeDesktopShortcut with the
 // Desktop folder and the icon folder (the generic data folder + "/OrvalonWizard") of the
-// user.
+// user. Some desktops (GNOME's desktop icons) show such an entry as a link only once the user
+// has allowed launching it from its menu; file managers open it at once.
 void createDesktopShortcut(const char *url);
 
 // The writer behind createDesktopShortcut, with what it reads from the system given.

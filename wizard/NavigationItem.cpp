@@ -17,7 +17,8 @@ NavigationItem::NavigationItem(const QString &text, const QString &pendingIconPa
     row->addWidget(iconLabel, 0, Qt::AlignRight | Qt::AlignVCenter);
     row->addWidget(textLabel, 1, Qt::AlignLeft | Qt::AlignVCenter);
     row->setContentsMargins(20, 7, 20, 10);
-    setFixedSize(200, 40);
+    // 200 x 40, or larger when the name needs it (see sizeHint()).
+    setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     setPending();
 }
 
@@ -34,6 +35,19 @@ void NavigationItem::setCurrent()
 void NavigationItem::setPassed()
 {
     mark(true, QFont::Normal, activeIcon);
+}
+
+QSize NavigationItem::sizeHint() const
+{
+    // At least 200 x 40; wider or taller when the name needs it (longer translations, larger
+    // desktop fonts, the bold of the current step), so it is never clipped. Not an explicit
+    // minimum size: that would cap the item's minimum at 200 x 40 in the bar's layout.
+    return QWidget::sizeHint().expandedTo(QSize(200, 40));
+}
+
+QSize NavigationItem::minimumSizeHint() const
+{
+    return sizeHint();
 }
 
 bool NavigationItem::hasText(const QString &name) const

@@ -17,6 +17,9 @@ public:
     void setCurrent(); // name enabled, bold, active icon
     void setPassed();  // name enabled, normal weight, active icon
     bool hasText(const QString &name) const;
+    // 200 x 40, or as much more as the name needs.
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
 
 private:
     void mark(bool enabled, QFont::Weight weight, const QPixmap &icon);

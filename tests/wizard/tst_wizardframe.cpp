@@ -2,14 +2,18 @@
 // the fake cloud: button texts, steps, the page switch, the restarts and the close.
 
 #include <QApplication>
+#include <QImage>
 #include <QLabel>
 #include <QMetaMethod>
+#include <QPixmap>
 #include <QProxyStyle>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QStackedWidget>
 #include <QStyleFactory>
 #include <QTest>
 #include <QTimer>
+#include <QTranslator>
 #include <QVBoxLayout>
 
 #include "ApiManager.h"
@@ -204,6 +208,14 @@ QString stepState(QWidget *window, int n)
     return text->font().bold() ? QStringLiteral("current") : QStringLiteral("passed");
 }
 
+// The picture step item n shows.
+QImage stepIcon(QWidget *window, int n)
+{
+    QWidget *item = window->findChild<QWidget *>(QStringLiteral("stepItem%1").arg(n));
+    auto *icon = item ? item->findChild<QLabel *>(QStringLiteral("stepIcon")) : nullptr;
+    return icon ? icon->pixmap().toImage().convertToFormat(QImage::Format_ARGB32) : QImage();
+}
+
 QStringList stepStates(QWidget *window, int count)
 {
     QStringList out;
@@ -240,12 +252,15 @@ private slots:
     void closeTable_data();
     void closeTable();
     void closeRunsOnce();
+    void noNewVisitWhileClosing();
     void stationEventsDuringCloseKeepIt();
     void closeStopsPageChains();
     void closeReleasesWifiFirst();
     void destructionOrder();
     void linkTargetsFromSettings();
     void grantErrorSurvivesPageSwitch();
+    void stepNamesFit_data();
+    void stepNamesFit();
 };
 
 void TestWizardFrame::init()
@@ -316,6 +331,16 @@ void TestWizardFrame::stepGrouping()
     QCOMPARE(stepStates(f.wizard.get(), 2), (QStringList{"current", "pending"}));
     f.wizard->setCurrentIndex(0); // no step: the bar stays as it was
     QCOMPARE(stepStates(f.wizard.get(), 2), (QStringList{"current", "pending"}));
+    // Each entry shows its own number: step 1 active, step 2 still empty.
+    const auto picture = [](const char *name) {
+        return QPixmap(QStringLiteral(":/resources/") + QLatin1String(name))
+            .toImage()
+            .convertToFormat(QImage::Format_ARGB32);
+    };
+    QCOMPARE(stepIcon(f.wizard.get(), 1), picture("Step1_Blue.png"));
+    QCOMPARE(stepIcon(f.wizard.get(), 2), picture("Step2_Blue_Empty.png"));
+    QVERIFY(stepIcon(f.wizard.get(), 1) != picture("Step1_Blue_Empty.png"));
+    QVERIFY(!f.wizard->windowIcon().isNull());
 }
 
 // Guards against a page shown before it is initialised or initialised before it is connected.
@@ -541,6 +566,21 @@ void TestWizardFrame::closeRunsOnce()
     QCOMPARE(f.storeStatsRequests(), 1);
 }
 
+// Guards against a page started during the close: its requests would abandon the upload.
+void TestWizardFrame::noNewVisitWhileClosing()
+{
+    Frame f(3);
+    f.wizard->show();
+    f.wizard->setCurrentIndex(1);
+    f.events.clear();
+    f.wizard->quitRequest();
+    f.wizard->setCurrentIndex(2);
+    emit f.pages[1]->goToPage(f.pages[2]);
+    emit f.pages[1]->goToNextPage();
+    QCOMPARE(f.events, QStringList{"end:p1"});
+    QCOMPARE(f.wizard->currentPage(), f.pages[1]);
+}
+
 // Guards against a station loss, an interface change or a fatal error's aftermath during the
 // close wait that restarts the setup or cuts the close's link to the upload's answer.
 void TestWizardFrame::stationEventsDuringCloseKeepIt()
@@ -668,6 +708,70 @@ void TestWizardFrame::grantErrorSurvivesPageSwitch()
     QCOMPARE(f.answers.shown().size(), 1);
     QCOMPARE(f.answers.last().text, QString::fromUtf8(uiText(MessageId(26))));
     QCOMPARE(quit.count(), 1);
+}
+
+void TestWizardFrame::stepNamesFit_data()
+{
+    QTest::addColumn<int>("language");
+    QTest::addColumn<int>("pointSize"); // 0: the platform's
+    for (int l = 0; l < LanguageCount; ++l)
+        QTest::newRow(languageNames[l]) << l << 0;
+    // Desktops with larger fonts than the default.
+    QTest::newRow("de_DE-12pt") << 0 << 12;
+    QTest::newRow("ru_RU-12pt") << 7 << 12;
+    QTest::newRow("ja_JP-12pt") << 5 << 12;
+}
+
+// Guards against step names clipped by the step item (German and Japanese among them), the
+// current step's bold text included. Leaves a picture of the window for people to look at.
+void TestWizardFrame::stepNamesFit()
+{
+    QFETCH(int, language);
+    QFETCH(int, pointSize);
+    const QFont platformFont = QApplication::font();
+    if (pointSize > 0) {
+        QFont large = platformFont;
+        large.setPointSize(pointSize);
+        QApplication::setFont(large);
+    }
+    const auto restore = qScopeGuard([&platformFont] {
+        QApplication::setFont(platformFont);
+        setLanguage(EnglishLanguage);
+    });
+    setLanguage(language);
+    // The toolkit's own texts (the buttons) in the language too, as the application loads them.
+    const QString locale = QLatin1String(languageNames[language]);
+    QTranslator toolkit;
+    const bool translated = toolkit.load(QStringLiteral(":/translations/qt_") + locale) ||
+                            toolkit.load(QStringLiteral(":/translations/qt_") + locale.left(2));
+    if (translated)
+        QCoreApplication::installTranslator(&toolkit);
+    const auto row = [](int r) { return QString::fromUtf8(uiText(MessageId(r))); };
+    Frame f(4, {QString(), row(48), row(47), row(49)});
+    QCoreApplication::removeTranslator(&toolkit);
+    if (locale.startsWith(QLatin1String("de")))
+        QVERIFY2(translated && nextOf(f.pages[0])->text() != QLatin1String("&Next >"),
+                 qPrintable(nextOf(f.pages[0])->text()));
+    f.wizard->show();
+    for (int current = 1; current <= 3; ++current) {
+        f.wizard->setCurrentIndex(current);
+        for (int n = 1; n <= 3; ++n) {
+            auto *item = f.wizard->findChild<QWidget *>(QStringLiteral("stepItem%1").arg(n));
+            auto *text = item->findChild<QLabel *>(QStringLiteral("stepText"));
+            // The layouts follow the bold font of the current step.
+            QTRY_VERIFY2(text->width() >= text->sizeHint().width(),
+                         qPrintable(QStringLiteral("%1: %2 < %3")
+                                        .arg(text->text())
+                                        .arg(text->width())
+                                        .arg(text->sizeHint().width())));
+            QVERIFY(item->width() >= 200 && item->height() >= 40);
+        }
+    }
+    f.wizard->setCurrentIndex(2);
+    QVERIFY(!WizardFixture::saveScreenshot(
+                 f.wizard.get(), QStringLiteral("frame-") + QLatin1String(QTest::currentDataTag()))
+                 .isEmpty());
+    setLanguage(EnglishLanguage);
 }
 
 QTEST_MAIN(TestWizardFrame)

@@ -104,11 +104,19 @@ void WizardFixture::postStationLoss()
     devices()->setDeviceError(false, 0);
 }
 
+void WizardFixture::postInterfaceChange()
+{
+    devices()->setNetwInterfaceChanged();
+}
+
 QString WizardFixture::saveScreenshot(QWidget *widget, const QString &name)
 {
     const QString dir = QStringLiteral("/tmp/orvalon-shots");
     if (!widget || !QDir().mkpath(dir))
         return QString();
+    // Pending layout changes first (a font change travels up one layout per round).
+    for (int round = 0; round < 4; ++round)
+        QCoreApplication::sendPostedEvents();
     const QString path = dir + QLatin1Char('/') + name + QStringLiteral(".png");
     return widget->grab().save(path) ? path : QString();
 }

@@ -26,6 +26,13 @@
 //   f.answers.answer(QStringLiteral("Continue?"), QMessageBox::Yes,
 //                    [&f] { f.postStationLoss(); });
 //
+// A station interface change: f.postInterfaceChange(). Other windows over the same doubles (a
+// test subclass of OrvalonWizard): WizardFixture::testServices(cloud) and testTimings().
+//
+// Mind: the window's restart (station loss, interface change) cuts every connection of the
+// signals DeviceManager and ApiManager declare, a test's QSignalSpy on them included; make such
+// spies again after a restart, or spy on the pages and the window instead.
+//
 // The kit's interface only grows; page tests of every area build on it.
 
 #include <QList>
@@ -120,6 +127,8 @@ public:
     // A station loss as the worker reports it (what an unplug during a command gives),
     // delivered at once on the GUI thread.
     void postStationLoss();
+    // A change of the station's network interface as the worker reports it (result -3).
+    void postInterfaceChange();
     // Saves the window's picture to /tmp/orvalon-shots/<name>.png for people to look at;
     // returns the path (empty when it could not be written).
     QString screenshot(const QString &name) const { return saveScreenshot(wizard.get(), name); }

@@ -1,0 +1,289 @@
+#pragma once
+// The manufacturing-test dialog: up to four tabs (Wi-Fi, RF, BT, BLE, chosen by the station's
+// product id) from which a factory operator starts and stops the station's radio test modes
+// and reads their results. Start and Stop go to the current tab; `running` says that a test
+// was started from the current tab and not yet stopped.
+//
+// Closing. Exit, the window's close button, Escape and a test failure all end in the one close
+// path: the stop of a running test is sent, the dialog hides with finished(0) and is deleted
+// later. The path runs once (`closing`). Every box of the dialog goes through runBox(), which
+// counts the nesting and keeps the open boxes: a close that comes while a box is open (a station
+// lost while the operator reads a result) closes the dialog at once, closes the boxes, and the
+// deletion waits until the outermost box has returned, so no box loop runs on a deleted dialog.
+// After each box the code looks at `closing` before it touches a widget.
+//
+// Files: MfgTestDialog.cpp (frame), MfgTestDialogWifi.cpp, MfgTestDialogRf.cpp,
+// MfgTestDialogBt.cpp (BT and BLE).
+
+#include <QDialog>
+#include <QList>
+#include <QMessageBox>
+#include <QMetaObject>
+#include <QPointer>
+#include <QString>
+#include <QVariant>
+
+#include <array>
+#include <cstdint>
+
+#include "MfgTestTypes.h"
+
+class DeviceManager;
+class MyLoader;
+class QCheckBox;
+class QCloseEvent;
+class QComboBox;
+class QGridLayout;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QRadioButton;
+class QSpinBox;
+class QTabWidget;
+class SafeMessageBox;
+
+// Kind of each tab position; 4 marks a position without a tab.
+enum MfgTabKind : int {
+    MFG_TAB_WIFI = 0,
+    MFG_TAB_RF = 1,
+    MFG_TAB_BT = 2,
+    MFG_TAB_BLE = 3,
+    MFG_TAB_NONE = 4,
+};
+
+// Wi-Fi mode menu values (there is no 1).
+enum MfgWifiMode : int {
+    MFG_WIFI_TX_PACKET = 0,
+    MFG_WIFI_TX_UNMODULATED = 2,
+    MFG_WIFI_RX_PACKET = 3,
+    MFG_WIFI_RX_SENSITIVITY = 4,
+};
+
+// RF mode menu values.
+enum MfgRfMode : int {
+    MFG_RF_NORMAL = 0,
+    MFG_RF_TX_PERMANENT = 1,
+    MFG_RF_RX_PERMANENT = 2,
+    MFG_RF_TX_PACKET = 3,
+    MFG_RF_RX_PACKET = 4,
+};
+
+// The station message an RF test asks for (header only, except the packet start).
+enum MfgRfTestCode : unsigned short {
+    MFG_RF_CODE_NONE = 0,
+    MFG_RF_CODE_TX_MODULATED_CH5 = 0x130,
+    MFG_RF_CODE_TX_MODULATED_CH9 = 0x133,
+    MFG_RF_CODE_RX_PERMANENT = 0x134,
+    MFG_RF_CODE_TX_UNMODULATED_CH5 = 0x136,
+    MFG_RF_CODE_TX_UNMODULATED_CH9 = 0x137,
+    MFG_RF_CODE_PACKET_START = 0x138,
+};
+
+// One menu row: the text shown and the value kept as item data.
+struct MfgMenuRow
+{
+    QString text;
+    QVariant data;
+};
+using MfgMenu = QList<MfgMenuRow>;
+
+// What a Wi-Fi mode sends.
+struct MfgWifiCommand
+{
+    wmfgt_direction_t direction;
+    uint length;
+    uint count;
+    bool unmodulatedStop; // stopped by the permanent-unmodulated stop, not wifiStopMfgTest()
+};
+
+// What an RF start asks for after the reconnection.
+struct MfgRfRequest
+{
+    MfgRfTestCode code = MFG_RF_CODE_NONE; // NONE: no request (mode Normal)
+    unsigned char direction = 0;           // packet start only
+    unsigned char channel = 0;             // packet start only, remapped by product id
+};
+
+class MfgTestDialog : public QDialog
+{
+    Q_OBJECT
+public:
+    MfgTestDialog(DeviceManager *deviceManager, QWidget *parent);
+    ~MfgTestDialog() override;
+
+    // Constructs the dialog, opens it (initAndOpen) and returns it.
+    static MfgTestDialog *create(DeviceManager *deviceManager, QWidget *parent);
+
+    // ---- pure helpers (no widgets) ----
+    static std::array<MfgTabKind, 4> tabKindsFor(int productId);
+    static bool hasRfTab(int productId);
+    static bool hasBleTab(int productId);
+    static MfgMenu rfBandRows(int productId);    // empty: no band box
+    static MfgMenu rfChannelRows(int productId); // empty: no channel box
+    static int mapRfChannel(int productId, int channel);
+    // channelData -1: no channel box.
+    static MfgRfRequest rfRequestFor(int mode, bool modulation, int channelData, int productId);
+    static MfgWifiCommand wifiModeToCommand(int mode, bool infinite, uint number, uint length);
+    static int wifiChannelToMHz(int channel);
+    // A float as the operator reads it: general format, at most 6 significant digits.
+    static QString floatText(float value);
+    static QString perText(uint first, uint last, uint nb);
+    // The BD address proposed for a station id text: the id plus one, with carry.
+    static QString bdAddressDefault(const QString &idText);
+    static std::array<uint8_t, 6> bdAddressBytes(const QString &text);
+
+    // ---- frame helpers ----
+    MfgTabKind currentTabKind() const;
+    int tabIndexOfKind(MfgTabKind kind) const;
+    void selectTabOfKind(MfgTabKind kind);
+    bool isRunning() const { return running; }
+    bool isClosing() const { return closing; }
+
+public slots:
+    void tabChanged(int index);
+    void startTest();
+    void stopTest();
+    void quit();
+    void quitOnError(bool displayPopup);
+    void reject() override;
+
+protected:
+    void closeEvent(QCloseEvent *event) override;
+
+private slots:
+    // Wi-Fi tab
+    void updateWifiTestParameters();
+    void startWifiTest();
+    void stopWifiTest();
+    void updateWifiMfgStatus(int status);
+    // RF tab
+    void updateRfTestParameters();
+    void startRfTest();
+    void rebootAfterBandUpdate();
+    void deviceConnectedAfterBandUpdate();
+    void rfTestStarted(int status);
+    void stopRfTest();
+    void rfTestStopped(uint first, uint last, uint nb);
+    // BT tab
+    void updateBtTestParameters();
+    void startBtTest();
+    void stopBtTest();
+    void updateBtMfgStatus(int status);
+    // BLE tab
+    void updateBleTestParameters();
+    void startBleTest();
+    void stopBleTest();
+    void updateBleMfgStatus(int status);
+
+private:
+    void initAndOpen();
+    void setOtherTabsEnabled(bool enabled, MfgTabKind except);
+    void setAllTabsEnabled(bool enabled);
+    // The dialog's one way to show a box: guarded, nested boxes counted. Returns the box's
+    // result; callers look at `closing` afterwards.
+    int runBox(QMessageBox::Icon icon, const QString &title, const QString &text);
+    // Hides the dialog with finished(0) (once) and deletes it, at once or, while a box is
+    // open, after the outermost box has returned.
+    void closeNow();
+    // Deferred tests: true when the deferred box is checked and the record was handed over.
+    bool sendDeferred(unsigned short type, const uint8_t *msg, int size);
+    bool deferred() const;
+
+    QWidget *buildWifiTab();
+    QWidget *buildRfTab();
+    QWidget *buildBtTab();
+    QWidget *buildBleTab();
+    QGridLayout *tabGrid(QWidget *page, const char *title);
+    void wifiDefaults();
+    void rfDefaults();
+    void btDefaults();
+    void bleDefaults();
+    void setWifiFieldsEnabled(bool enabled);
+    void setRfFieldsEnabled(bool enabled);
+    void setBtFieldsEnabled(bool enabled);
+    void restoreRfTab();
+    void dropRfRebootLinks();
+    void btFamilyStatus(MfgTabKind kind, int status);
+    void restoreBtFamily(MfgTabKind kind);
+
+    // ---- frame (names as the dialog's description gives them) ----
+    DeviceManager *deviceManager;
+    QTabWidget *tabWidget = nullptr;
+    QPushButton *startButton = nullptr;
+    QPushButton *stopButton = nullptr;
+    MyLoader *loader = nullptr;
+    QLabel *statusLabel = nullptr;
+    QPushButton *exitButton = nullptr;
+
+    // ---- Wi-Fi tab ----
+    QComboBox *wifiModeCombo = nullptr;
+    QSpinBox *wifiPacketNumberSpin = nullptr;
+    QCheckBox *wifiInfiniteCheck = nullptr;
+    QSpinBox *wifiPacketLengthSpin = nullptr;
+    QComboBox *wifiRateCombo = nullptr;
+    QComboBox *wifiChannelCombo = nullptr;
+    QComboBox *wifiBandwidthCombo = nullptr;
+    QComboBox *wifiPowerCombo = nullptr;
+
+    // ---- RF tab (band and channel boxes are null where the product has none) ----
+    QComboBox *rfModeCombo = nullptr;
+    QComboBox *rfBandCombo = nullptr;
+    QComboBox *rfChannelCombo = nullptr;
+    QCheckBox *rfDataModulationCheck = nullptr;
+
+    // ---- BT tab ----
+    QRadioButton *btTxRadio = nullptr;
+    QRadioButton *btRxRadio = nullptr;
+    QRadioButton *btCarrierRadio = nullptr;
+    QRadioButton *btDutRadio = nullptr;
+    QLineEdit *btAddressEdit = nullptr;
+    QSpinBox *btReportPeriodSpin = nullptr;
+    QComboBox *btHoppingCombo = nullptr;
+    QComboBox *btFrequencyCombo = nullptr;
+    QComboBox *btCarrierFrequencyCombo = nullptr;
+    QComboBox *btCarrierModeCombo = nullptr;
+    QComboBox *btPatternCombo = nullptr;
+    QComboBox *btModulationCombo = nullptr;
+    QComboBox *btLogicalChannelCombo = nullptr;
+    QComboBox *btPacketTypeCombo = nullptr;
+    QSpinBox *btPacketLengthSpin = nullptr;
+    QComboBox *btTxPowerCombo = nullptr;
+
+    // ---- BLE tab ----
+    QRadioButton *bleTxRadio = nullptr;
+    QRadioButton *bleRxRadio = nullptr;
+    QComboBox *bleFrequencyCombo = nullptr;
+    QComboBox *blePayloadCombo = nullptr;
+    QSpinBox *blePacketLengthSpin = nullptr;
+
+    bool running = false;
+    std::array<MfgTabKind, 4> tabKinds{{MFG_TAB_NONE, MFG_TAB_NONE, MFG_TAB_NONE, MFG_TAB_NONE}};
+    QCheckBox *deferredCheck = nullptr; // built, never placed
+
+    // ---- close path ----
+    bool closing = false; // a close path has begun; none begins again
+    bool closed = false;  // done(0) has run
+    bool deleteWhenBoxesClosed = false;
+    int boxDepth = 0;
+    QList<QPointer<SafeMessageBox>> openBoxes;
+
+    // ---- Wi-Fi: the replies still to come, in order (DeviceManager runs commands one at a
+    // time and reports in order), so a late reply is never taken for the next test's ----
+    struct WifiReply
+    {
+        bool stop;
+        int mode;   // the mode at the time of the command
+        quint64 id; // start number, for a start's reply
+    };
+    QList<WifiReply> wifiReplies;
+    quint64 wifiStartId = 0; // the start the current `running` belongs to
+
+    // ---- RF: the step a reply must belong to ----
+    enum RfStep { RfIdle, RfSettingBand, RfRebooting, RfStarting, RfPacketRunning, RfStopping };
+    RfStep rfStep = RfIdle;
+    QMetaObject::Connection rfLinks[3];
+
+    // ---- BT and BLE: the failure text shown once the stop has restored the tab ----
+    QString btFailure;
+    QString bleFailure;
+};

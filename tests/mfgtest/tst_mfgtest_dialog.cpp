@@ -1,0 +1,883 @@
+// The manufacturing-test dialog in the real window over the real DeviceManager and the
+// simulated station: what each tab sends to the station for start and stop (types and payload
+// bytes), how it reads the statuses, and the close paths, including a station lost while one
+// of its boxes is open.
+
+#include "MfgBench.h"
+
+#include <QApplication>
+#include <QLineEdit>
+
+using Types = QList<uint16_t>;
+using Action = std::function<void(MfgBench &)>;
+Q_DECLARE_METATYPE(Action)
+Q_DECLARE_METATYPE(Types)
+Q_DECLARE_METATYPE(SeenBoxes)
+
+namespace {
+
+const Types kWifiTypes = {0x0110, 0x0111, 0x0112, 0x0113, 0x0114, 0x0116};
+const Types kBtTypes = {0x0100, 0x0105, 0x0140, 0x0141, 0x0142, 0x0143,
+                        0x0144, 0x0145, 0x0146, 0x0147, 0x0148};
+const Types kRfTypes = {0x0022, 0x0017, 0x0030, 0x0130, 0x0133,
+                        0x0134, 0x0136, 0x0137, 0x0138, 0x0139};
+
+SeenBox box(const char *title, const QString &text)
+{
+    return {QString::fromUtf8(title), text};
+}
+
+// The station is lost while a box is open: the keep-alive's next command fails.
+void loseStation(MfgBench &b)
+{
+    QSignalSpy lost(&b.f.dm, &DeviceManager::mfgError);
+    b.f.station.unplug();
+    b.f.dm.ping();
+    DeviceManagerFixture::waitFor(lost);
+}
+
+} // namespace
+
+class TestMfgDialog : public QObject
+{
+    Q_OBJECT
+private slots:
+    void init()
+    {
+        QTest::failOnWarning(QRegularExpression(QStringLiteral("QObject|QWidget|QLayout")));
+    }
+    void cleanup()
+    {
+        // Nothing of a dialog (boxes, pages of hidden tabs) is left behind.
+        QTRY_VERIFY(QApplication::topLevelWidgets().isEmpty());
+    }
+
+    // Opening: exactly one neutral country set (ALL, mask 0x3FFF, 20 dBm), the default time
+    // zone record and a hello; the Wi-Fi tab current with every tab enabled and idle. The
+    // connection page's links on the country set are still in place (a stored Ethernet
+    // configuration would be read and joined again): the opening does not run them.
+    void opening()
+    {
+        MfgBench b(0xF6);
+        QByteArray ethernet(130, '\0'); // SSID length 0: an Ethernet configuration
+        sb_config_set(b.sb(), 7, 0, ethernet.constData(), size_t(ethernet.size()));
+        QVERIFY(b.connectStation());
+        DeviceManager *dm = &b.f.dm;
+        QObject::connect(dm, &DeviceManager::deviceGeoInfoSet, dm, &DeviceManager::getNetwConfig);
+        QObject::connect(dm, &DeviceManager::netwFoundConfig, dm, [dm] { dm->testNetwConfig(); });
+        QSignalSpy found(dm, &DeviceManager::netwFoundConfig);
+        b.f.station.clearLog();
+        QVERIFY(b.enterPage());
+        QCOMPARE(b.f.station.requestTypes(), (Types{0x0022, 0x0022, 0x0003}));
+        QCOMPARE(found.count(), 0);
+        const QList<QByteArray> sets = b.f.station.payloads(0x0022);
+        QCOMPARE(sets[0], hex("00 08 FF 3F 14 41 4C 4C 00 00"));
+        QCOMPARE(sets[1].left(2), hex("00 05"));
+        QCOMPARE(sets[1].size(), 2 + 64);
+        QVERIFY(b.dialog->isVisible());
+        QCOMPARE(b.dialog->windowModality(), Qt::WindowModal);
+        QCOMPARE(b.tabLabels(), (QStringList{"Wi-Fi", "RF", "BT", "BLE"}));
+        QCOMPARE(b.w<QTabWidget>("tabWidget")->currentIndex(), 0);
+        QCOMPARE(b.tabsEnabled(), (QList<bool>{true, true, true, true}));
+        QVERIFY(b.button("startButton")->isEnabled());
+        QVERIFY(!b.button("stopButton")->isEnabled());
+        QCOMPARE(b.button("startButton")->text(), QStringLiteral("Start"));
+        QCOMPARE(b.button("stopButton")->text(), QStringLiteral("Stop"));
+        QVERIFY(!b.w<QWidget>("loader")->isVisible());
+        QVERIFY(b.status().isEmpty());
+        // Return in a field must not press a button.
+        for (const char *name : {"startButton", "stopButton", "exitButton"})
+            QVERIFY2(!b.button(name)->autoDefault() && !b.button(name)->isDefault(), name);
+    }
+
+    // Tabs per product id as the operator sees them; the pages not shown still belong to the
+    // dialog (released with it) and stay hidden.
+    void tabsPerProduct_data()
+    {
+        QTest::addColumn<int>("productId");
+        QTest::addColumn<QStringList>("labels");
+        QTest::newRow("0xEE") << 0xEE << QStringList{"Wi-Fi", "BT"};
+        QTest::newRow("0xEC") << 0xEC << QStringList{"Wi-Fi", "RF"};
+        QTest::newRow("0xEF") << 0xEF << QStringList{"Wi-Fi", "RF", "BT", "BLE"};
+        QTest::newRow("0xF4") << 0xF4 << QStringList{"Wi-Fi", "RF", "BT"};
+    }
+    void tabsPerProduct()
+    {
+        QFETCH(int, productId);
+        QFETCH(QStringList, labels);
+        MfgBench b(productId);
+        QVERIFY(b.open());
+        QCOMPARE(b.tabLabels(), labels);
+        for (const char *page : {"wifiTab", "rfTab", "btTab", "bleTab"}) {
+            auto *w = b.w<QWidget>(page);
+            QVERIFY2(w, page);
+            if (b.w<QTabWidget>("tabWidget")->indexOf(w) < 0)
+                QVERIFY2(!w->isVisible(), page);
+        }
+    }
+
+    // (menu choices, fields) -> the Wi-Fi start message and the stop of its mode.
+    void wifiMessages_data()
+    {
+        QTest::addColumn<int>("mode");
+        QTest::addColumn<bool>("infinite");
+        QTest::addColumn<int>("rate");
+        QTest::addColumn<int>("channel");
+        QTest::addColumn<int>("bandwidth");
+        QTest::addColumn<int>("power");
+        QTest::addColumn<uint16_t>("startType");
+        // [2][rate][channel][power][bandwidth][length LE32][count LE32]
+        QTest::addColumn<QByteArray>("startPayload");
+        QTest::addColumn<uint16_t>("stopType");
+        QTest::addColumn<QByteArray>("stopPayload");
+        QTest::newRow("tx-packet-infinite-defaults")
+            << 0 << true << 13 << 9 << 0 << 20 << uint16_t(0x0110)
+            << hex("02 0D 09 14 00 00020000 00000000") << uint16_t(0x0112) << QByteArray();
+        QTest::newRow("tx-packet-counted-11mbps-upper-ch14")
+            << 0 << false << 4 << 14 << 2 << 0 << uint16_t(0x0110)
+            << hex("02 04 0E 00 02 00020000 2C010000") << uint16_t(0x0112) << QByteArray();
+        QTest::newRow("tx-unmodulated-6mbps-lower")
+            << 2 << false << 5 << 1 << 1 << 15 << uint16_t(0x0114)
+            << hex("02 05 01 0F 01 00000000 00000000") << uint16_t(0x0114)
+            << hex("02 00 00 00 00 00000000 00000000");
+        QTest::newRow("rx-packet-mcs7")
+            << 3 << false << 20 << 6 << 0 << 10 << uint16_t(0x0111)
+            << hex("02 14 06 0A 00 00000000 00000000") << uint16_t(0x0113) << QByteArray();
+        QTest::newRow("rx-sensitivity")
+            << 4 << true << 0 << 11 << 0 << 20 << uint16_t(0x0111)
+            << hex("02 00 0B 14 00 00000000 00000000") << uint16_t(0x0113) << QByteArray();
+    }
+    void wifiMessages()
+    {
+        QFETCH(int, mode);
+        QFETCH(bool, infinite);
+        QFETCH(int, rate);
+        QFETCH(int, channel);
+        QFETCH(int, bandwidth);
+        QFETCH(int, power);
+        QFETCH(uint16_t, startType);
+        QFETCH(QByteArray, startPayload);
+        QFETCH(uint16_t, stopType);
+        QFETCH(QByteArray, stopPayload);
+        MfgBench b;
+        QVERIFY(b.open());
+        QVERIFY(b.select("wifiModeCombo", mode));
+        if (b.w<QCheckBox>("wifiInfiniteCheck")->isChecked() != infinite)
+            b.w<QCheckBox>("wifiInfiniteCheck")->click();
+        b.w<QSpinBox>("wifiPacketNumberSpin")->setValue(300);
+        b.w<QSpinBox>("wifiPacketLengthSpin")->setValue(512);
+        QVERIFY(b.select("wifiRateCombo", rate));
+        QVERIFY(b.select("wifiChannelCombo", channel));
+        QVERIFY(b.select("wifiBandwidthCombo", bandwidth));
+        QVERIFY(b.select("wifiPowerCombo", power));
+        b.button("startButton")->click();
+        QCOMPARE(b.status(), QStringLiteral("Starting..."));
+        QVERIFY(b.button("stopButton")->isEnabled());
+        QTRY_COMPARE(b.status(), QStringLiteral("Running..."));
+        QCOMPARE(b.sent(kWifiTypes), Types{startType});
+        QCOMPARE(b.f.station.lastPayload(startType), startPayload);
+
+        sb_set_status(b.sb(), 0x0113, 0);
+        b.button("stopButton")->click();
+        QVERIFY(b.waitSent(stopType, startType == stopType ? 2 : 1));
+        QTRY_VERIFY(b.button("startButton")->isEnabled());
+        QCOMPARE(b.sent(kWifiTypes), (Types{startType, stopType}));
+        QCOMPARE(b.f.station.lastPayload(stopType), stopPayload);
+        // The count box only after a sensitivity test, also for 0 packets.
+        const SeenBoxes expected =
+            mode == 4 ? SeenBoxes{box("Sensitivity test", "Number of packets received: 0")}
+                      : SeenBoxes{};
+        QCOMPARE(b.seen(), expected);
+        QCOMPARE(b.tabsEnabled(), (QList<bool>{true, true, true}));
+    }
+
+    // Field rules: the packet number only for TX packet without Infinite, Infinite and length
+    // only for TX packet.
+    void wifiFieldRules_data()
+    {
+        QTest::addColumn<int>("mode");
+        QTest::addColumn<bool>("infinite");
+        QTest::addColumn<bool>("number");
+        QTest::addColumn<bool>("infiniteEnabled");
+        QTest::newRow("tx-infinite") << 0 << true << false << true;
+        QTest::newRow("tx-counted") << 0 << false << true << true;
+        QTest::newRow("tx-unmodulated") << 2 << false << false << false;
+        QTest::newRow("rx-packet") << 3 << false << false << false;
+        QTest::newRow("rx-sensitivity") << 4 << true << false << false;
+    }
+    void wifiFieldRules()
+    {
+        QFETCH(int, mode);
+        QFETCH(bool, infinite);
+        QFETCH(bool, number);
+        QFETCH(bool, infiniteEnabled);
+        MfgBench b;
+        QVERIFY(b.open());
+        if (!infinite)
+            b.w<QCheckBox>("wifiInfiniteCheck")->click();
+        QVERIFY(b.select("wifiModeCombo", mode));
+        QCOMPARE(b.w<QSpinBox>("wifiPacketNumberSpin")->isEnabled(), number);
+        QCOMPARE(b.w<QCheckBox>("wifiInfiniteCheck")->isEnabled(), infiniteEnabled);
+        QCOMPARE(b.w<QSpinBox>("wifiPacketLengthSpin")->isEnabled(), infiniteEnabled);
+        QVERIFY(b.combo("wifiRateCombo")->isEnabled());
+        QVERIFY(b.combo("wifiBandwidthCombo")->isEnabled());
+        QVERIFY(b.button("startButton")->isEnabled());
+        // A tab change back restores the defaults; the spin values stay.
+        b.w<QSpinBox>("wifiPacketLengthSpin")->setValue(777);
+        QVERIFY(b.select("wifiRateCombo", 4));
+        QVERIFY(b.showTab(QStringLiteral("BT")));
+        QVERIFY(b.showTab(QStringLiteral("Wi-Fi")));
+        QCOMPARE(b.combo("wifiModeCombo")->currentData().toInt(), 0);
+        QVERIFY(b.w<QCheckBox>("wifiInfiniteCheck")->isChecked());
+        QVERIFY(!b.w<QSpinBox>("wifiPacketNumberSpin")->isEnabled());
+        QCOMPARE(b.combo("wifiRateCombo")->currentText(), QStringLiteral("MCS0"));
+        QCOMPARE(b.combo("wifiChannelCombo")->currentData().toInt(), 9);
+        QCOMPARE(b.combo("wifiBandwidthCombo")->currentText(), QStringLiteral("20MHz"));
+        QCOMPARE(b.combo("wifiPowerCombo")->currentData().toInt(), 20);
+        QCOMPARE(b.w<QSpinBox>("wifiPacketLengthSpin")->value(), 777);
+    }
+
+    // A refused start sends the mode's stop; the failure stays readable after the restore,
+    // and Start comes back only with the stop's reply.
+    void wifiRefused()
+    {
+        MfgBench b;
+        QVERIFY(b.open());
+        sb_set_status(b.sb(), 0x0110, -5);
+        b.button("startButton")->click();
+        QVERIFY(b.waitSent(0x0112));
+        QTRY_VERIFY(b.button("startButton")->isEnabled());
+        QCOMPARE(b.status(), QStringLiteral("Can't start Wi-Fi test"));
+        QVERIFY(!b.button("stopButton")->isEnabled());
+        QVERIFY(!b.dialog->isRunning());
+        QCOMPARE(b.tabsEnabled(), (QList<bool>{true, true, true}));
+        QCOMPARE(b.sent(kWifiTypes), (Types{0x0110, 0x0112}));
+    }
+
+    // Stop before the start's reply, then Start again: the late replies belong to the first
+    // test and never stop the second.
+    void wifiFastStopAndRestart()
+    {
+        MfgBench b;
+        QVERIFY(b.open());
+        sb_set_status(b.sb(), 0x0112, 3); // the station's own count after TX packet
+        b.button("startButton")->click();
+        b.button("stopButton")->click(); // before the start's reply
+        QVERIFY(!b.button("startButton")->isEnabled());
+        QTRY_VERIFY(b.button("startButton")->isEnabled());
+        b.button("startButton")->click();
+        QTRY_COMPARE(b.status(), QStringLiteral("Running..."));
+        QVERIFY(b.f.waitIdle());
+        QCOMPARE(b.sent(kWifiTypes), (Types{0x0110, 0x0112, 0x0110}));
+        QVERIFY(b.dialog->isRunning());
+        QVERIFY(b.button("stopButton")->isEnabled());
+    }
+
+    // With the station's Wi-Fi released the manager drops the test commands: nothing reaches
+    // the station, the tab says "Starting..." (never "Running..."), and Stop gives Start back.
+    void wifiNotInitialised()
+    {
+        MfgBench b;
+        QVERIFY(b.open());
+        QSignalSpy released(&b.f.dm, &DeviceManager::wifiReleaseOK);
+        b.f.dm.wifiRelease();
+        QVERIFY(DeviceManagerFixture::waitFor(released) && b.f.waitIdle());
+        b.f.station.clearLog();
+        b.button("startButton")->click();
+        QVERIFY(b.f.waitIdle());
+        QCOMPARE(b.status(), QStringLiteral("Starting..."));
+        b.button("stopButton")->click();
+        QVERIFY(b.f.waitIdle());
+        QVERIFY(b.button("startButton")->isEnabled());
+        QCOMPARE(b.sent(kWifiTypes), Types{});
+    }
+
+    // The count box reads the mode that was stopped, not the one chosen since.
+    void wifiSensitivityModeAtStop()
+    {
+        MfgBench b;
+        QVERIFY(b.open());
+        sb_set_status(b.sb(), 0x0113, 42);
+        QVERIFY(b.select("wifiModeCombo", 4));
+        b.button("startButton")->click();
+        QTRY_COMPARE(b.status(), QStringLiteral("Running..."));
+        b.button("stopButton")->click();
+        QVERIFY(b.select("wifiModeCombo", 3)); // changed before the stop's reply
+        QTRY_COMPARE(b.boxes.shown().size(), 1);
+        QCOMPARE(b.seen(), SeenBoxes{box("Sensitivity test", "Number of packets received: 42")});
+    }
+
+    // BT and BLE starts and stops, by radio button and fields.
+    void btMessages_data()
+    {
+        QTest::addColumn<Action>("setup");
+        QTest::addColumn<Types>("start");
+        QTest::addColumn<QByteArray>("payload");
+        QTest::addColumn<Types>("stop");
+        // [bd6][hopping][freq][pattern][logical ch][packet type][length LE16][power]
+        QTest::newRow("tx") << Action([](MfgBench &b) {
+            b.w<QRadioButton>("btTxRadio")->click();
+            b.select("btPatternCombo", 9); // 0xF0 8-bit Pattern
+            b.select("btTxPowerCombo", 2); // -8 dBm
+            b.w<QSpinBox>("btPacketLengthSpin")->setValue(65535);
+        }) << Types{0x0100, 0x0140}
+                            << hex("112233445600 01 00 09 01 03 FFFF 02") << Types{0x0142, 0x0105};
+        // [bd6][period LE16][freq][pattern][logical ch][packet type][length LE16]
+        QTest::newRow("rx") << Action([](MfgBench &b) {
+            b.w<QRadioButton>("btRxRadio")->click();
+            b.w<QSpinBox>("btReportPeriodSpin")->setValue(65535);
+            b.select("btFrequencyCombo", 78); // 2480 MHz
+            b.select("btPatternCombo", 4);    // PRBS9 Pattern
+        }) << Types{0x0100, 0x0141}
+                            << hex("112233445600 FFFF 4E 04 01 03 1400") << Types{0x0142, 0x0105};
+        // [MHz LE16][mode][modulation][power]
+        QTest::newRow("carrier-mhz") << Action([](MfgBench &b) {
+            b.w<QRadioButton>("btCarrierRadio")->click();
+            b.select("btCarrierFrequencyCombo", 2485);
+            b.select("btCarrierModeCombo", 1);
+            b.select("btModulationCombo", 1);
+        }) << Types{0x0100, 0x0143} << hex("B509 01 01 00")
+                                     << Types{0x0144, 0x0105};
+        QTest::newRow("dut") << Action(
+                                    [](MfgBench &b) { b.w<QRadioButton>("btDutRadio")->click(); })
+                             << Types{0x0147} << QByteArray() << Types{0x0148};
+        // [mode][index][payload][length]: TX is 2, 2480 MHz is index 39
+        QTest::newRow("ble-tx") << Action([](MfgBench &b) {
+            b.w<QRadioButton>("bleTxRadio")->click();
+            b.select("bleFrequencyCombo", 39);
+            b.select("blePayloadCombo", 1);
+            b.w<QSpinBox>("blePacketLengthSpin")->setValue(37);
+        }) << Types{0x0100, 0x0145}
+                                << hex("02 27 01 25") << Types{0x0146, 0x0105};
+        QTest::newRow("ble-rx") << Action([](MfgBench &b) {
+            b.w<QRadioButton>("bleRxRadio")->click();
+        }) << Types{0x0100, 0x0145}
+                                << hex("01 00 00 14") << Types{0x0146, 0x0105};
+    }
+    void btMessages()
+    {
+        QFETCH(Action, setup);
+        QFETCH(Types, start);
+        QFETCH(QByteArray, payload);
+        QFETCH(Types, stop);
+        MfgBench b(0xF6);
+        sb_config_set(b.sb(), 1, 0, "11:22:33:44:55:ff", 17);
+        QVERIFY(b.open());
+        QVERIFY(
+            b.showTab(QString::fromLatin1(QTest::currentDataTag()).startsWith(QLatin1String("ble"))
+                          ? QStringLiteral("BLE")
+                          : QStringLiteral("BT")));
+        QVERIFY(!b.button("startButton")->isEnabled()); // no radio button checked yet
+        setup(b);
+        QVERIFY(b.button("startButton")->isEnabled());
+        b.button("startButton")->click();
+        QCOMPARE(b.status(),
+                 QString::fromLatin1(QTest::currentDataTag()).startsWith(QLatin1String("ble"))
+                     ? QStringLiteral("Initializing BT/BLE...")
+                     : QStringLiteral("Initializing BT..."));
+        QVERIFY(!b.button("stopButton")->isEnabled());
+        QTRY_COMPARE(b.status(), QStringLiteral("Running..."));
+        QVERIFY(b.button("stopButton")->isEnabled());
+        QCOMPARE(b.sent(kBtTypes), start);
+        if (!payload.isEmpty())
+            QCOMPARE(b.f.station.lastPayload(start.last()), payload);
+        QCOMPARE(b.tabsEnabled().count(true), 1);
+        b.button("stopButton")->click();
+        QCOMPARE(b.status(), QStringLiteral("Stopping..."));
+        QVERIFY(!b.button("startButton")->isEnabled());
+        QTRY_VERIFY(b.status().isEmpty());
+        QVERIFY(b.button("startButton")->isEnabled());
+        QVERIFY(!b.button("stopButton")->isEnabled());
+        QCOMPARE(b.sent(kBtTypes), start + stop);
+        QCOMPARE(b.tabsEnabled().count(true), 4);
+    }
+
+    // A refused start (the test mode refused: -1, or a test status) sends the checked test's
+    // stop; the failure text is readable once the stop has restored the tab.
+    void btRefused_data()
+    {
+        QTest::addColumn<bool>("ble");
+        QTest::addColumn<uint16_t>("refusedType");
+        QTest::addColumn<Types>("sent");
+        QTest::addColumn<QString>("failure");
+        QTest::newRow("bt-carrier-enter-refused")
+            << false << uint16_t(0x0100) << Types{0x0100, 0x0144, 0x0105}
+            << QStringLiteral("Can't start BT test");
+        QTest::newRow("bt-carrier-test-refused")
+            << false << uint16_t(0x0143) << Types{0x0100, 0x0143, 0x0144, 0x0105}
+            << QStringLiteral("Can't start BT test");
+        QTest::newRow("ble-enter-refused")
+            << true << uint16_t(0x0100) << Types{0x0100, 0x0146, 0x0105}
+            << QStringLiteral("Can't start BLE test");
+    }
+    void btRefused()
+    {
+        QFETCH(bool, ble);
+        QFETCH(uint16_t, refusedType);
+        QFETCH(Types, sent);
+        QFETCH(QString, failure);
+        MfgBench b(0xEF);
+        QVERIFY(b.open());
+        sb_set_status(b.sb(), refusedType, 2);
+        QVERIFY(b.showTab(ble ? QStringLiteral("BLE") : QStringLiteral("BT")));
+        b.w<QRadioButton>(ble ? "bleTxRadio" : "btCarrierRadio")->click();
+        b.button("startButton")->click();
+        QTRY_COMPARE(b.status(), failure);
+        QVERIFY(b.f.waitIdle());
+        QCOMPARE(b.sent(kBtTypes), sent);
+        QVERIFY(b.button("startButton")->isEnabled());
+        QVERIFY(!b.button("stopButton")->isEnabled());
+        QCOMPARE(b.tabsEnabled().count(true), 4);
+    }
+
+    // BT field rules across radio changes: the transmit-only packet rows, the RX "Fixed
+    // Pattern" frequency row, and the fields each test uses.
+    void btFieldRules()
+    {
+        MfgBench b;
+        sb_config_set(b.sb(), 1, 0, "11:22:33:44:55:ff", 17);
+        QVERIFY(b.open());
+        QVERIFY(b.showTab(QStringLiteral("BT")));
+        // The station id plus one, with carry.
+        QCOMPARE(b.w<QLineEdit>("btAddressEdit")->text(), QStringLiteral("11:22:33:44:56:00"));
+        QComboBox *types = b.combo("btPacketTypeCombo");
+        QComboBox *freq = b.combo("btFrequencyCombo");
+        b.w<QRadioButton>("btTxRadio")->click();
+        QCOMPARE(types->itemText(0), QStringLiteral("NULL"));
+        QCOMPARE(types->itemText(3), QStringLiteral("DM1"));
+        QCOMPARE(types->currentText(), QStringLiteral("DM1"));
+        QVERIFY(b.combo("btPatternCombo")->isVisible() &&
+                !b.combo("btModulationCombo")->isVisible());
+        QVERIFY(freq->isEnabled()); // single frequency
+        QVERIFY(b.select("btHoppingCombo", 0));
+        QVERIFY(!freq->isEnabled());
+        QVERIFY(b.select("btHoppingCombo", 2)); // fixed pattern forces channel and type
+        QCOMPARE(b.combo("btLogicalChannelCombo")->currentText(), QStringLiteral("ACL Basic"));
+        QCOMPARE(types->currentText(), QStringLiteral("DH1 / 2-DH1"));
+        QVERIFY(!types->isEnabled());
+        QVERIFY(b.select("btHoppingCombo", 1));
+        QVERIFY(b.select("btPacketTypeCombo", 0)); // NULL current when RX takes it away
+        b.w<QRadioButton>("btRxRadio")->click();
+        b.w<QRadioButton>("btRxRadio")->click();
+        QCOMPARE(types->findData(0), -1);
+        QCOMPARE(types->currentText(), QStringLiteral("DM1"));
+        QCOMPARE(freq->count(), 80);
+        QCOMPARE(freq->itemData(79).toInt(), 240);
+        QVERIFY(b.w<QSpinBox>("btReportPeriodSpin")->isEnabled());
+        QVERIFY(b.select("btFrequencyCombo", 240));
+        QVERIFY(!b.combo("btLogicalChannelCombo")->isEnabled());
+        QCOMPARE(types->currentText(), QStringLiteral("DH1 / 2-DH1"));
+        b.w<QRadioButton>("btCarrierRadio")->click();
+        QVERIFY(!freq->isVisible() && b.combo("btCarrierFrequencyCombo")->isVisible());
+        QVERIFY(b.combo("btModulationCombo")->isVisible());
+        QVERIFY(!b.combo("btModulationCombo")->isEnabled()); // Unmodulated
+        QVERIFY(b.select("btCarrierModeCombo", 2));
+        QVERIFY(b.combo("btModulationCombo")->isEnabled());
+        b.w<QRadioButton>("btTxRadio")->click();
+        QCOMPARE(freq->count(), 79);
+        b.w<QRadioButton>("btDutRadio")->click();
+        QVERIFY(!b.w<QLineEdit>("btAddressEdit")->isEnabled());
+        QVERIFY(!b.combo("btPatternCombo")->isEnabled());
+        QVERIFY(b.button("startButton")->isEnabled());
+    }
+
+    // The RF start: band set (when the product has a band box), reboot, the reconnection's
+    // identity read and Wi-Fi init, then the request with the channel's item data.
+    void rfMessages_data()
+    {
+        QTest::addColumn<int>("productId");
+        QTest::addColumn<int>("mode");
+        QTest::addColumn<int>("channel"); // item data; -1 leaves it
+        QTest::addColumn<bool>("modulation");
+        QTest::addColumn<QString>("band");
+        QTest::addColumn<Types>("sent");
+        QTest::addColumn<QByteArray>("requestPayload");
+        const Types reboot = {0x0017, 0x0030};
+        QTest::newRow("f7-tx-packet-shown-0")
+            << 0xF7 << 3 << 9 << true << QString() << reboot + Types{0x0138} << hex("02 00");
+        QTest::newRow("ec-rx-packet-ch9")
+            << 0xEC << 4 << 9 << true << QStringLiteral("ALL")
+            << Types{0x0022, 0x0022} + reboot + Types{0x0138} << hex("01 03");
+        QTest::newRow("ec-tx-permanent-ch9")
+            << 0xEC << 1 << 9 << true << QStringLiteral("ALL")
+            << Types{0x0022, 0x0022} + reboot + Types{0x0133} << QByteArray();
+        QTest::newRow("f6-tx-unmodulated-us")
+            << 0xF6 << 1 << -1 << false << QStringLiteral("US")
+            << Types{0x0022, 0x0022} + reboot + Types{0x0136} << QByteArray();
+        QTest::newRow("f6-packet-ch5")
+            << 0xF6 << 3 << -1 << true << QStringLiteral("SG")
+            << Types{0x0022, 0x0022} + reboot + Types{0x0138} << hex("02 05");
+        QTest::newRow("normal-no-request") << 0xF4 << 0 << -1 << true << QStringLiteral("ALL")
+                                           << Types{0x0022, 0x0022} + reboot << QByteArray();
+        QTest::newRow("tx-permanent-ch9-unmodulated")
+            << 0xF5 << 1 << 9 << false << QStringLiteral("US")
+            << Types{0x0022, 0x0022} + reboot + Types{0x0137} << QByteArray();
+        QTest::newRow("fe-no-boxes")
+            << 0xFE << 4 << -1 << true << QString() << reboot + Types{0x0138} << hex("01 05");
+    }
+    void rfMessages()
+    {
+        QFETCH(int, productId);
+        QFETCH(int, mode);
+        QFETCH(int, channel);
+        QFETCH(bool, modulation);
+        QFETCH(QString, band);
+        QFETCH(Types, sent);
+        QFETCH(QByteArray, requestPayload);
+        MfgBench b(productId);
+        QVERIFY(b.open());
+        QVERIFY(b.showTab(QStringLiteral("RF")));
+        QVERIFY(b.select("rfModeCombo", mode));
+        if (channel >= 0)
+            QVERIFY(b.select("rfChannelCombo", channel));
+        if (b.w<QCheckBox>("rfDataModulationCheck")->isChecked() != modulation)
+            b.w<QCheckBox>("rfDataModulationCheck")->click();
+        QCOMPARE(b.combo("rfBandCombo") != nullptr, !band.isEmpty());
+        if (!band.isEmpty())
+            QVERIFY(b.select("rfBandCombo", band));
+        b.button("startButton")->click();
+        QVERIFY(!b.button("exitButton")->isEnabled());
+        QTRY_COMPARE(b.status(), QStringLiteral("RF Test started"));
+        QCOMPARE(b.seen(), SeenBoxes{box("RF Manufacturing tests",
+                                         "The product will enter the selected mode in a few "
+                                         "seconds.")});
+        QVERIFY(b.button("exitButton")->isEnabled());
+        QCOMPARE(b.sent(kRfTypes), sent);
+        if (!band.isEmpty()) {
+            QByteArray country = band.toLatin1();
+            country.append(QByteArray(4 - country.size(), '\0'));
+            QCOMPARE(b.f.station.payloads(0x0022).first(),
+                     hex("00 08 FF 3F 14") + country + QByteArray(1, '\0'));
+        }
+        if (!requestPayload.isEmpty())
+            QCOMPARE(b.f.station.lastPayload(0x0138), requestPayload);
+        // The reconnection read the identity again (hello and the identity items).
+        QVERIFY(b.f.station.count(0x0003) >= 1);
+        const bool packet = mode >= 3;
+        QCOMPARE(b.button("stopButton")->isEnabled(), packet);
+        QCOMPARE(b.button("startButton")->isEnabled(), !packet);
+        QCOMPARE(b.tabsEnabled().count(true), packet ? 1 : b.tabsEnabled().size());
+    }
+
+    // The packet receive result: the packet error rate in single precision, or that nothing
+    // arrived; a transmit packet test shows no box.
+    void rfPacketResult_data()
+    {
+        QTest::addColumn<int>("mode");
+        QTest::addColumn<QList<uint>>("stats");
+        QTest::addColumn<SeenBoxes>("boxes");
+        QTest::newRow("rx-per") << 4 << QList<uint>{0, 999, 997}
+                                << SeenBoxes{box("Sensitivity test", "PER: 0.300003%")};
+        QTest::newRow("rx-no-packets")
+            << 4 << QList<uint>{10, 9, 0}
+            << SeenBoxes{box("Sensitivity test", "PER: n/a (no packets)")};
+        QTest::newRow("tx-no-box") << 3 << QList<uint>{0, 999, 997} << SeenBoxes{};
+    }
+    void rfPacketResult()
+    {
+        QFETCH(int, mode);
+        QFETCH(QList<uint>, stats);
+        QFETCH(SeenBoxes, boxes);
+        MfgBench b;
+        QVERIFY(b.open());
+        sb_set_rf_stats(b.sb(), stats[0], stats[1], stats[2]);
+        QVERIFY(b.showTab(QStringLiteral("RF")));
+        QVERIFY(b.select("rfModeCombo", mode));
+        b.button("startButton")->click();
+        QTRY_COMPARE(b.status(), QStringLiteral("RF Test started"));
+        b.boxes.clear();
+        b.button("stopButton")->click();
+        QCOMPARE(b.status(), QStringLiteral("Stopping..."));
+        QVERIFY(!b.button("exitButton")->isEnabled());
+        QTRY_VERIFY(b.button("exitButton")->isEnabled());
+        QCOMPARE(b.seen(), boxes);
+        QVERIFY(b.button("startButton")->isEnabled());
+        QCOMPARE(b.tabsEnabled().count(true), 3);
+        QCOMPARE(b.f.station.count(0x0139), 1u);
+    }
+
+    // The keep-alive resumes after the band reboot, and no link of the dialog outlives it.
+    void rfKeepAliveAndLinks()
+    {
+        MfgBench b;
+        DeviceManager::Timings t = DeviceManagerFixture::testTimings();
+        t.keepAliveMs = 150;
+        b.f.dm.setTimings(t);
+        QVERIFY(b.open());
+        QVERIFY(b.showTab(QStringLiteral("RF")));
+        b.button("startButton")->click();
+        QTRY_COMPARE(b.status(), QStringLiteral("RF Test started"));
+        b.f.station.clearLog();
+        QVERIFY(waitUntil([&] { return b.f.station.count(0x0000) >= 2; }));
+        b.button("exitButton")->click();
+        QVERIFY(b.waitGone());
+        // Without the dialog a getDeviceIDs is only that: no Wi-Fi init follows it.
+        QVERIFY(b.f.waitIdle());
+        b.f.station.clearLog();
+        QSignalSpy ids(&b.f.dm, &DeviceManager::deviceGotIDs);
+        b.f.dm.getDeviceIDs();
+        QVERIFY(DeviceManagerFixture::waitFor(ids));
+        QVERIFY(b.f.waitIdle());
+        QCOMPARE(b.f.station.count(0x0030), 0u);
+    }
+
+    // Field rules of the RF tab, with a product without band or channel box.
+    void rfFieldRules_data()
+    {
+        QTest::addColumn<int>("productId");
+        QTest::addColumn<int>("mode");
+        QTest::addColumn<bool>("channelEnabled");
+        QTest::addColumn<bool>("modulationEnabled");
+        QTest::newRow("normal") << 0xF4 << 0 << false << false;
+        QTest::newRow("tx-permanent") << 0xF4 << 1 << true << true;
+        QTest::newRow("rx-permanent") << 0xF4 << 2 << false << false;
+        QTest::newRow("tx-packet") << 0xF4 << 3 << true << false;
+        QTest::newRow("rx-packet") << 0xF4 << 4 << true << false;
+        QTest::newRow("fe-tx-permanent") << 0xFE << 1 << true << true;
+        QTest::newRow("fe-normal") << 0xFE << 0 << false << false;
+    }
+    void rfFieldRules()
+    {
+        QFETCH(int, productId);
+        QFETCH(int, mode);
+        QFETCH(bool, channelEnabled);
+        QFETCH(bool, modulationEnabled);
+        MfgBench b(productId);
+        QVERIFY(b.open());
+        QVERIFY(b.showTab(QStringLiteral("RF")));
+        QCheckBox *mod = b.w<QCheckBox>("rfDataModulationCheck");
+        QVERIFY(b.select("rfModeCombo", 1));
+        mod->click(); // unchecked in mode 1
+        if (QComboBox *ch = b.combo("rfChannelCombo"))
+            ch->setCurrentIndex(1);
+        QVERIFY(b.select("rfModeCombo", mode));
+        QCOMPARE(mod->isEnabled(), modulationEnabled);
+        QCOMPARE(mod->isChecked(), mode == 1 ? false : true);
+        if (QComboBox *ch = b.combo("rfChannelCombo")) {
+            QCOMPARE(ch->isEnabled(), channelEnabled);
+            QCOMPARE(ch->currentIndex(), channelEnabled ? 1 : 0);
+        }
+        QVERIFY(b.button("startButton")->isEnabled());
+    }
+
+    // A station that never answers the request: the tab waits at its text with Exit off; the
+    // window's close still closes the dialog.
+    void rfRequestUnanswered()
+    {
+        MfgBench b;
+        QVERIFY(b.open());
+        sb_add_fault(b.sb(), 0x0133, 1, SB_FAULT_NO_REPLY, 0);
+        QVERIFY(b.showTab(QStringLiteral("RF")));
+        QVERIFY(b.select("rfModeCombo", 1));
+        QVERIFY(b.select("rfChannelCombo", 9));
+        b.button("startButton")->click();
+        QVERIFY(b.waitSent(0x0133));
+        QTRY_COMPARE(b.status(), QStringLiteral("Starting RF test..."));
+        QVERIFY(!b.button("exitButton")->isEnabled());
+        b.dialog->close();
+        QVERIFY(b.waitGone());
+        QCOMPARE(b.finished->count(), 1);
+    }
+
+    // A station that does not come back from the band reboot: the tab waits at its text with
+    // Exit off, the window's close still closes the dialog, and nothing of it is left on the
+    // manager for the reconnection.
+    void rfRebootNeverReturns()
+    {
+        MfgBench b;
+        QVERIFY(b.open());
+        b.f.station.setRebootNeverReturns(true);
+        QVERIFY(b.showTab(QStringLiteral("RF")));
+        b.button("startButton")->click();
+        QVERIFY(waitUntil([&] { return b.f.station.reboots() == 1; }));
+        QTRY_COMPARE(b.status(), QStringLiteral("Updating base..."));
+        QVERIFY(!b.button("exitButton")->isEnabled());
+        QVERIFY(!b.button("startButton")->isEnabled());
+        b.dialog->close();
+        QVERIFY(b.waitGone());
+        QCOMPARE(b.finished->count(), 1);
+    }
+
+    // The close paths: the stop of a running test goes out, nothing when idle; the dialog
+    // closes once and is deleted.
+    void closePaths_data()
+    {
+        QTest::addColumn<Action>("start");
+        QTest::addColumn<Action>("close");
+        QTest::addColumn<Types>("stops");
+        const Action idle = [](MfgBench &) {};
+        const Action wifi = [](MfgBench &b) {
+            b.button("startButton")->click();
+            QTRY_COMPARE(b.status(), QStringLiteral("Running..."));
+        };
+        // A permanent RF mode keeps running after its start: Exit sends the packet stop.
+        const Action rfPermanent = [](MfgBench &b) {
+            b.showTab(QStringLiteral("RF"));
+            b.select("rfModeCombo", 2);
+            b.button("startButton")->click();
+            QTRY_COMPARE(b.status(), QStringLiteral("RF Test started"));
+        };
+        const Action exitButton = [](MfgBench &b) { b.button("exitButton")->click(); };
+        const Action window = [](MfgBench &b) { b.dialog->close(); };
+        const Action escape = [](MfgBench &b) { QTest::keyClick(b.dialog.data(), Qt::Key_Escape); };
+        QTest::newRow("exit-idle") << idle << exitButton << Types{};
+        QTest::newRow("exit-running") << wifi << exitButton << Types{0x0112};
+        QTest::newRow("exit-rf-permanent") << rfPermanent << exitButton << Types{0x0139};
+        QTest::newRow("window-idle") << idle << window << Types{};
+        QTest::newRow("window-running") << wifi << window << Types{0x0112};
+        QTest::newRow("escape-idle") << idle << escape << Types{};
+        QTest::newRow("escape-running") << wifi << escape << Types{0x0112};
+    }
+    void closePaths()
+    {
+        QFETCH(Action, start);
+        QFETCH(Action, close);
+        QFETCH(Types, stops);
+        MfgBench b;
+        QVERIFY(b.open());
+        start(b);
+        close(b);
+        QVERIFY(b.waitGone());
+        QVERIFY(b.f.waitIdle());
+        QCOMPARE(b.finished->count(), 1);
+        QCOMPARE(b.finished->first().first().toInt(), 0);
+        QCOMPARE(b.sent({0x0112, 0x0139}), stops);
+        QVERIFY(b.kit.waitForPage(&b.kit.wizard->endPage));
+    }
+
+    // RF non-packet start, then a tab change: nothing runs any more, so Exit sends nothing.
+    void rfTabChangeClearsRunning()
+    {
+        MfgBench b;
+        QVERIFY(b.open());
+        QVERIFY(b.showTab(QStringLiteral("RF")));
+        QVERIFY(b.select("rfModeCombo", 2));
+        b.button("startButton")->click();
+        QTRY_COMPARE(b.status(), QStringLiteral("RF Test started"));
+        QVERIFY(b.dialog->isRunning());
+        QVERIFY(b.showTab(QStringLiteral("Wi-Fi")));
+        b.button("exitButton")->click();
+        QVERIFY(b.waitGone());
+        QVERIFY(b.f.waitIdle());
+        QCOMPARE(b.f.station.count(0x0139), 0u);
+    }
+
+    // A failed test command (a malformed reply, or an RF request the station refuses): the
+    // critical box, no stop, closed, and the wizard on its final page.
+    void mfgErrorTrue_data()
+    {
+        QTest::addColumn<Action>("fail");
+        QTest::addColumn<Types>("sent");
+        QTest::newRow("wifi-malformed-reply") << Action([](MfgBench &b) {
+            sb_add_fault(b.sb(), 0x0110, 1, SB_FAULT_WRONG_LENGTH, 0);
+        }) << Types{0x0110};
+        QTest::newRow("rf-refused") << Action([](MfgBench &b) {
+            sb_set_status(b.sb(), 0x0134, 3);
+            b.showTab(QStringLiteral("RF"));
+            b.select("rfModeCombo", 2);
+        }) << Types{0x0134};
+    }
+    void mfgErrorTrue()
+    {
+        QFETCH(Action, fail);
+        QFETCH(Types, sent);
+        MfgBench b;
+        QVERIFY(b.open());
+        fail(b);
+        b.button("startButton")->click();
+        QVERIFY(b.waitGone());
+        QCOMPARE(b.seen().last(),
+                 box("Manufacturing tests",
+                     "We were unable to launch manufacturing tests. It is most likely that "
+                     "manufacturing tests are not available on this product."));
+        QVERIFY(b.f.waitIdle());
+        QCOMPARE(b.sent(kWifiTypes + Types{0x0134, 0x0139}), sent);
+        QCOMPARE(b.finished->count(), 1);
+        QVERIFY(b.kit.waitForPage(&b.kit.wizard->endPage));
+    }
+
+    // The station lost while one of the dialog's boxes is open: the dialog closes at once and
+    // once, the box loop returns on a live dialog, and the deletion follows (ASan watches).
+    void lostDuringBox_data()
+    {
+        QTest::addColumn<QString>("boxText");
+        QTest::addColumn<Action>("reach");
+        QTest::newRow("sensitivity-box")
+            << QStringLiteral("Sensitivity test") << Action([](MfgBench &b) {
+                   b.select("wifiModeCombo", 4);
+                   b.button("startButton")->click();
+                   QTRY_COMPARE(b.status(), QStringLiteral("Running..."));
+                   b.button("stopButton")->click();
+               });
+        QTest::newRow("rf-info-box")
+            << QStringLiteral("RF Manufacturing tests") << Action([](MfgBench &b) {
+                   b.showTab(QStringLiteral("RF"));
+                   b.button("startButton")->click();
+               });
+        QTest::newRow("critical-box")
+            << QStringLiteral("Manufacturing tests") << Action([](MfgBench &b) {
+                   sb_add_fault(b.sb(), 0x0110, 1, SB_FAULT_WRONG_LENGTH, 0);
+                   b.button("startButton")->click();
+               });
+    }
+    void lostDuringBox()
+    {
+        QFETCH(QString, boxText);
+        QFETCH(Action, reach);
+        MfgBench b;
+        QVERIFY(b.open());
+        bool closedInBox = false;
+        b.boxes.answer(boxText, QMessageBox::Ok, [&] {
+            loseStation(b);
+            // Events keep flowing inside the box, deferred deletions included.
+            QTest::qWait(20);
+            closedInBox = b.finished->count() == 1 && !b.dialog.isNull();
+        });
+        reach(b);
+        QVERIFY(b.waitGone());
+        QVERIFY(closedInBox);
+        QCOMPARE(b.finished->count(), 1);
+    }
+
+    // Deferred tests: the record (type word, size, the message the direct command would
+    // send, a pad byte for an odd size) goes to the station instead of the test.
+    void deferredRecord_data()
+    {
+        QTest::addColumn<Action>("setup");
+        QTest::addColumn<QByteArray>("record");
+        QTest::newRow("wifi") << Action([](MfgBench &) {})
+                              << hex("0000 1100 1001 0D00 02 0D 09 14 00 E8030000 00000000 00");
+        QTest::newRow("bt-carrier") << Action([](MfgBench &b) {
+            b.showTab(QStringLiteral("BT"));
+            b.w<QRadioButton>("btCarrierRadio")->click();
+        }) << hex("0100 0900 4301 0500 6009 00 00 00 00");
+        QTest::newRow("rf-rx-permanent") << Action([](MfgBench &b) {
+            b.showTab(QStringLiteral("RF"));
+            b.select("rfModeCombo", 2);
+        }) << hex("0200 0400 3401 0000");
+    }
+    void deferredRecord()
+    {
+        QFETCH(Action, setup);
+        QFETCH(QByteArray, record);
+        MfgBench b;
+        QVERIFY(b.open());
+        setup(b);
+        b.w<QCheckBox>("deferredCheck")->setChecked(true);
+        b.button("startButton")->click();
+        QCOMPARE(b.status(), QStringLiteral("Please wait..."));
+        QTRY_COMPARE(b.boxes.shown().size(), 1);
+        QCOMPARE(
+            b.boxes.shown().first().text,
+            QStringLiteral("Setting saved. The test will be launched once the product has been "
+                           "power-cycled. Don't disconnect the product from the computer until "
+                           "told to do so."));
+        QVERIFY(b.f.waitIdle());
+        QCOMPARE(b.f.station.payloads(0x0022).last(), hex("00 28") + record);
+        QCOMPARE(b.sent(kWifiTypes + kBtTypes + Types{0x0017}), Types{});
+        QTRY_VERIFY(b.button("startButton")->isEnabled());
+    }
+};
+
+QTEST_MAIN(TestMfgDialog)
+#include "tst_mfgtest_dialog.moc"
