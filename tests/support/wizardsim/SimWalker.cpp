@@ -24,8 +24,10 @@ QString fileSafe(QString text)
 
 } // namespace
 
-SimWalker::SimWalker(InstallerWizard &wizard, const QString &shotsDir, QObject *parent)
-    : QObject(parent), window(&wizard), dir(shotsDir), photographing(!shotsDir.isEmpty())
+SimWalker::SimWalker(InstallerWizard &wizard, const QString &shotsDir, bool answerBoxes,
+                     QObject *parent)
+    : QObject(parent), window(&wizard), dir(shotsDir), photographing(!shotsDir.isEmpty()),
+      answering(answerBoxes)
 {
     if (photographing)
         dir.mkpath(QStringLiteral("."));
@@ -33,12 +35,14 @@ SimWalker::SimWalker(InstallerWizard &wizard, const QString &shotsDir, QObject *
 
 SimWalker::~SimWalker()
 {
-    SafeMessageBox::setRunner(SafeMessageBox::Runner());
+    if (answering)
+        SafeMessageBox::setRunner(SafeMessageBox::Runner());
 }
 
 void SimWalker::start()
 {
-    SafeMessageBox::setRunner([this](SafeMessageBox &box) { return answerBox(box); });
+    if (answering)
+        SafeMessageBox::setRunner([this](SafeMessageBox &box) { return answerBox(box); });
     auto *timer = new QTimer(this);
     connect(timer, &QTimer::timeout, this, &SimWalker::tick);
     timer->start(kTickMs);

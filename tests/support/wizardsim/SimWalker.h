@@ -21,8 +21,10 @@ class SimWalker : public QObject
 {
     Q_OBJECT
 public:
-    // shotsDir empty: no pictures.
-    SimWalker(InstallerWizard &wizard, const QString &shotsDir, QObject *parent = nullptr);
+    // shotsDir empty: no pictures. answerBoxes false: the boxes are left to the runner already
+    // installed (a test's preset answers).
+    SimWalker(InstallerWizard &wizard, const QString &shotsDir, bool answerBoxes = true,
+              QObject *parent = nullptr);
     ~SimWalker() override;
 
     // Starts answering boxes and driving pages.
@@ -41,6 +43,7 @@ private:
     InstallerWizard *window;
     QDir dir;
     bool photographing;
+    bool answering;
     QStringList seen;
     int shots = 0;
     QWidget *lastPage = nullptr;
