@@ -52,7 +52,8 @@ private:
     // The window over the simulated station and the fake cloud, not shown yet, with a short
     // retry interval.
     void make(int mode);
-    QLabel *status() const { return f->find<QLabel>(QStringLiteral("statusLabel")); }
+    // On the page itself: other pages have a "statusLabel" too.
+    QLabel *status() const { return page()->findChild<QLabel *>(QStringLiteral("statusLabel")); }
     QWidget *spinner() const { return f->find(QStringLiteral("spinner")); }
     QPushButton *next() const
     {

@@ -228,9 +228,22 @@ void FakeCloud::setScript(const QByteArray &targetOrPath, const Script &script)
     scripts.insert(targetOrPath, script);
 }
 
+void FakeCloud::setFieldScript(const QByteArray &path, const QString &field,
+                               const QByteArray &value, const Script &script)
+{
+    for (FieldScript &f : fieldScripts) {
+        if (f.path == path && f.field == field && f.value == value) {
+            f.script = script;
+            return;
+        }
+    }
+    fieldScripts.append({path, field, value, script});
+}
+
 void FakeCloud::clearScripts()
 {
     scripts.clear();
+    fieldScripts.clear();
 }
 
 QList<FakeCloud::Request> FakeCloud::requestsTo(const QByteArray &path) const
@@ -300,6 +313,11 @@ void FakeCloud::onReadyRead(QTcpSocket *socket)
 
 const FakeCloud::Script *FakeCloud::scriptFor(const Request &req) const
 {
+    for (const FieldScript &f : fieldScripts) {
+        const auto field = req.form.constFind(f.field);
+        if (f.path == req.path && field != req.form.cend() && *field == f.value)
+            return &f.script;
+    }
     auto it = scripts.constFind(req.target);
     if (it == scripts.cend())
         it = scripts.constFind(req.path);

@@ -107,6 +107,10 @@ public:
     // Scripts apply to every later request whose target (path and query) matches exactly, or
     // whose path matches when no target script does.
     void setScript(const QByteArray &targetOrPath, const Script &script);
+    // A script for the requests to path whose decoded form field equals value (one module of
+    // several, one name refused); it comes before the target and path scripts.
+    void setFieldScript(const QByteArray &path, const QString &field, const QByteArray &value,
+                        const Script &script);
     void clearScripts();
 
     QList<Request> requests() const { return log; }
@@ -162,4 +166,12 @@ private:
     QByteArray firmwareUrl;
     QByteArray minVersion = "27648\n";
     QMap<QByteArray, Script> scripts;
+    struct FieldScript
+    {
+        QByteArray path;
+        QString field;
+        QByteArray value;
+        Script script;
+    };
+    QList<FieldScript> fieldScripts;
 };

@@ -1,0 +1,403 @@
+// The account dialog on its own: the real ApiManager against the fake cloud and the real
+// DeviceManager over the simulated station (for the station's identity).
+#include <QApplication>
+#include <QClipboard>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTest>
+
+#include <memory>
+
+#include "ApiManager.h"
+#include "AssociationDialog.h"
+#include "DeviceManagerFixture.h"
+#include "FakeCloud.h"
+#include "LogCapture.h"
+#include "MessageCatalogue.h"
+#include "WaitUntil.h"
+
+using Script = FakeCloud::Script;
+Q_DECLARE_METATYPE(FakeCloud::Script)
+
+namespace {
+
+const QByteArray &kStationSecret = FakeCloud::kStationSecret;
+
+// Types text as key presses carrying it (QTest's key clicks take Latin-1 letters only).
+void typeInto(QWidget *w, const QString &t)
+{
+    for (const QChar c : t) {
+        QKeyEvent press(QEvent::KeyPress, 0, Qt::NoModifier, QString(c));
+        QApplication::sendEvent(w, &press);
+        QKeyEvent release(QEvent::KeyRelease, 0, Qt::NoModifier, QString(c));
+        QApplication::sendEvent(w, &release);
+    }
+}
+
+QString text(int row)
+{
+    return QString::fromUtf8(uiText(MessageId(row)));
+}
+
+Script dropped()
+{
+    Script s;
+    s.drop = true;
+    return s;
+}
+
+Script failedWith(int code)
+{
+    Script s;
+    s.body = "{\"status\":\"failed\",\"error\":{\"code\":" + QByteArray::number(code) +
+             ",\"message\":\"refused\"}}";
+    return s;
+}
+
+} // namespace
+
+class TestAssociationDialog : public QObject
+{
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+    void cleanupTestCase();
+
+    void associateNeedsPlausibleEntries_data();
+    void associateNeedsPlausibleEntries();
+    void pastedAddressWithNewline();
+    void returnOnDisabledAssociateDoesNothing();
+    void results_data();
+    void results();
+    void reopenShowsEmptyPasswordAndKeepsEmail_data();
+    void reopenShowsEmptyPasswordAndKeepsEmail();
+    void wrongPasswordAfterRightOneFails();
+    void lateReplyAfterCancelReachesNobody();
+
+private:
+    void type(const QString &email, const QString &password);
+    QLineEdit *emailEdit() const
+    {
+        return dialog->findChild<QLineEdit *>(QStringLiteral("emailEdit"));
+    }
+    QLineEdit *passwordEdit() const
+    {
+        return dialog->findChild<QLineEdit *>(QStringLiteral("passwordEdit"));
+    }
+    QPushButton *associateButton() const
+    {
+        return dialog->findChild<QPushButton *>(QStringLiteral("associateButton"));
+    }
+    QLabel *messageLabel() const
+    {
+        return dialog->findChild<QLabel *>(QStringLiteral("messageLabel"));
+    }
+    QList<QByteArray> secrets() const;
+
+    std::unique_ptr<DeviceManagerFixture> station;
+    std::unique_ptr<FakeCloud> cloud;
+    std::unique_ptr<ApiManager> api;
+    std::unique_ptr<QWidget> parent;
+    AssociationDialog *dialog = nullptr;
+    QList<QByteArray> tokensSeen;
+};
+
+void TestAssociationDialog::initTestCase()
+{
+    LogCapture::install();
+}
+
+void TestAssociationDialog::init()
+{
+    station = std::make_unique<DeviceManagerFixture>();
+    QVERIFY(station->station.ok());
+    QVERIFY(station->connectAndIdentify());
+    cloud = std::make_unique<FakeCloud>();
+    QVERIFY(cloud->listen());
+    api = std::make_unique<ApiManager>(cloud->clientSettings());
+    api->setTransferTimeout(5000);
+    parent = std::make_unique<QWidget>();
+    parent->show();
+    dialog = new AssociationDialog(&station->dm, api.get(), parent.get());
+}
+
+void TestAssociationDialog::cleanup()
+{
+    for (const FakeCloud::Request &r : cloud->requests()) {
+        for (const char *field : {"access_token", "access_token_device"})
+            tokensSeen << r.form.value(QString::fromLatin1(field));
+    }
+    parent.reset(); // the dialog with it
+    dialog = nullptr;
+    api.reset();
+    cloud.reset();
+    station.reset();
+    QVERIFY(QApplication::topLevelWidgets().isEmpty());
+}
+
+// No password, token or station secret reached any line the tests logged.
+void TestAssociationDialog::cleanupTestCase()
+{
+    QList<QByteArray> all = tokensSeen;
+    all << FakeCloud::kUserPassword << QByteArray("wrong-pa55") << kStationSecret
+        << FakeCloud::kClientSecret << FakeCloud::kMgtKey;
+    QVERIFY(!LogCapture::lines().isEmpty());
+    const QStringList leaks = LogCapture::leaks(LogCapture::lines(), all);
+    QVERIFY2(leaks.isEmpty(), qPrintable(leaks.join(QLatin1Char('\n'))));
+}
+
+void TestAssociationDialog::type(const QString &email, const QString &password)
+{
+    emailEdit()->clear();
+    passwordEdit()->clear();
+    typeInto(emailEdit(), email);
+    typeInto(passwordEdit(), password);
+}
+
+// Associate is offered only for an address of the form name@domain.suffix without blanks, and
+// a password.
+void TestAssociationDialog::associateNeedsPlausibleEntries_data()
+{
+    QTest::addColumn<QString>("email");
+    QTest::addColumn<QString>("password");
+    QTest::addColumn<bool>("enabled");
+    QTest::newRow("one-letter-parts") << "a@b.c"
+                                      << "x" << true;
+    QTest::newRow("no-dot-after-at") << "a@bc"
+                                     << "x" << false;
+    QTest::newRow("blank-in-name") << "a b@c.d"
+                                   << "x" << false;
+    QTest::newRow("empty-password") << "a@b.c"
+                                    << "" << false;
+    QTest::newRow("nothing-before-at") << "@b.c"
+                                       << "x" << false;
+    QTest::newRow("nothing-after-dot") << "a@b."
+                                       << "x" << false;
+    QTest::newRow("fixture-user") << QString::fromUtf8(FakeCloud::kUserEmail)
+                                  << QString::fromUtf8(FakeCloud::kUserPassword) << true;
+}
+
+void TestAssociationDialog::associateNeedsPlausibleEntries()
+{
+    QFETCH(QString, email);
+    QFETCH(QString, password);
+    QFETCH(bool, enabled);
+    dialog->open();
+    QVERIFY(!associateButton()->isEnabled());
+    type(email, password);
+    QCOMPARE(associateButton()->isEnabled(), enabled);
+}
+
+// A pasted address that brings its line end along is not taken as an address.
+void TestAssociationDialog::pastedAddressWithNewline()
+{
+    dialog->open();
+    typeInto(passwordEdit(), QStringLiteral("x"));
+    QApplication::clipboard()->setText(QStringLiteral("a@b.c\n"));
+    emailEdit()->setFocus();
+    emailEdit()->paste();
+    if (emailEdit()->text() == QLatin1String("a@b.c"))
+        QSKIP("the line edit dropped the pasted line end");
+    QVERIFY(!associateButton()->isEnabled());
+}
+
+// Return in the password field presses Associate, the default button, and nothing at all while
+// Associate is disabled.
+void TestAssociationDialog::returnOnDisabledAssociateDoesNothing()
+{
+    QSignalSpy finished(dialog, &QDialog::finished);
+    dialog->open();
+    QVERIFY(associateButton()->isDefault());
+    type(QStringLiteral("not-an-address"), QString::fromUtf8(FakeCloud::kUserPassword));
+    QVERIFY(!associateButton()->isEnabled());
+    QTest::keyClick(passwordEdit(), Qt::Key_Return);
+    QTest::keyClick(passwordEdit(), Qt::Key_Enter);
+    QVERIFY(dialog->isVisible());
+    QCOMPARE(finished.count(), 0);
+    QCOMPARE(messageLabel()->text(), QString());
+    QVERIFY(cloud->requests().isEmpty());
+
+    type(QString::fromUtf8(FakeCloud::kUserEmail), QString::fromUtf8(FakeCloud::kUserPassword));
+    QTest::keyClick(passwordEdit(), Qt::Key_Return);
+    QVERIFY(finished.wait(10000));
+    QCOMPARE(finished.value(0).value(0).toInt(), 1);
+}
+
+// What the cloud answers decides what the user sees: attached (closed with 1), the login
+// refused (row 11), anything else (row 7); on a failure the dialog stays for another try.
+void TestAssociationDialog::results_data()
+{
+    QTest::addColumn<QString>("email");
+    QTest::addColumn<QString>("password");
+    QTest::addColumn<QByteArray>("scriptPath");
+    QTest::addColumn<Script>("script");
+    QTest::addColumn<QByteArray>("stationSecret");
+    QTest::addColumn<int>("messageRow"); // 0: accepted
+
+    const QString user = QString::fromUtf8(FakeCloud::kUserEmail);
+    const QString pass = QString::fromUtf8(FakeCloud::kUserPassword);
+    QTest::newRow("sign-in-ok") << user << pass << QByteArray() << Script() << kStationSecret << 0;
+    QTest::newRow("wrong-password")
+        << user << "wrong-pa55" << QByteArray() << Script() << kStationSecret << 11;
+    QTest::newRow("unknown-account")
+        << "nobody@example.org" << pass << QByteArray() << Script() << kStationSecret << 11;
+    QTest::newRow("network-failure-at-login")
+        << user << pass << QByteArray("/oauth2/token") << dropped() << kStationSecret << 7;
+    QTest::newRow("network-failure-at-association")
+        << user << pass << QByteArray("/api/associatedevice") << dropped() << kStationSecret << 7;
+    QTest::newRow("station-token-refused")
+        << user << pass << QByteArray() << Script() << QByteArray("not-the-secret") << 7;
+    QTest::newRow("association-refused") << user << pass << QByteArray("/api/associatedevice")
+                                         << failedWith(10) << kStationSecret << 7;
+}
+
+void TestAssociationDialog::results()
+{
+    QFETCH(QString, email);
+    QFETCH(QString, password);
+    QFETCH(QByteArray, scriptPath);
+    QFETCH(Script, script);
+    QFETCH(QByteArray, stationSecret);
+    QFETCH(int, messageRow);
+    cloud->addStation(station->dm.deviceId(false), stationSecret);
+    if (!scriptPath.isEmpty())
+        cloud->setScript(scriptPath, script);
+
+    QSignalSpy finished(dialog, &QDialog::finished);
+    dialog->open();
+    type(email, password);
+    QTest::mouseClick(associateButton(), Qt::LeftButton);
+    QCOMPARE(messageLabel()->text(), text(58));
+    QVERIFY(!associateButton()->isEnabled());
+    QVERIFY(!emailEdit()->isEnabled());
+    QVERIFY(!passwordEdit()->isEnabled());
+
+    if (messageRow == 0) {
+        QVERIFY(finished.wait(10000));
+        QCOMPARE(finished.value(0).value(0).toInt(), 1);
+        QVERIFY(!dialog->isVisible());
+        QCOMPARE(dialog->email(), email);
+        QCOMPARE(cloud->requestsTo("/api/associatedevice").size(), 1);
+    } else {
+        QTRY_COMPARE_WITH_TIMEOUT(messageLabel()->text(), text(messageRow), 10000);
+        QVERIFY(dialog->isVisible());
+        QCOMPARE(finished.count(), 0);
+        QCOMPARE(emailEdit()->text(), email);
+        QCOMPARE(passwordEdit()->text(), password);
+        QVERIFY(emailEdit()->isEnabled());
+        QVERIFY(passwordEdit()->isEnabled());
+        QVERIFY(associateButton()->isEnabled());
+    }
+    // The password travels only in the account token request.
+    for (const FakeCloud::Request &r : cloud->requests()) {
+        if (r.path != "/oauth2/token")
+            QVERIFY2(!r.body.contains(password.toUtf8().toPercentEncoding()), r.path.constData());
+    }
+}
+
+// Whatever closed the dialog, the next opening shows no password and no message, and the
+// address typed before.
+void TestAssociationDialog::reopenShowsEmptyPasswordAndKeepsEmail_data()
+{
+    QTest::addColumn<QString>("close");
+    QTest::newRow("accepted") << "accept";
+    QTest::newRow("cancel-button") << "cancel";
+    QTest::newRow("escape") << "escape";
+    QTest::newRow("window-close") << "close";
+    QTest::newRow("after-failure-then-cancel") << "fail-cancel";
+}
+
+void TestAssociationDialog::reopenShowsEmptyPasswordAndKeepsEmail()
+{
+    QFETCH(QString, close);
+    const QString user = QString::fromUtf8(FakeCloud::kUserEmail);
+    QSignalSpy finished(dialog, &QDialog::finished);
+    dialog->open();
+    QVERIFY(QTest::qWaitForWindowExposed(dialog));
+    type(user, close == QLatin1String("fail-cancel") ? QStringLiteral("wrong-pa55")
+                                                     : QString::fromUtf8(FakeCloud::kUserPassword));
+    int expected = 0;
+    if (close == QLatin1String("accept")) {
+        QTest::mouseClick(associateButton(), Qt::LeftButton);
+        expected = 1;
+    } else if (close == QLatin1String("cancel")) {
+        QTest::mouseClick(dialog->findChild<QPushButton *>(QStringLiteral("cancelButton")),
+                          Qt::LeftButton);
+    } else if (close == QLatin1String("escape")) {
+        QTest::keyClick(passwordEdit(), Qt::Key_Escape);
+    } else if (close == QLatin1String("close")) {
+        dialog->close();
+    } else {
+        QTest::mouseClick(associateButton(), Qt::LeftButton);
+        QTRY_COMPARE_WITH_TIMEOUT(messageLabel()->text(), text(11), 10000);
+        QTest::mouseClick(dialog->findChild<QPushButton *>(QStringLiteral("cancelButton")),
+                          Qt::LeftButton);
+    }
+    QTRY_COMPARE_WITH_TIMEOUT(finished.count(), 1, 10000);
+    QCOMPARE(finished.value(0).value(0).toInt(), expected);
+    QVERIFY(!dialog->isVisible());
+    QCOMPARE(passwordEdit()->text(), QString());
+
+    dialog->open();
+    QCOMPARE(passwordEdit()->text(), QString());
+    QCOMPARE(passwordEdit()->echoMode(), QLineEdit::Password);
+    QCOMPARE(messageLabel()->text(), QString());
+    QCOMPARE(emailEdit()->text(), user);
+    QVERIFY(emailEdit()->isEnabled());
+    QVERIFY(passwordEdit()->isEnabled());
+    QVERIFY(!associateButton()->isEnabled()); // no password yet
+}
+
+// A second association with a wrong password is checked by the server again, not answered
+// from the account token the right password obtained a moment before.
+void TestAssociationDialog::wrongPasswordAfterRightOneFails()
+{
+    const QString user = QString::fromUtf8(FakeCloud::kUserEmail);
+    QSignalSpy finished(dialog, &QDialog::finished);
+    dialog->open();
+    type(user, QString::fromUtf8(FakeCloud::kUserPassword));
+    QTest::mouseClick(associateButton(), Qt::LeftButton);
+    QVERIFY(finished.wait(10000));
+    QCOMPARE(finished.value(0).value(0).toInt(), 1);
+    const qsizetype tokenRequests = cloud->requestsTo("/oauth2/token").size();
+
+    dialog->open();
+    typeInto(passwordEdit(), QStringLiteral("wrong-pa55"));
+    QTest::mouseClick(associateButton(), Qt::LeftButton);
+    QTRY_COMPARE_WITH_TIMEOUT(messageLabel()->text(), text(11), 10000);
+    QCOMPARE(cloud->requestsTo("/oauth2/token").size(), tokenRequests + 1);
+    QCOMPARE(cloud->requestsTo("/oauth2/token").last().form.value(QStringLiteral("password")),
+             QByteArray("wrong-pa55"));
+    QCOMPARE(cloud->requestsTo("/api/associatedevice").size(), 1);
+    QCOMPARE(finished.count(), 1);
+}
+
+// Cancel while the cloud is still working: the dialog closes with 0, and a reply that comes
+// afterwards neither accepts nor reopens it.
+void TestAssociationDialog::lateReplyAfterCancelReachesNobody()
+{
+    Script hang;
+    hang.hang = true;
+    cloud->setScript("/api/associatedevice", hang);
+    QSignalSpy finished(dialog, &QDialog::finished);
+    dialog->open();
+    type(QString::fromUtf8(FakeCloud::kUserEmail), QString::fromUtf8(FakeCloud::kUserPassword));
+    QTest::mouseClick(associateButton(), Qt::LeftButton);
+    QVERIFY(waitUntil([&] { return !cloud->requestsTo("/api/associatedevice").isEmpty(); }, 10000));
+    QTest::mouseClick(dialog->findChild<QPushButton *>(QStringLiteral("cancelButton")),
+                      Qt::LeftButton);
+    QCOMPARE(finished.count(), 1);
+    QCOMPARE(finished.value(0).value(0).toInt(), 0);
+
+    emit api->completed(true, QVariantMap(), QVariantMap());
+    QCOMPARE(finished.count(), 1);
+    QVERIFY(!dialog->isVisible());
+    QCOMPARE(dialog->result(), 0);
+}
+
+QTEST_MAIN(TestAssociationDialog)
+#include "tst_associationdialog.moc"

@@ -1,0 +1,179 @@
+#include "AssociationDialog.h"
+
+#include <QCoreApplication>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRegularExpression>
+
+#include "ApiManager.h"
+#include "DeviceManager.h"
+#include "HttpsLinks.h"
+#include "MessageCatalogue.h"
+
+namespace {
+
+constexpr int kMinimumWidthChars = 50;
+
+QString text(int row)
+{
+    return QString::fromUtf8(uiText(MessageId(row)));
+}
+
+// Something, an at sign, something, a dot, something; no blank anywhere. Anchored, so a
+// trailing newline (a pasted address) does not match.
+bool plausibleEmail(const QString &email)
+{
+    static const QRegularExpression re(
+        QRegularExpression::anchoredPattern(QStringLiteral("\\S+@\\S+\\.\\S+")));
+    return re.match(email).hasMatch();
+}
+
+} // namespace
+
+AssociationDialog::AssociationDialog(DeviceManager *devices, ApiManager *api, QWidget *parent)
+    : QDialog(parent), deviceManager(devices), apiManager(api), messageLabel(new QLabel),
+      emailEdit(new QLineEdit), passwordEdit(new QLineEdit),
+      associateButton(new QPushButton(text(10)))
+{
+    setObjectName(QStringLiteral("associationDialog"));
+    setWindowTitle(text(MsgWizardTitle));
+
+    auto *heading = new QLabel(QStringLiteral("<h2>") + text(18) + QStringLiteral("</h2>"));
+    heading->setObjectName(QStringLiteral("headingLabel"));
+    heading->setAlignment(Qt::AlignCenter);
+    heading->setWordWrap(true);
+
+    auto *intro = new QLabel(text(19));
+    intro->setObjectName(QStringLiteral("introLabel"));
+    intro->setWordWrap(true);
+    routeLinksThroughHttps(intro);
+
+    messageLabel->setObjectName(QStringLiteral("messageLabel"));
+    messageLabel->setWordWrap(true);
+    messageLabel->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    routeLinksThroughHttps(messageLabel);
+    // Room for three lines of message, so the dialog does not jump when one appears.
+    messageLabel->setMinimumHeight(
+        3 * qMax(messageLabel->minimumSizeHint().height(), messageLabel->fontMetrics().height()));
+
+    emailEdit->setObjectName(QStringLiteral("emailEdit"));
+    emailEdit->setInputMethodHints(Qt::ImhEmailCharactersOnly | Qt::ImhNoAutoUppercase);
+    passwordEdit->setObjectName(QStringLiteral("passwordEdit"));
+    passwordEdit->setEchoMode(QLineEdit::Password);
+    passwordEdit->setInputMethodHints(Qt::ImhHiddenText | Qt::ImhSensitiveData |
+                                      Qt::ImhNoAutoUppercase | Qt::ImhNoPredictiveText);
+
+    associateButton->setObjectName(QStringLiteral("associateButton"));
+    associateButton->setDefault(true);
+    auto *cancelButton = new QPushButton(QCoreApplication::translate("QWizard", "Cancel"));
+    cancelButton->setObjectName(QStringLiteral("cancelButton"));
+    // Only Associate answers Return; a focused Cancel must not turn into the default button.
+    cancelButton->setAutoDefault(false);
+
+    auto *emailLabel = new QLabel(text(55));
+    emailLabel->setObjectName(QStringLiteral("emailLabel"));
+    emailLabel->setBuddy(emailEdit);
+    auto *passwordLabel = new QLabel(text(57));
+    passwordLabel->setObjectName(QStringLiteral("passwordLabel"));
+    passwordLabel->setBuddy(passwordEdit);
+
+    auto *buttons = new QHBoxLayout;
+    buttons->addWidget(associateButton, 0, Qt::AlignRight);
+    buttons->addWidget(cancelButton, 0, Qt::AlignLeft);
+
+    auto *grid = new QGridLayout(this);
+    grid->addWidget(heading, 0, 0, 1, 2);
+    grid->addWidget(intro, 1, 0, 1, 2);
+    grid->addWidget(messageLabel, 2, 0, 1, 2);
+    grid->addWidget(emailLabel, 3, 0, Qt::AlignRight);
+    grid->addWidget(emailEdit, 3, 1);
+    grid->addWidget(passwordLabel, 4, 0, Qt::AlignRight);
+    grid->addWidget(passwordEdit, 4, 1);
+    grid->addLayout(buttons, 5, 0, 1, 2, Qt::AlignCenter);
+    grid->setRowStretch(1, 1);
+    // Wrapped texts would otherwise make a tall, narrow column: about fifty characters wide.
+    setMinimumWidth(fontMetrics().averageCharWidth() * kMinimumWidthChars);
+
+    connect(emailEdit, &QLineEdit::textEdited, this, &AssociationDialog::loginValidator);
+    connect(passwordEdit, &QLineEdit::textEdited, this, &AssociationDialog::loginValidator);
+    connect(associateButton, &QPushButton::clicked, this, &AssociationDialog::associate);
+    connect(cancelButton, &QPushButton::clicked, this, &QDialog::reject);
+
+    loginValidator();
+}
+
+QString AssociationDialog::email() const
+{
+    return emailEdit->text();
+}
+
+void AssociationDialog::open()
+{
+    loginValidator();
+    QDialog::open();
+}
+
+void AssociationDialog::done(int r)
+{
+    passwordEdit->clear();
+    messageLabel->clear();
+    waiting = false;
+    disconnect(apiManager, nullptr, this, nullptr);
+    emailEdit->setEnabled(true);
+    passwordEdit->setEnabled(true);
+    QDialog::done(r);
+}
+
+void AssociationDialog::showMessage(const QString &message)
+{
+    messageLabel->setText(message);
+    // A longer message than the room kept for it makes the open dialog taller, never clipped.
+    if (QLayout *l = layout()) {
+        l->activate();
+        const int needed = l->totalHeightForWidth(width());
+        if (needed > height())
+            resize(width(), needed);
+    }
+}
+
+void AssociationDialog::loginValidator()
+{
+    associateButton->setEnabled(!waiting && plausibleEmail(emailEdit->text()) &&
+                                !passwordEdit->text().isEmpty());
+}
+
+void AssociationDialog::associate()
+{
+    if (waiting)
+        return;
+    showMessage(text(58));
+    waiting = true;
+    associateButton->setEnabled(false);
+    emailEdit->setEnabled(false);
+    passwordEdit->setEnabled(false);
+    disconnect(apiManager, &ApiManager::completed, this, nullptr);
+    connect(apiManager, &ApiManager::completed, this, &AssociationDialog::associateComplete);
+    apiManager->associateDevice(emailEdit->text(), passwordEdit->text(),
+                                deviceManager->deviceId(false), deviceManager->deviceSecret(false));
+}
+
+void AssociationDialog::associateComplete(bool success, QVariantMap body)
+{
+    disconnect(apiManager, &ApiManager::completed, this, nullptr);
+    if (!waiting)
+        return;
+    waiting = false;
+    if (success) {
+        messageLabel->clear();
+        accept();
+        return;
+    }
+    const bool refused = body.value(QStringLiteral("idFail")).toBool();
+    showMessage(text(refused ? 11 : 7));
+    emailEdit->setEnabled(true);
+    passwordEdit->setEnabled(true);
+    loginValidator();
+}
