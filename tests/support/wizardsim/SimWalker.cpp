@@ -1,10 +1,17 @@
 #include "SimWalker.h"
 
 #include <QAbstractButton>
+#include <QCheckBox>
 #include <QCoreApplication>
+#include <QDialog>
+#include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QStackedWidget>
+#include <QTest>
 #include <QTimer>
+
+#include "FakeCloud.h"
 
 #include "InstallerWizard.h"
 #include "SafeMessageBox.h"
@@ -13,6 +20,24 @@ namespace {
 
 const int kTickMs = 100;
 const int kSettleTicks = 6; // a page is photographed and driven once it has been still this long
+
+// Types text into an empty, enabled, visible field; true when it did.
+bool fill(QLineEdit *edit, const QString &text)
+{
+    if (!edit || !edit->isVisible() || !edit->isEnabled() || !edit->text().isEmpty())
+        return false;
+    QTest::keyClicks(edit, text);
+    return true;
+}
+
+// Clicks a visible, enabled button; true when it did.
+bool press(QAbstractButton *button)
+{
+    if (!button || !button->isVisible() || !button->isEnabled())
+        return false;
+    button->click();
+    return true;
+}
 
 QString fileSafe(QString text)
 {
@@ -74,23 +99,57 @@ void SimWalker::tick()
     if (page != lastPage) {
         lastPage = page;
         settleTicks = 0;
-        photographed = false;
+        photographedState.clear();
         seen << QString::fromLatin1(page ? page->metaObject()->className() : "none");
         return;
     }
     if (++settleTicks != kSettleTicks)
         return;
-    if (photographing && !photographed) {
-        photographed = true;
+    // A page is photographed once per state it shows (its title and status text).
+    QString state;
+    for (const char *name : {"titleLabel", "statusLabel"})
+        if (auto *label = page->findChild<QLabel *>(QString::fromLatin1(name)))
+            if (label->isVisible())
+                state += label->text();
+    if (photographing && state != photographedState) {
+        photographedState = state;
         photograph(window, QString::fromLatin1(page->metaObject()->className()));
     }
-    auto *next = page->findChild<QPushButton *>(QStringLiteral("nextButton"));
-    if (next && next->isVisible() && next->isEnabled()) {
-        next->click();
-        settleTicks = 0;
-    } else {
-        settleTicks = 0; // look again once it has been still once more
+    settleTicks = 0; // look again once the page has been still once more
+    if (driveDialog(page) || driveNaming(page))
+        return;
+    if (!keepShortcut)
+        if (auto *box = page->findChild<QCheckBox *>(QStringLiteral("shortcutBox")))
+            if (box->isVisible() && box->isChecked())
+                box->setChecked(false);
+    press(page->findChild<QPushButton *>(QStringLiteral("nextButton")));
+}
+
+bool SimWalker::driveDialog(QWidget *page)
+{
+    auto *dialog = page->findChild<QDialog *>(QStringLiteral("associationDialog"));
+    if (!dialog || !dialog->isVisible())
+        return false;
+    if (photographing && !dialogPhotographed) {
+        dialogPhotographed = true;
+        photograph(dialog, QStringLiteral("AssociationDialog"));
     }
+    fill(dialog->findChild<QLineEdit *>(QStringLiteral("emailEdit")),
+         QString::fromUtf8(FakeCloud::kUserEmail));
+    fill(dialog->findChild<QLineEdit *>(QStringLiteral("passwordEdit")),
+         QString::fromUtf8(FakeCloud::kUserPassword));
+    press(dialog->findChild<QPushButton *>(QStringLiteral("associateButton")));
+    return true;
+}
+
+bool SimWalker::driveNaming(QWidget *page)
+{
+    auto *name = page->findChild<QLineEdit *>(QStringLiteral("nameEdit"));
+    if (!name || !name->isVisible())
+        return false;
+    fill(name, QStringLiteral("Home"));
+    press(page->findChild<QPushButton *>(QStringLiteral("okButton")));
+    return true;
 }
 
 void SimWalker::photograph(QWidget *widget, const QString &what)

@@ -34,19 +34,26 @@ public:
     QStringList trail() const { return seen; }
     // Pictures written so far.
     int pictures() const { return shots; }
+    // false: the desktop-shortcut box is unticked before the last Next (no shortcut is left).
+    void setKeepShortcut(bool keep) { keepShortcut = keep; }
 
 private:
     int answerBox(SafeMessageBox &box);
     void tick();
+    // The account dialog and the final page's naming row, when shown: filled and confirmed.
+    bool driveDialog(QWidget *page);
+    bool driveNaming(QWidget *page);
     void photograph(QWidget *widget, const QString &what);
 
     InstallerWizard *window;
     QDir dir;
     bool photographing;
     bool answering;
+    bool keepShortcut = true;
     QStringList seen;
     int shots = 0;
     QWidget *lastPage = nullptr;
     int settleTicks = 0;
-    bool photographed = false;
+    QString photographedState;
+    bool dialogPhotographed = false;
 };
