@@ -37,7 +37,8 @@ void printGuide(const SimScenario &scenario)
         const QByteArray name = net.ssid.isEmpty() ? net.hiddenName + " (hidden)" : net.ssid;
         out << "  " << name << "  " << (net.key.isEmpty() ? QByteArray("(open)") : net.key) << "\n";
     }
-    out << "Account: " << FakeCloud::kUserEmail << " / " << FakeCloud::kUserPassword << "\n";
+    out << "Account: e-mail \"" << FakeCloud::kUserEmail << "\", password \""
+        << FakeCloud::kUserPassword << "\"\n";
     out.flush();
 }
 
