@@ -68,6 +68,13 @@ void SimWalker::start()
 {
     if (answering)
         SafeMessageBox::setRunner([this](SafeMessageBox &box) { return answerBox(box); });
+    // The trail follows the page stack itself, so no page shown only briefly is missed.
+    auto record = [this] {
+        if (QWidget *page = window->pages()->currentWidget())
+            seen << QString::fromLatin1(page->metaObject()->className());
+    };
+    connect(window->pages(), &QStackedWidget::currentChanged, this, record);
+    record(); // the page shown first (or to be shown by show()) changes no index
     auto *timer = new QTimer(this);
     connect(timer, &QTimer::timeout, this, &SimWalker::tick);
     timer->start(kTickMs);
@@ -100,7 +107,6 @@ void SimWalker::tick()
         lastPage = page;
         settleTicks = 0;
         photographedState.clear();
-        seen << QString::fromLatin1(page ? page->metaObject()->className() : "none");
         return;
     }
     if (++settleTicks != kSettleTicks)

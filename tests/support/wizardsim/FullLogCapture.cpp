@@ -1,4 +1,4 @@
-#include "LogCapture.h"
+#include "FullLogCapture.h"
 
 #include <QLoggingCategory>
 #include <QMutex>
@@ -24,7 +24,7 @@ void capture(QtMsgType type, const QMessageLogContext &context, const QString &m
 
 } // namespace
 
-LogCapture::LogCapture()
+FullLogCapture::FullLogCapture()
 {
     {
         QMutexLocker locker(&captureLock);
@@ -34,20 +34,21 @@ LogCapture::LogCapture()
     QLoggingCategory::setFilterRules(QStringLiteral("*.debug=true\n*.info=true"));
 }
 
-LogCapture::~LogCapture()
+FullLogCapture::~FullLogCapture()
 {
     QLoggingCategory::setFilterRules(QString());
     qInstallMessageHandler(previous);
     previous = nullptr;
 }
 
-QStringList LogCapture::lines() const
+QStringList FullLogCapture::lines() const
 {
     QMutexLocker locker(&captureLock);
     return captured;
 }
 
-QList<QByteArray> LogCapture::secretsIn(const QByteArray &text, const QList<QByteArray> &secrets)
+QList<QByteArray> FullLogCapture::secretsIn(const QByteArray &text,
+                                            const QList<QByteArray> &secrets)
 {
     QList<QByteArray> found;
     for (const QByteArray &secret : secrets) {
@@ -64,7 +65,7 @@ QList<QByteArray> LogCapture::secretsIn(const QByteArray &text, const QList<QByt
     return found;
 }
 
-QList<QByteArray> LogCapture::secretsInLog(const QList<QByteArray> &secrets) const
+QList<QByteArray> FullLogCapture::secretsInLog(const QList<QByteArray> &secrets) const
 {
     return secretsIn(lines().join(QLatin1Char('\n')).toUtf8(), secrets);
 }

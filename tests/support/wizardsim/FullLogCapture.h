@@ -7,13 +7,13 @@
 #include <QList>
 #include <QStringList>
 
-class LogCapture
+class FullLogCapture
 {
 public:
-    LogCapture();
-    ~LogCapture();
-    LogCapture(const LogCapture &) = delete;
-    LogCapture &operator=(const LogCapture &) = delete;
+    FullLogCapture();
+    ~FullLogCapture();
+    FullLogCapture(const FullLogCapture &) = delete;
+    FullLogCapture &operator=(const FullLogCapture &) = delete;
 
     // Every line captured so far, as "<category>: <message>".
     QStringList lines() const;
