@@ -81,6 +81,23 @@ struct Run
     SimWalker walker;
 };
 
+// Names of this process's threads that belong to the station link or its worker.
+QStringList stationThreads()
+{
+    QStringList out;
+    const QStringList tasks =
+        QDir(QStringLiteral("/proc/self/task")).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
+    for (const QString &t : tasks) {
+        QFile comm(QStringLiteral("/proc/self/task/%1/comm").arg(t));
+        if (!comm.open(QIODevice::ReadOnly))
+            continue;
+        const QString name = QString::fromUtf8(comm.readAll().trimmed());
+        if (name == QLatin1String("stn-link") || name == QLatin1String("DeviceManager"))
+            out << name;
+    }
+    return out;
+}
+
 // b is a subsequence of a (in order, gaps allowed).
 bool inOrder(const QList<QByteArray> &a, const QList<QByteArray> &b)
 {
@@ -103,6 +120,8 @@ private slots:
     void storedConfigurationKept_data();
     void storedConfigurationKept();
     void manufacturingRoute();
+    void unplugAtStep_data();
+    void unplugAtStep();
 
 private:
     QTemporaryDir home;
@@ -234,6 +253,59 @@ void TestE2eSetup::manufacturingRoute()
     QVERIFY(quit.wait(20000));
     QTRY_VERIFY_WITH_TIMEOUT(!w.mfgTestPage->dialog() || !w.mfgTestPage->dialog()->isVisible(),
                              5000);
+    w.hide();
+}
+
+void TestE2eSetup::unplugAtStep_data()
+{
+    QTest::addColumn<QString>("step");
+    QTest::addColumn<int>("lostBoxes");
+    QTest::addColumn<int>("keepAliveMs"); // 0: off, as in the kit
+    // At the welcome page nothing talks to the station yet: the connection page simply finds
+    // it once it is back.
+    QTest::newRow("welcome") << "welcome" << 0 << 0;
+    QTest::newRow("connection") << "connection" << 1 << 0;
+    // The final page sends the station nothing after its start: the keep-alive notices.
+    QTest::newRow("final") << "final" << 1 << 300;
+}
+
+// The station unplugged at a step: the connection-lost box, the connection page again within
+// 3 s, and once the station is back the setup completes, with no station thread left.
+void TestE2eSetup::unplugAtStep()
+{
+    QFETCH(QString, step);
+    QFETCH(int, lostBoxes);
+    QFETCH(int, keepAliveMs);
+
+    SimScenario scenario;
+    scenario.storedWifi = true;
+    scenario.unplugAt = step;
+    Run run(scenario);
+    InstallerWizard &w = *run.kit.wizard;
+    if (keepAliveMs > 0) {
+        DeviceManager::Timings timings = DeviceManagerFixture::testTimings();
+        timings.keepAliveMs = keepAliveMs;
+        run.kit.devices()->setTimings(timings);
+    }
+    run.kit.answers.answer(row(71).left(30), QMessageBox::No);
+    QSignalSpy quit(&w, &OrvalonWizard::quitApp);
+
+    w.show();
+    QTRY_VERIFY_WITH_TIMEOUT(run.driver.unplugs() == 1, 30000);
+    if (lostBoxes > 0) {
+        QTRY_COMPARE_WITH_TIMEOUT(run.kit.answers.count(row(25)), 1, 3000);
+        QTRY_VERIFY_WITH_TIMEOUT(w.currentPage() == &w.connectionPage, 3000);
+    }
+    QVERIFY(quit.wait(60000));
+    QCOMPARE(run.kit.answers.count(row(25)), lostBoxes);
+    QCOMPARE(run.walker.trail().last(), QStringLiteral("MyEndPage"));
+    QCOMPARE(run.kit.cloud.requestsTo("/api/storestats").size(), 1);
+    QCOMPARE(run.storedConfig().toHex(), storedWifiConfig().toHex());
+
+    QTRY_VERIFY_WITH_TIMEOUT(!run.kit.devices()->isRunning(), 5000);
+    // Nothing of the station link is left running: the worker, the link thread and the HID
+    // threads (named after the worker that started them) are gone.
+    QTRY_COMPARE_WITH_TIMEOUT(stationThreads(), QStringList(), 5000);
     w.hide();
 }
 

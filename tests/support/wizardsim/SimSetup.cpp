@@ -25,6 +25,7 @@ const quint8 kStationProduct = 250; // the weather station's own product id
 const quint16 kOldFirmware = 0x2A;
 const quint16 kNewFirmware = 0x2B;
 const int kPollMs = 20;
+const quint8 kDataTransfer = 0x43; // the link command that carries a station message
 
 // The station message each message-driven unplug step waits for.
 quint16 stepMessage(const QString &step)
@@ -173,10 +174,20 @@ void ScenarioDriver::attach(InstallerWizard &wizard, int replugMs)
         if (!unplugArmed || !window)
             return;
         const QWidget *page = window->pages()->currentWidget();
-        if ((sim.unplugAt == QLatin1String("welcome") && page == &window->welcomePage) ||
-            (sim.unplugAt == QLatin1String("connection") && page == &window->connectionPage) ||
-            (sim.unplugAt == QLatin1String("final") && page == &window->endPage))
+        // Nothing talks to the station on the welcome page: it is simply gone for a while.
+        // On the connection and final pages the unplug comes with the page's next station
+        // request, so a command is in flight when the station goes.
+        if (sim.unplugAt == QLatin1String("welcome") && page == &window->welcomePage) {
             QTimer::singleShot(300, this, &ScenarioDriver::unplugNow);
+        } else if ((sim.unplugAt == QLatin1String("connection") &&
+                    page == &window->connectionPage) ||
+                   (sim.unplugAt == QLatin1String("final") && page == &window->endPage)) {
+            // The station goes as it takes the host's next data transfer.
+            const simstation_fault_t unplug = {SIMSTATION_FROM_HOST, kDataTransfer, 1,
+                                               SIMSTATION_UNPLUG, 0};
+            simstation_set_faults(simStation.link(), &unplug, 1);
+            unplugByFault = true;
+        }
     };
     connect(wizard.pages(), &QStackedWidget::currentChanged, this, pageShown);
     pageShown();
@@ -199,6 +210,14 @@ void ScenarioDriver::poll()
     const quint16 type = stepMessage(sim.unplugAt);
     if (unplugArmed && type && simStation.count(type) > seenOfStepType)
         unplugNow();
+    if (unplugArmed && unplugByFault) {
+        simstation_stats_t stats{};
+        simstation_get_stats(simStation.link(), &stats);
+        if (!stats.plugged) {
+            simstation_set_faults(simStation.link(), nullptr, 0);
+            unplugNow(); // counts it and plugs the station back in later
+        }
+    }
 }
 
 void ScenarioDriver::unplugNow()
@@ -206,7 +225,8 @@ void ScenarioDriver::unplugNow()
     if (!unplugArmed)
         return;
     unplugArmed = false;
-    simStation.unplug();
+    if (!unplugByFault)
+        simStation.unplug();
     unplugCount++;
     emit unplugged();
     QTimer::singleShot(replugDelayMs, this, [this] {

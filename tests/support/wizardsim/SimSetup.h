@@ -94,6 +94,7 @@ private:
     bool unplugArmed = false;
     int unplugCount = 0;
     unsigned seenOfStepType = 0;
+    bool unplugByFault = false; // the station unplugs itself at the host's next message
 };
 
 // The tool's own composition: its station and cloud, the cloud client's environment pointed
