@@ -1,9 +1,12 @@
 // The free-address search and the settings reader without the kernel: IpFinder with a
 // scripted prober, LocalNetwManager's reporting, and the echo-reply check.
+#include "ThreadSpy.h"
+#include <QRegularExpression>
 #include <QSignalSpy>
 #include <QTest>
 
 #include <atomic>
+#include <cstring>
 #include <mutex>
 
 #include "IpFinder.h"
@@ -57,6 +60,8 @@ class TestHostThreads : public QObject
 {
     Q_OBJECT
 private slots:
+    // Any warning the test did not declare with ignoreMessage fails it.
+    void init() { QTest::failOnWarning(QRegularExpression(QStringLiteral(".*"))); }
     void search_data();
     void search();
     void immediateAnswer_data();
@@ -64,6 +69,8 @@ private slots:
     void stoppedMidway();
     void destroyedWhileSearching();
     void readerReports();
+    void replacedReader_data();
+    void replacedReader();
     void echoReply_data();
     void echoReply();
 };
@@ -140,7 +147,7 @@ void TestHostThreads::search()
     net.unavailableAt = unavailableAt;
     IpFinder finder;
     finder.setProber([&net](uint32_t c) { return net.probe(c); });
-    QSignalSpy spy(&finder, &IpFinder::ipfound);
+    ThreadSpy spy(&finder, &IpFinder::ipfound);
     finder.find(addr(ip.toLatin1().constData()), addr(netmask.toLatin1().constData()));
     QVERIFY(spy.wait(10000));
     QVERIFY(finder.wait(10000));
@@ -173,7 +180,7 @@ void TestHostThreads::immediateAnswer()
         probes++;
         return NETPROBE_SILENT;
     });
-    QSignalSpy spy(&finder, &IpFinder::ipfound);
+    ThreadSpy spy(&finder, &IpFinder::ipfound);
     finder.find(addr(ip.toLatin1().constData()), addr("255.255.0.0"));
     if (!searches) {
         QCOMPARE(spy.count(), 1);
@@ -197,8 +204,8 @@ void TestHostThreads::stoppedMidway()
             finder.requestInterruption();
         return NETPROBE_IN_USE;
     });
-    QSignalSpy found(&finder, &IpFinder::ipfound);
-    QSignalSpy done(&finder, &QThread::finished);
+    ThreadSpy found(&finder, &IpFinder::ipfound);
+    ThreadSpy done(&finder, &QThread::finished);
     finder.find(addr("192.168.7.10"), addr("255.255.255.0"));
     QVERIFY(done.wait(10000));
     QCOMPARE(probes.load(), 3);
@@ -227,7 +234,7 @@ void TestHostThreads::destroyedWhileSearching()
 void TestHostThreads::readerReports()
 {
     LocalNetwManager reader;
-    QSignalSpy spy(&reader, &LocalNetwManager::completed);
+    ThreadSpy spy(&reader, &LocalNetwManager::completed);
     reader.readHostConfig(nullptr, true);
     QVERIFY(spy.wait(5000));
     QCOMPARE(spy.count(), 1);
@@ -244,6 +251,46 @@ void TestHostThreads::readerReports()
         QCOMPARE(dottedText(rec.dns1), QStringLiteral("8.8.8.8"));
         QCOMPARE(dottedText(rec.dns2), QStringLiteral("8.8.4.4"));
     }
+}
+
+// Guards against a replaced read that is not the one run, or whose result or record is not the
+// one reported (the public DNS override still applies on top of it).
+void TestHostThreads::replacedReader_data()
+{
+    QTest::addColumn<int>("result");
+    QTest::addColumn<bool>("forceDns");
+    QTest::addColumn<QString>("dns1");
+    QTest::newRow("read-kept-dns") << 0 << false << QStringLiteral("192.168.50.1");
+    QTest::newRow("read-forced-dns") << 0 << true << QStringLiteral("8.8.8.8");
+    QTest::newRow("failed-forced-dns") << -1 << true << QStringLiteral("8.8.8.8");
+}
+
+void TestHostThreads::replacedReader()
+{
+    QFETCH(int, result);
+    QFETCH(bool, forceDns);
+    QFETCH(QString, dns1);
+    LocalNetwManager reader;
+    std::atomic<int> calls{0};
+    reader.setReader([&calls, result](ipv4_settings_t *out) {
+        calls++;
+        if (result == 0) {
+            const uint8_t addr[4] = {192, 168, 50, 10};
+            const uint8_t dns[4] = {192, 168, 50, 1};
+            memcpy(&out->address, addr, 4);
+            memcpy(&out->dns1, dns, 4);
+        }
+        return result;
+    });
+    QSignalSpy spy(&reader, &LocalNetwManager::completed);
+    ipv4_settings_t rec{};
+    reader.readHostConfig(&rec, forceDns);
+    QVERIFY(spy.wait(5000));
+    QCOMPARE(calls.load(), 1);
+    QCOMPARE(spy.at(0).at(0).toInt(), result);
+    QCOMPARE(dottedText(rec.address),
+             result == 0 ? QStringLiteral("192.168.50.10") : QStringLiteral("0.0.0.0"));
+    QCOMPARE(dottedText(rec.dns1), dns1);
 }
 
 void TestHostThreads::echoReply_data()
