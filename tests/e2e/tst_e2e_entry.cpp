@@ -2,6 +2,7 @@
 // simulated setup: the locale's language reaches the catalogue and the toolkit's buttons, the
 // lock keeps a second wizard out with its box, the mode builds its pages.
 #include <QApplication>
+#include <QPointer>
 #include <QProcess>
 #include <QPushButton>
 #include <QStackedWidget>
@@ -29,10 +30,13 @@ QString row(int n)
 // Deletes the window the entry leaves behind (no page thread runs once quitApp() came).
 void deleteWindows()
 {
-    const QList<QWidget *> tops = QApplication::topLevelWidgets();
-    for (QWidget *w : tops)
-        if (qobject_cast<InstallerWizard *>(w))
-            delete w;
+    // A window's own dialogs are top-level widgets too and go with it: hold every one weakly.
+    QList<QPointer<QWidget>> tops;
+    for (QWidget *w : QApplication::topLevelWidgets())
+        tops << w;
+    for (const QPointer<QWidget> &w : tops)
+        if (qobject_cast<InstallerWizard *>(w.data()))
+            delete w.data();
 }
 
 } // namespace
