@@ -119,6 +119,7 @@ private slots:
     void cleanup();
     void storedConfigurationKept_data();
     void storedConfigurationKept();
+    void dhcpOnScannedNetwork();
     void manufacturingRoute();
     void unplugAtStep_data();
     void unplugAtStep();
@@ -222,6 +223,46 @@ void TestE2eSetup::storedConfigurationKept()
     QVERIFY(!capture->lines().isEmpty());
     QCOMPARE(capture->secretsInLog(secrets).size(), 0);
     QCOMPARE(FullLogCapture::secretsIn(QJsonDocument::fromVariant(stats).toJson(), secrets).size(),
+             0);
+    w.hide();
+}
+
+// A scanned WPA2 network with its key and an address from DHCP: the Wi-Fi page joins it, the
+// station stores exactly that network, and the setup closes with the statistics and the
+// shortcut.
+void TestE2eSetup::dhcpOnScannedNetwork()
+{
+    capture = std::make_unique<FullLogCapture>();
+    Run run{SimScenario()};
+    InstallerWizard &w = *run.kit.wizard;
+    QSignalSpy quit(&w, &OrvalonWizard::quitApp);
+
+    w.show();
+    QVERIFY(quit.wait(90000));
+    QCOMPARE(run.walker.trail(),
+             (QStringList{QStringLiteral("WelcomePage"), QStringLiteral("ProductConnectionPage"),
+                          QStringLiteral("WifiPage"), QStringLiteral("MyEndPage")}));
+    // The stored configuration: the network's name and key, WPA2-AES, DHCP, the join flag.
+    const SimNetwork net = simNetworks(SimScenario()).first();
+    QByteArray expected(NETW_CONFIG_SIZE, '\0');
+    expected.replace(NETW_CONFIG_SSID, int(net.ssid.size()), net.ssid);
+    expected[NETW_CONFIG_SSID_LEN] = char(net.ssid.size());
+    expected.replace(NETW_CONFIG_KEY, int(net.key.size()), net.key);
+    expected[NETW_CONFIG_KEY_LEN] = char(net.key.size());
+    expected[NETW_CONFIG_SECURITY] = char(net.security);
+    expected[NETW_CONFIG_JOIN_FLAG] = 1;
+    QCOMPARE(run.storedConfig().toHex(), expected.toHex());
+    QCOMPARE(run.kit.cloud.requestsTo("/api/storestats").size(), 1);
+    QCOMPARE(run.cloudPaths().last(), QByteArray("/api/storestats"));
+    QCOMPARE(QDir(home.path() + QStringLiteral("/Desktop")).entryList(QDir::Files).size(), 1);
+
+    QList<QByteArray> secrets = run.tokens();
+    secrets << net.key << FakeCloud::kUserPassword << FakeCloud::kStationSecret
+            << FakeCloud::kMgtKey << FakeCloud::kClientSecret;
+    QCOMPARE(capture->secretsInLog(secrets).size(), 0);
+    QCOMPARE(FullLogCapture::secretsIn(QJsonDocument::fromVariant(run.sentStatistics()).toJson(),
+                                       secrets)
+                 .size(),
              0);
     w.hide();
 }

@@ -10,11 +10,14 @@
 
 #include <cstring>
 
+#include "netprobe.h"
+
 #include "ApiManager.h"
 #include "BuildSettings.h"
 #include "DeploymentSettings.h"
 #include "DeviceManagerFixture.h"
 #include "FakeCloud.h"
+#include "FakeStationServer.h"
 #include "InstallerWizard.h"
 #include "LogManager.h"
 #include "ModulesManager.h"
@@ -163,6 +166,23 @@ void ScenarioDriver::attach(InstallerWizard &wizard, int replugMs)
 {
     window = &wizard;
     replugDelayMs = replugMs;
+    // The computer's own network, faked: a fixed home network in which every other address is
+    // free, and the station's server on loopback ports.
+    stationServer = std::make_unique<FakeStationServer>(FakeStationServer::Script::Greet);
+    stationServer->listen();
+    WifiHostAccess host;
+    host.readHostConfig = [](ipv4_settings_t *out) {
+        const quint8 a[20] = {192, 168, 1,   20,  255, 255, 255, 0, 192, 168,
+                              1,   1,   192, 168, 1,   1,   0,   0, 0,   0};
+        std::memcpy(out, a, sizeof a);
+        return 0;
+    };
+    host.probe = [](uint32_t) { return NETPROBE_SILENT; };
+    host.serverTcpPort = stationServer->port();
+    host.serverHttpPort = FakeStationServer::refusingPort();
+    host.serverTcpWaitMs = 2000;
+    host.serverHttpTimeoutMs = 2000;
+    wizard.wifiPage.setHostAccess(host);
     if (sim.unplugAt.isEmpty())
         return;
     unplugArmed = true;

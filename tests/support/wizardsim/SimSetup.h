@@ -22,6 +22,7 @@
 #include "WizardServices.h"
 
 class FakeCloud;
+class FakeStationServer;
 class InstallerWizard;
 class QCommandLineParser;
 class SimulatedStation;
@@ -86,6 +87,7 @@ private:
     void unplugNow();
     bool eventFilter(QObject *watched, QEvent *event) override;
 
+    std::unique_ptr<FakeStationServer> stationServer;
     SimulatedStation &simStation;
     FakeCloud &fakeCloud;
     SimScenario sim;

@@ -6,6 +6,7 @@
 #include <QDialog>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QPushButton>
 #include <QStackedWidget>
 #include <QTest>
@@ -52,7 +53,7 @@ QString fileSafe(QString text)
 SimWalker::SimWalker(InstallerWizard &wizard, const QString &shotsDir, bool answerBoxes,
                      QObject *parent)
     : QObject(parent), window(&wizard), dir(shotsDir), photographing(!shotsDir.isEmpty()),
-      answering(answerBoxes)
+      answering(answerBoxes), network(simNetworks(SimScenario()).first())
 {
     if (photographing)
         dir.mkpath(QStringLiteral("."));
@@ -122,7 +123,7 @@ void SimWalker::tick()
         photograph(window, QString::fromLatin1(page->metaObject()->className()));
     }
     settleTicks = 0; // look again once the page has been still once more
-    if (driveDialog(page) || driveNaming(page))
+    if (driveDialog(page) || driveNaming(page) || driveWifi(page))
         return;
     if (!keepShortcut)
         if (auto *box = page->findChild<QCheckBox *>(QStringLiteral("shortcutBox")))
@@ -145,6 +146,24 @@ bool SimWalker::driveDialog(QWidget *page)
     fill(dialog->findChild<QLineEdit *>(QStringLiteral("passwordEdit")),
          QString::fromUtf8(FakeCloud::kUserPassword));
     press(dialog->findChild<QPushButton *>(QStringLiteral("associateButton")));
+    return true;
+}
+
+bool SimWalker::driveWifi(QWidget *page)
+{
+    auto *list = page->findChild<QListWidget *>(QStringLiteral("networkList"));
+    if (!list || !list->isVisible())
+        return false;
+    if (list->currentRow() < 0) {
+        for (int i = 0; i < list->count(); i++)
+            if (list->item(i)->text().contains(QString::fromUtf8(network.ssid))) {
+                list->setCurrentRow(i);
+                return true;
+            }
+        return true; // the scan is still filling the list
+    }
+    fill(page->findChild<QLineEdit *>(QStringLiteral("keyEdit")), QString::fromUtf8(network.key));
+    press(page->findChild<QPushButton *>(QStringLiteral("wifiConnectButton")));
     return true;
 }
 

@@ -12,6 +12,8 @@
 #include <QString>
 #include <QStringList>
 
+#include "SimSetup.h"
+
 class InstallerWizard;
 class QWidget;
 class SafeMessageBox;
@@ -36,6 +38,8 @@ public:
     int pictures() const { return shots; }
     // false: the desktop-shortcut box is unticked before the last Next (no shortcut is left).
     void setKeepShortcut(bool keep) { keepShortcut = keep; }
+    // The network the walk joins (the first of the scan unless set).
+    void setNetwork(const SimNetwork &net) { network = net; }
 
 private:
     int answerBox(SafeMessageBox &box);
@@ -43,6 +47,8 @@ private:
     // The account dialog and the final page's naming row, when shown: filled and confirmed.
     bool driveDialog(QWidget *page);
     bool driveNaming(QWidget *page);
+    // The Wi-Fi page: the walk's network chosen from the scan, its key typed, Connect.
+    bool driveWifi(QWidget *page);
     void photograph(QWidget *widget, const QString &what);
 
     InstallerWizard *window;
@@ -50,6 +56,7 @@ private:
     bool photographing;
     bool answering;
     bool keepShortcut = true;
+    SimNetwork network;
     QStringList seen;
     int shots = 0;
     QWidget *lastPage = nullptr;
