@@ -244,13 +244,8 @@ void TestE2eSetup::dhcpOnScannedNetwork()
                           QStringLiteral("WifiPage"), QStringLiteral("MyEndPage")}));
     // The stored configuration: the network's name and key, WPA2-AES, DHCP, the join flag.
     const SimNetwork net = simNetworks(SimScenario()).first();
-    QByteArray expected(NETW_CONFIG_SIZE, '\0');
-    expected.replace(NETW_CONFIG_SSID, int(net.ssid.size()), net.ssid);
-    expected[NETW_CONFIG_SSID_LEN] = char(net.ssid.size());
-    expected.replace(NETW_CONFIG_KEY, int(net.key.size()), net.key);
-    expected[NETW_CONFIG_KEY_LEN] = char(net.key.size());
-    expected[NETW_CONFIG_SECURITY] = char(net.security);
-    expected[NETW_CONFIG_JOIN_FLAG] = 1;
+    // (the same 130 bytes the stored-configuration scenario plants: that network by DHCP).
+    const QByteArray expected = storedWifiConfig();
     QCOMPARE(run.storedConfig().toHex(), expected.toHex());
     QCOMPARE(run.kit.cloud.requestsTo("/api/storestats").size(), 1);
     QCOMPARE(run.cloudPaths().last(), QByteArray("/api/storestats"));

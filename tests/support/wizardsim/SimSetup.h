@@ -55,7 +55,8 @@ struct SimNetwork
 };
 QList<SimNetwork> simNetworks(const SimScenario &scenario);
 
-// The stored configuration of --stored-wifi: the 130 bytes of configuration item 7.
+// The stored configuration of --stored-wifi, the first network of the scan by DHCP: the 130
+// bytes of configuration item 7.
 QByteArray storedWifiConfig();
 
 // Puts the scenario on a station and a cloud (before the window starts talking to them):
