@@ -12,6 +12,7 @@
 #include "DeviceManager.h"
 #include "InstallerWizard.h"
 #include "LogManager.h"
+#include "MfgTestPage.h"
 #include "MessageCatalogue.h"
 #include "ModulesManager.h"
 #include "SafeMessageBox.h"
@@ -75,6 +76,8 @@ int runWizardApplication(QApplication &application, const WizardStartup &startup
     if (!services.api && !services.logManager && !services.modulesManager &&
         !services.deviceManager)
         services = WizardServices::createDefault(QStringLiteral("OrvalonWizard"), startup.settings);
+    if (!services.makeMfgTestPage)
+        services.makeMfgTestPage = [](DeviceManager *dm) { return new MfgTestPage(dm); };
     auto *wizard = new InstallerWizard(startup.mode, services, nullptr);
     installApplicationMenu(&application, wizard);
     wizard->show();

@@ -5,9 +5,12 @@
 
 #include <QString>
 
+#include <functional>
+
 class ApiManager;
 class DeviceManager;
 class LogManager;
+class MfgTestPage;
 class ModulesManager;
 struct DeploymentSettings;
 
@@ -17,6 +20,9 @@ struct WizardServices
     LogManager *logManager = nullptr;
     ModulesManager *modulesManager = nullptr;
     DeviceManager *deviceManager = nullptr;
+    // Builds the manufacturing-test page (its library sits beside this one, so the application
+    // hands it in); without it a manufacturing-mode window has no test page.
+    std::function<MfgTestPage *(DeviceManager *)> makeMfgTestPage;
 
     // The production services: an ApiManager with these settings, the statistics log named
     // appName with the build number, an empty module registry, and a DeviceManager writing

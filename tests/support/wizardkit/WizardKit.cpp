@@ -8,6 +8,7 @@
 #include "ApiManager.h"
 #include "DeviceManager.h"
 #include "LogManager.h"
+#include "MfgTestPage.h"
 #include "ModulesManager.h"
 
 BoxAnswers::BoxAnswers()
@@ -72,6 +73,7 @@ WizardServices WizardFixture::testServices(const FakeCloud &cloud)
     s.modulesManager = new ModulesManager(s.logManager);
     s.deviceManager = new DeviceManager(s.logManager, s.modulesManager);
     s.deviceManager->setTimings(DeviceManagerFixture::testTimings());
+    s.makeMfgTestPage = [](DeviceManager *dm) { return new MfgTestPage(dm); };
     return s;
 }
 

@@ -14,7 +14,8 @@ class InstallerWizard : public OrvalonWizard
 {
     Q_OBJECT
 public:
-    // wizardMode is a WizardMode. Takes ownership of services (see OrvalonWizard).
+    // wizardMode is a WizardMode. Takes ownership of services (see OrvalonWizard); in
+    // manufacturing mode the test page comes from services.makeMfgTestPage.
     InstallerWizard(int wizardMode, WizardServices services, QWidget *parent = nullptr);
     ~InstallerWizard() override;
 

@@ -5,7 +5,7 @@
 #include "ApiManager.h"
 #include "BuildSettings.h"
 #include "MessageCatalogue.h"
-#include "MfgTestPage.h"
+#include "../mfgtest/MfgTestPage.h" // the page type only: it is built by services.makeMfgTestPage
 #include "SafeMessageBox.h"
 
 namespace {
@@ -20,7 +20,9 @@ InstallerWizard::InstallerWizard(int wizardMode, WizardServices services, QWidge
       mode(wizardMode), welcomePage(api, logManager),
       connectionPage(deviceManager, api, logManager), wifiPage(deviceManager, logManager),
       endPage(deviceManager, api, logManager),
-      mfgTestPage(wizardMode == 1 ? new MfgTestPage(deviceManager) : nullptr)
+      mfgTestPage(wizardMode == 1 && services.makeMfgTestPage
+                      ? services.makeMfgTestPage(deviceManager)
+                      : nullptr)
 {
     connect(&connectionPage, &ProductConnectionPage::deviceGrantError, this,
             &InstallerWizard::deviceGrantError);
