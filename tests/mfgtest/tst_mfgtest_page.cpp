@@ -219,7 +219,8 @@ private slots:
         QTRY_COMPARE(m.w<QLabel>("statusLabel")->text(), QStringLiteral("Running..."));
         emit m.f.devices()->netwInterfaceChange();
         QTRY_VERIFY(m.dialog.isNull());
-        QVERIFY(m.f.waitForPage(&m.f.wizard->connectionPage));
+        // The connection page's reinitialisation ran (its notice), and it routes on by itself.
+        QTRY_COMPARE(m.f.answers.count(catalogue(56)), 1);
         QCOMPARE(moved.count(), 0);
         QVERIFY(waitUntil([&] { return m.f.station.count(0x0112) == 1; }));
     }
