@@ -15,17 +15,22 @@
  * request, both acknowledgements and the reply counted as one 1 ms slot each; computed), ratio
  * (above 1 when the host's acknowledgement shares the next request's packet, or an idle
  * direction's first report leaves at once), cpu_s_per_mib (the
- * process's CPU time per MiB moved, simulated station included) and, after 5 s connected and
- * idle, idle_cpu_percent.
+ * process's CPU time per MiB moved, simulated station included), host_cpu_s_per_mib (the same
+ * for the host's own threads alone: link, HID writer, HID run loop and the requesting thread,
+ * without the simulated station's thread, whose pacing is not the product's cost) and, after
+ * 5 s connected and idle, idle_cpu_percent.
  */
+#include <dirent.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
 #include <sys/resource.h>
 #include <time.h>
+#include <unistd.h>
 
 #include "simdevice.h"
 #include "simstation.h"
+#include "rawreply.h"
 #include "stn_conn.h"
 
 enum {
@@ -52,6 +57,48 @@ static double cpu_s(void)
     getrusage(RUSAGE_SELF, &ru);
     return (double)ru.ru_utime.tv_sec + (double)ru.ru_utime.tv_usec / 1e6 +
            (double)ru.ru_stime.tv_sec + (double)ru.ru_stime.tv_usec / 1e6;
+}
+
+/* CPU time of this process's threads named like the simulated station's ("simstation"), from
+ * /proc/self/task (clock-tick resolution). */
+static double station_cpu_s(void)
+{
+    DIR *tasks = opendir("/proc/self/task");
+    if (!tasks)
+        return 0;
+    const double tick = (double)sysconf(_SC_CLK_TCK);
+    double total = 0;
+    struct dirent *e;
+    while ((e = readdir(tasks)) != NULL) {
+        if (e->d_name[0] == '.')
+            continue;
+        char path[300], comm[64] = "";
+        snprintf(path, sizeof path, "/proc/self/task/%s/comm", e->d_name);
+        FILE *f = fopen(path, "re");
+        if (!f)
+            continue;
+        if (!fgets(comm, sizeof comm, f))
+            comm[0] = '\0';
+        fclose(f);
+        if (strncmp(comm, "simstation", 10) != 0)
+            continue;
+        snprintf(path, sizeof path, "/proc/self/task/%s/stat", e->d_name);
+        f = fopen(path, "re");
+        if (!f)
+            continue;
+        char line[1024];
+        const size_t n = fread(line, 1, sizeof line - 1, f);
+        fclose(f);
+        line[n] = '\0';
+        /* Fields after the name in parentheses: state is field 3, utime 14, stime 15. */
+        const char *p = strrchr(line, ')');
+        unsigned long long ut = 0, st = 0;
+        if (p && sscanf(p + 2, "%*c %*s %*s %*s %*s %*s %*s %*s %*s %*s %*s %llu %llu", &ut,
+                        &st) == 2)
+            total += (double)(ut + st) / tick;
+    }
+    closedir(tasks);
+    return total;
 }
 
 static size_t frame_len(size_t payload)
@@ -140,7 +187,7 @@ int main(int argc, char **argv)
     double bound_s = 0;
     const unsigned small = reports_for_payload(ACK_PAYLOAD); /* each acknowledgement */
     const unsigned reply = reports_for_payload(DATA_HEADER + STATUS_MSG);
-    double t0 = now_s(), c0 = cpu_s();
+    double t0 = now_s(), c0 = cpu_s(), s0 = station_cpu_s();
     for (size_t off = 0; off < size; off += CHUNK) {
         size_t n = size - off < CHUNK ? size - off : CHUNK;
         c->msg_buf[0] = 0x15; /* firmware chunk, little-endian type and length */
@@ -158,7 +205,7 @@ int main(int argc, char **argv)
             reports_for_payload(DATA_HEADER + MSG_HEADER + n) + small + reply + small;
         bound_s += reports * (PACING_US / 1e6);
     }
-    double t1 = now_s(), c1 = cpu_s();
+    double t1 = now_s(), c1 = cpu_s(), s1 = station_cpu_s();
 
     double rate = (double)size / (t1 - t0);
     printf("bytes_per_s: %.0f\n", rate);
@@ -170,7 +217,9 @@ int main(int argc, char **argv)
         printf("bound_bytes_per_s: inf\n");
         printf("ratio: 0\n");
     }
-    printf("cpu_s_per_mib: %.4f\n", (c1 - c0) / ((double)size / (1u << 20)));
+    const double mib = (double)size / (1u << 20);
+    printf("cpu_s_per_mib: %.4f\n", (c1 - c0) / mib);
+    printf("host_cpu_s_per_mib: %.4f\n", ((c1 - c0) - (s1 - s0)) / mib);
     fflush(stdout);
 
     double i0 = now_s(), ic0 = cpu_s();

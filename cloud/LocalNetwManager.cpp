@@ -37,13 +37,20 @@ void LocalNetwManager::run()
 {
     if (!out) {
         result = -1;
-        return;
+    } else {
+        result = reader ? reader(out) : netprobe_host_config(out);
+        if (forceDns) {
+            memcpy(&out->dns1, kPublicDns1, sizeof out->dns1);
+            memcpy(&out->dns2, kPublicDns2, sizeof out->dns2);
+        }
     }
-    result = reader ? reader(out) : netprobe_host_config(out);
-    if (forceDns) {
-        memcpy(&out->dns1, kPublicDns1, sizeof out->dns1);
-        memcpy(&out->dns2, kPublicDns2, sizeof out->dns2);
-    }
+    readsDone.fetch_add(1, std::memory_order_release);
+}
+
+void LocalNetwManager::waitForRead()
+{
+    wait();
+    readsDone.load(std::memory_order_acquire);
 }
 
 void LocalNetwManager::emitCompleted()

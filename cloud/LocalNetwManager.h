@@ -3,6 +3,7 @@
 
 #include <QThread>
 
+#include <atomic>
 #include <functional>
 
 #include "netprobe.h"
@@ -31,6 +32,9 @@ public:
     // Starts a read into out; with forceDns the DNS fields become 8.8.8.8 and 8.8.4.4 after
     // the read, also after a failed one. Ignored while a read is running.
     void readHostConfig(ipv4_settings_t *out, bool forceDns);
+    // Waits for a running read; afterwards the record holds what it wrote. For a caller on
+    // another worker thread, which takes the record there instead of waiting for completed().
+    void waitForRead();
 
 signals:
     // 0 settings read, -1 failure.
@@ -47,6 +51,9 @@ private:
     int result = -1;
     bool forceDns = false;
     Reader reader;
+    // Released at the end of each read and acquired by waitForRead(), so the record's hand-over
+    // is one a race detector sees too (QThread::wait's own is inside Qt).
+    std::atomic<unsigned> readsDone{0};
 };
 
 #endif

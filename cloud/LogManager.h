@@ -23,9 +23,11 @@
 #include <atomic>
 #include <functional>
 
+#include "StatisticsSink.h"
+
 class ApiManager;
 
-class LogManager : public QObject
+class LogManager : public QObject, public StatisticsSink
 {
     Q_OBJECT
 public:
@@ -43,8 +45,8 @@ public:
     // Empties the list and appends the two opening records.
     void reset();
 
-    void log(const QString &key);
-    void log(const QString &key, const QVariant &value);
+    void log(const QString &key) override;
+    void log(const QString &key, const QVariant &value) override;
     void log(const QString &key, const QVariantList &values);
     // Appends record as given, without a timestamp.
     void log(const QVariantMap &record);

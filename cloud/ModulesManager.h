@@ -1,3 +1,4 @@
+#pragma once
 // The registry of the radio modules paired with the station, and the device-kind table.
 //
 // Two lists of ModuleEntry: the committed list mirrors the module list last read from the
@@ -10,24 +11,21 @@
 // is held only for list work: the statistics log is written and updated() is emitted after it
 // is released, so a receiver may call back into the registry. Readers see either the lists
 // before a refill or after it, never a half-built one.
-#pragma once
 
 #include <QByteArray>
 #include <QList>
 #include <QMutex>
 #include <QObject>
 #include <QString>
+#include <QVariantMap>
 
 #include <optional>
 
-class LogManager;
+#include "ModuleListStore.h"
 
-// ==== BEGIN name retrieval and commit (ModulesManagerCommit.cpp): declarations ====
-#include <QMetaObject>
-#include <QVariantMap>
 class ApiManager;
 class DeviceManager;
-// ==== END name retrieval and commit ====
+class LogManager;
 
 // One radio module of the registry. Two entries are equal when their addresses are.
 struct ModuleEntry
@@ -40,14 +38,6 @@ struct ModuleEntry
 
     bool operator==(const ModuleEntry &other) const { return mac == other.mac; }
     bool operator!=(const ModuleEntry &other) const { return mac != other.mac; }
-};
-
-// What the connection page reads back per module.
-struct ModuleInfo
-{
-    QByteArray mac; // raw 6 bytes
-    int kind = 9;   // ModulesManager::moduleKind of the entry's type and hardware-type code
-    QString name;
 };
 
 // Six zero bytes, kind 9, empty name.
@@ -66,7 +56,7 @@ struct DeviceKind
 // every other case.
 const QList<DeviceKind> &deviceKindTable();
 
-class ModulesManager : public QObject
+class ModulesManager : public QObject, public ModuleListStore
 {
     Q_OBJECT
 public:
@@ -74,7 +64,7 @@ public:
     static constexpr int RecordSize = 10;
     static constexpr int MacSize = 6;
     static constexpr int KindUnknownHw7 = 8;
-    static constexpr int KindUnknown = 9;
+    // KindUnknown (9) comes with ModuleListStore.
 
     // Empty lists, then setModules(entries, count); log may be null (nothing is logged).
     explicit ModulesManager(LogManager *log, QObject *parent = nullptr,
@@ -87,18 +77,18 @@ public:
     // entries); staged entries whose module left are dropped. Resets the walk, logs both lists
     // as "ExistingModule" records, then emits updated(). A negative count, or a null entries
     // with a positive count, counts as no records. Worker thread.
-    void setModules(const unsigned char *entries, int count);
+    void setModules(const unsigned char *entries, int count) override;
 
     // The module walk over the committed list (one cursor shared by all readers).
-    void resetIteration();
+    void resetIteration() override;
     // The raw address at the cursor, then the cursor moves on when advance; a null array
     // (and no move) past the end.
-    QByteArray nextModuleMac(bool advance);
+    QByteArray nextModuleMac(bool advance) override;
     // moduleKind of the committed entry at the cursor; 9 past the end.
-    int currentModuleKind() const;
+    int currentModuleKind() const override;
 
     // Appends one ModuleInfo per staged entry, in staged order; returns out.size().
-    int moduleInfoList(QList<ModuleInfo> &out) const;
+    int moduleInfoList(QList<ModuleInfo> &out) const override;
 
     // The kind of the first table row whose type equals type and whose hardware-type codes
     // hold hwType; else 8 for hwType 7, else 9.
@@ -138,13 +128,7 @@ public:
     // Takes the address off the queue and clears the changed flag of its staged entries.
     void renameDone(const QByteArray &mac);
 
-signals:
-    void committed(bool success);
-    void updated();
-    void namesRetrieved();
-
-    // ==== BEGIN name retrieval and commit (ModulesManagerCommit.cpp) ====
-public:
+    // ---- name retrieval and commit (ModulesManagerCommit.cpp) ----
     // Both chains run on the GUI thread, one step per result signal of dm or api; each step
     // connects the one signal it waits for before its request (api may report before the call
     // returns) and the slot it reaches drops every connection of that object to the registry.
@@ -161,7 +145,13 @@ public:
     // started while one is still pending drops the old one's leftovers first.
     void commit(DeviceManager *dm, ApiManager *api);
 
-public slots:
+signals:
+    void committed(bool success);
+    void updated();
+    void namesRetrieved();
+
+private slots:
+    // The steps of the two chains, each reached by the one result signal it waits for.
     void populateMainModuleName(bool success, QVariantMap data);
     void populateModuleName(bool success, QVariantMap data);
     void commitDissociateModules();
@@ -181,15 +171,6 @@ private:
     QByteArray stationId() const;
     QByteArray stationSecret() const;
 
-    DeviceManager *deviceManager = nullptr; // during a chain only
-    ApiManager *apiManager = nullptr;       // during a chain only
-    // During a commit: address texts of the modules deleted on the station, still to be
-    // dissociated in the cloud; and the address of the rename in flight.
-    std::optional<QList<QByteArray>> removedModules;
-    QByteArray renameInFlight;
-    // ==== END name retrieval and commit ====
-
-private:
     struct ListTexts
     {
         QStringList committed;
@@ -205,6 +186,13 @@ private:
     ListTexts listTextsLocked() const;
     void logModules(const ListTexts &texts);
     void logModuleList(const QStringList &macs, const QString &label);
+
+    DeviceManager *deviceManager = nullptr; // during a chain only
+    ApiManager *apiManager = nullptr;       // during a chain only
+    // During a commit: address texts of the modules deleted on the station, still to be
+    // dissociated in the cloud; and the address of the rename in flight.
+    std::optional<QList<QByteArray>> removedModules;
+    QByteArray renameInFlight;
 
     QString mainName;
     bool mainNameChanged = false;

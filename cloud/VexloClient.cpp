@@ -128,7 +128,7 @@ void VexloClient::run()
     memset(&hostSettings, 0, sizeof hostSettings);
     LocalNetwManager reader;
     reader.readHostConfig(&hostSettings, false);
-    reader.wait();
+    reader.waitForRead();
 }
 
 bool VexloClient::runEventsUntil(const std::function<bool()> &done, int ms)

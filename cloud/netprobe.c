@@ -16,10 +16,10 @@
 #include <stdlib.h>
 #include <string.h>
 #include <sys/socket.h>
-#include <time.h>
 #include <unistd.h>
 
 #include "bytes.h"
+#include "fdio.h"
 #include "netprobe_tables.h"
 
 _Static_assert(NETPROBE_IFNAME_CAP == IFNAMSIZ, "interface name room");
@@ -42,19 +42,6 @@ _Static_assert(NETPROBE_IFNAME_CAP == IFNAMSIZ, "interface name room");
 #define ICMP_ECHO_REPLY 0
 /* The fallback datagram goes to the discard port; a refusal proves presence as well. */
 #define FALLBACK_PORT 9
-
-static int64_t now_ms(void)
-{
-    struct timespec ts;
-    clock_gettime(CLOCK_MONOTONIC, &ts);
-    return (int64_t)ts.tv_sec * 1000 + ts.tv_nsec / 1000000;
-}
-
-static int remaining_ms(int64_t deadline)
-{
-    int64_t left = deadline - now_ms();
-    return left > 0 ? (int)left : 0;
-}
 
 /* Reads one line into buf (NUL-terminated, newline dropped). Returns 1 for a line, 0 at end of
  * file; a line that does not fit is consumed and reported as an empty line. */
@@ -350,7 +337,7 @@ int netprobe_echo_reply_matches(const uint8_t *buf, size_t len, uint16_t ident)
 /* Sends len bytes on fd (to dst, or to the connected peer when dst is NULL) before deadline.
  * A full send buffer is waited out with poll. Returns 0, or -1 with errno set. */
 static int send_by(int fd, const void *buf, size_t len, const struct sockaddr_in *dst,
-                   int64_t deadline)
+                   uint64_t deadline)
 {
     for (;;) {
         ssize_t n = dst ? sendto(fd, buf, len, 0, (const struct sockaddr *)dst, sizeof *dst)
@@ -361,31 +348,24 @@ static int send_by(int fd, const void *buf, size_t len, const struct sockaddr_in
             continue;
         if (errno != EAGAIN && errno != EWOULDBLOCK)
             return -1;
-        int left = remaining_ms(deadline);
-        if (left == 0) {
+        struct pollfd p = {fd, POLLOUT, 0};
+        const int r = fdio_poll_until(&p, 1, deadline);
+        if (r < 0)
+            return -1;
+        if (r == 0) {
             errno = ETIMEDOUT;
             return -1;
         }
-        struct pollfd p = {fd, POLLOUT, 0};
-        if (poll(&p, 1, left) < 0 && errno != EINTR)
-            return -1;
     }
 }
 
 /* Waits until fd is readable or in error before deadline. Returns the revents, 0 when the
  * time ran out, -1 on a poll failure. */
-static int wait_readable(int fd, int64_t deadline)
+static int wait_readable(int fd, uint64_t deadline)
 {
-    for (;;) {
-        struct pollfd p = {fd, POLLIN | POLLPRI, 0};
-        int r = poll(&p, 1, remaining_ms(deadline));
-        if (r > 0)
-            return p.revents;
-        if (r == 0)
-            return 0;
-        if (errno != EINTR)
-            return -1;
-    }
+    struct pollfd p = {fd, POLLIN | POLLPRI, 0};
+    const int r = fdio_poll_until(&p, 1, deadline);
+    return r > 0 ? p.revents : r;
 }
 
 enum { ECHO_ANSWERED = 0, ECHO_SILENT = -1, ECHO_NOT_PERMITTED = -2 };
@@ -413,7 +393,7 @@ static int echo_probe(uint32_t candidate)
     dst.sin_family = AF_INET;
     dst.sin_addr.s_addr = candidate;
 
-    int64_t deadline = now_ms() + NETPROBE_WAIT_MS;
+    uint64_t deadline = fdio_now_ms() + NETPROBE_WAIT_MS;
     int result = ECHO_SILENT;
     /* A refused send (no route, a broadcast address) is an unanswered probe: the result says
      * so, and the caller decides what to report. */
@@ -450,7 +430,7 @@ static int nudge_neighbour(uint32_t candidate)
     dst.sin_family = AF_INET;
     dst.sin_port = htons(FALLBACK_PORT);
     dst.sin_addr.s_addr = candidate;
-    int64_t deadline = now_ms() + NETPROBE_WAIT_MS;
+    uint64_t deadline = fdio_now_ms() + NETPROBE_WAIT_MS;
     int result = -1;
     const uint8_t byte = 0;
     if (connect(fd, (const struct sockaddr *)&dst, sizeof dst) == 0 &&

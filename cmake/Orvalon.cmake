@@ -32,26 +32,25 @@ function(orvalon_setup_target target)
         QT_DISABLE_DEPRECATED_BEFORE=0x060400 _GNU_SOURCE)
 endfunction()
 
-# orvalon_add_library(<name>): a static library of every .c and .cpp file in this folder
-# (none is defined while the folder has no source yet).
+# orvalon_add_library(<name>): a static library of every .c and .cpp file in this folder. A
+# folder without one is a configure error: a required piece is never quietly left out.
 function(orvalon_add_library name)
     file(GLOB sources CONFIGURE_DEPENDS
-        "${CMAKE_CURRENT_SOURCE_DIR}/*.c" "${CMAKE_CURRENT_SOURCE_DIR}/*.cpp"
-        "${CMAKE_CURRENT_SOURCE_DIR}/*.h")
+        "${CMAKE_CURRENT_SOURCE_DIR}/*.c" "${CMAKE_CURRENT_SOURCE_DIR}/*.cpp")
     if(NOT sources)
-        return()   # the folder has no code yet
+        message(FATAL_ERROR "${name}: no .c or .cpp file in ${CMAKE_CURRENT_SOURCE_DIR}")
     endif()
+    file(GLOB headers CONFIGURE_DEPENDS "${CMAKE_CURRENT_SOURCE_DIR}/*.h")
+    list(APPEND sources ${headers})
     add_library(${name} STATIC ${sources})
     target_include_directories(${name} PUBLIC "${CMAKE_CURRENT_SOURCE_DIR}")
     orvalon_setup_target(${name})
 endfunction()
 
-# Support libraries under tests/support register themselves here; every test links them.
-define_property(GLOBAL PROPERTY ORVALON_SUPPORT_LIBS
-    BRIEF_DOCS "test support libraries" FULL_DOCS "test support libraries")
 
 # orvalon_add_test(<name> SOURCES ... [LIBS ...] [TIMEOUT s] [LABELS ...])
-# One Qt Test executable, run by CTest with the offscreen platform and a C UTF-8 locale.
+# One Qt Test executable, run by CTest with the offscreen platform and a C UTF-8 locale. LIBS
+# names what the test uses, the support libraries of tests/support included.
 function(orvalon_add_test name)
     cmake_parse_arguments(T "" "TIMEOUT" "SOURCES;LIBS;LABELS" ${ARGN})
     if(NOT T_TIMEOUT)
@@ -59,8 +58,7 @@ function(orvalon_add_test name)
     endif()
     add_executable(${name} ${T_SOURCES})
     orvalon_setup_target(${name})
-    get_property(support GLOBAL PROPERTY ORVALON_SUPPORT_LIBS)
-    target_link_libraries(${name} PRIVATE ${T_LIBS} ${support} Qt6::Test Qt6::Core)
+    target_link_libraries(${name} PRIVATE ${T_LIBS} Qt6::Test Qt6::Core)
     add_test(NAME ${name} COMMAND ${name})
     set_tests_properties(${name} PROPERTIES
         TIMEOUT ${T_TIMEOUT}
@@ -82,25 +80,10 @@ function(orvalon_add_tests)
     endforeach()
 endfunction()
 
-# orvalon_existing_targets(<out> <targets...>): those of <targets> that this build defines.
-function(orvalon_existing_targets out)
-    set(found)
-    foreach(t ${ARGN})
-        if(TARGET ${t})
-            list(APPEND found ${t})
-        endif()
-    endforeach()
-    set(${out} ${found} PARENT_SCOPE)
-endfunction()
-
 # orvalon_add_support_library(<name> [LIBS ...]): a test support library of every source in
-# this folder, linked into every test.
+# this folder; the tests that use it name it in their LIBS.
 function(orvalon_add_support_library name)
     cmake_parse_arguments(S "" "" "LIBS" ${ARGN})
     orvalon_add_library(${name})
-    if(NOT TARGET ${name})
-        return()
-    endif()
     target_link_libraries(${name} PUBLIC ${S_LIBS})
-    set_property(GLOBAL APPEND PROPERTY ORVALON_SUPPORT_LIBS ${name})
 endfunction()

@@ -22,6 +22,10 @@ packages=(
     procps
     xvfb
     xauth
+    dpkg-dev
+    lintian
+    desktop-file-utils
+    fonts-noto-cjk
 )
 
 missing=()

@@ -39,12 +39,15 @@ export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 export LSAN_OPTIONS=suppressions="$PWD/scripts/lsan.supp"
 run_suite build-asan -DCMAKE_BUILD_TYPE=Debug -DORVALON_SANITIZE=ON -DORVALON_BUILD_BENCH=OFF
 
-echo "== thread sanitizer build (plain-C station link)"
+echo "== thread sanitizer build (station link, DeviceManager, registry, host-network threads)"
 unset ASAN_OPTIONS UBSAN_OPTIONS LSAN_OPTIONS
-export TSAN_OPTIONS="halt_on_error=1:second_deadlock_stack=1:suppressions=$PWD/scripts/tsan.supp"
+# Qt itself is not built with ThreadSanitizer: its own accesses are not watched (they would be
+# reported as races they are not), while every access of our code, the tests' included, is.
+# No suppressions: a race anywhere in our code fails the step.
+export TSAN_OPTIONS="halt_on_error=1:second_deadlock_stack=1:ignore_noninstrumented_modules=1"
 cmake -S . -B build-tsan -G Ninja -DORVALON_WERROR=ON -DORVALON_TSAN=ON \
     -DORVALON_BUILD_BENCH=OFF -DCMAKE_BUILD_TYPE=RelWithDebInfo
-tsan_labels='^(proto|hid|link|codec|tz)$'
+tsan_labels='^(proto|hid|link|codec|tz|station|devicemanager|registry|netprobe)$'
 mapfile -t tsan_targets < <(ctest --test-dir build-tsan -N -L "$tsan_labels" |
     sed -nE 's/^ *Test +#[0-9]+: ([A-Za-z0-9_]+)$/\1/p')
 cmake --build build-tsan -j "$jobs" --target "${tsan_targets[@]}"

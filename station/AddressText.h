@@ -1,14 +1,12 @@
 // Address text helpers: station and module MAC addresses and IPv4 addresses as ASCII text and
-// back, and the country of the user's locale.
+// back.
 //
 // Every text result is a QByteArray of ASCII characters. The functions keep no state and may
-// be called from any thread, except systemCountryCode, which reads the process environment
-// and belongs to the GUI thread (getenv races with setenv).
+// be called from any thread.
 #ifndef ORVALON_ADDRESSTEXT_H
 #define ORVALON_ADDRESSTEXT_H
 
 #include <QByteArray>
-#include <QProcessEnvironment>
 #include <QString>
 
 #include <cstdint>
@@ -36,15 +34,5 @@ int macFromText(const QByteArray &text, unsigned char out[6]);
 // Short label of the 6-byte module address at mac: a letter for the module kind followed by
 // the last three bytes in lower-case hexadecimal, or the full "xx:xx:xx:xx:xx:xx" text.
 QByteArray moduleShortLabel(const unsigned char *mac);
-
-// The two-letter region code (upper case) of a POSIX locale name such as "fr_FR.UTF-8" or
-// "de_CH@euro"; empty when the name has no such region ("C", "fr", "es_419").
-QString countryFromLocaleName(const QByteArray &name);
-
-// The region code of the locale the environment names: the first non-empty of LC_ALL,
-// LC_MESSAGES and LANG, read by countryFromLocaleName. The region is read from the name
-// itself because the toolkit's locale fills in a likely country for a language-only locale.
-QString systemCountryCode(const QProcessEnvironment &env);
-QString systemCountryCode();
 
 #endif

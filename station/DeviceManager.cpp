@@ -20,11 +20,11 @@
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
+#include <system_error>
 
 #include "AddressText.h"
+#include "LocaleCountry.h"
 #include "LogKey.h"
-#include "LogManager.h"
-#include "ModulesManager.h"
 #include "bytes.h"
 #include "fdio.h"
 #include "stn_requests.h"
@@ -99,7 +99,7 @@ QByteArray country_params_t::countryText() const
 
 // ---- construction ----
 
-DeviceManager::DeviceManager(LogManager *log, ModulesManager *modules, QObject *parent)
+DeviceManager::DeviceManager(StatisticsSink *log, ModuleListStore *modules, QObject *parent)
     : QThread(parent), logManager(log), modulesManager(modules), mutex(new QMutex)
 {
     QString country = systemCountryCode();
@@ -118,15 +118,21 @@ DeviceManager::DeviceManager(LogManager *log, ModulesManager *modules, QObject *
     makeSelfConnections();
 }
 
+DeviceManager::DeviceManager(std::nullptr_t, std::nullptr_t, QObject *parent)
+    : DeviceManager(static_cast<StatisticsSink *>(nullptr), static_cast<ModuleListStore *>(nullptr),
+                    parent)
+{}
+
 DeviceManager::~DeviceManager()
 {
     keepAliveTimer.stop();
-    if (isRunning() && !stopWorker(timing.stopWaitMs)) {
+    if (workerRunning() && !stopWorker(timing.stopWaitMs)) {
         // A link-setup step (identification, session open) is not interruptible and ends
         // within its own time-out; a QThread must never be destroyed while it runs.
         qCWarning(lcStation, "worker still busy at destruction; waiting for it to return");
-        wait();
+        waitWorker(ULONG_MAX);
     }
+    joinTeardowns(true);
     if (conn)
         stn_conn_free(conn);
     conn = nullptr;
@@ -245,7 +251,7 @@ QByteArray DeviceManager::nextModuleMac(bool advance)
 
 int DeviceManager::currentModuleKind()
 {
-    return modulesManager ? modulesManager->currentModuleKind() : ModulesManager::KindUnknown;
+    return modulesManager ? modulesManager->currentModuleKind() : ModuleListStore::KindUnknown;
 }
 
 void DeviceManager::resetModuleIteration()
@@ -338,7 +344,7 @@ bool DeviceManager::handOverStep(bool command, device_cmd_t code, int guards,
             qCInfo(lcStation, "slot dropped: hand-over busy");
         return false;
     }
-    if (isRunning() && !wait(timing.handOverMs)) {
+    if (workerRunning() && !waitWorker(timing.handOverMs)) {
         mutex->unlock();
         if (command)
             qCInfo(lcStation, "command %d dropped: command %d still running", int(code), int(cmd));
@@ -369,7 +375,7 @@ bool DeviceManager::handOverStep(bool command, device_cmd_t code, int guards,
 void DeviceManager::start(QThread::Priority priority)
 {
     QMutexLocker lock(mutex.get());
-    if (isRunning())
+    if (workerRunning())
         return;
     if (!disconnected.load() || cmd == DEVICE_CMD_CONNECT)
         QThread::start(priority);
@@ -387,8 +393,30 @@ void DeviceManager::start(device_cmd_t _cmd)
 
 // ---- worker plumbing ----
 
+bool DeviceManager::workerRunning() const
+{
+    if (isRunning())
+        return true;
+    runsDone.load(std::memory_order_acquire);
+    return false;
+}
+
+bool DeviceManager::waitWorker(unsigned long ms)
+{
+    if (!wait(ms))
+        return false;
+    runsDone.load(std::memory_order_acquire);
+    return true;
+}
+
 void DeviceManager::run()
 {
+    // Whatever way the run ends, its writes are handed to the GUI thread's next look.
+    struct RunDone
+    {
+        std::atomic<unsigned> &count;
+        ~RunDone() { count.fetch_add(1, std::memory_order_release); }
+    } done{runsDone};
     // clang-format off
     switch (cmd) {
     case DEVICE_CMD_PING: runPing(); break;
@@ -490,7 +518,7 @@ bool DeviceManager::pause(int ms)
 
 bool DeviceManager::stopWorker(int ms)
 {
-    if (!isRunning())
+    if (!workerRunning())
         return true;
     stopping = true;
     if (stopFd >= 0) {
@@ -504,7 +532,7 @@ bool DeviceManager::stopWorker(int ms)
         if (conn)
             stn_requests_abort(conn);
     }
-    const bool done = wait(ms);
+    const bool done = waitWorker(ms);
     if (done)
         clearStop();
     return done;
@@ -522,7 +550,7 @@ void DeviceManager::clearStop()
 
 void DeviceManager::workerFinished()
 {
-    if (isRunning())
+    if (workerRunning())
         return; // a new command already runs; its own end comes back here
     clearStop();
     if (dropConnWhenIdle)
@@ -539,7 +567,49 @@ void DeviceManager::freeConnection()
         snapIp = ipv4_settings_t{};
     }
     dropConnWhenIdle = false;
-    stn_conn_free(old);
+    retireConnection(old);
+}
+
+void DeviceManager::retireConnection(stn_conn_t *c)
+{
+    if (!c)
+        return;
+    joinTeardowns(false);
+    auto done = std::make_shared<std::atomic<bool>>(false);
+    teardownsRunning++;
+    try {
+        std::thread t([this, c, done] {
+            stn_conn_free(c);
+            done->store(true);
+            teardownsRunning--;
+        });
+        teardowns.push_back(Teardown{std::move(t), done});
+    } catch (const std::system_error &) {
+        stn_conn_free(c);
+        teardownsRunning--;
+    }
+}
+
+void DeviceManager::joinTeardowns(bool all)
+{
+    for (auto it = teardowns.begin(); it != teardowns.end();) {
+        if (all || it->done->load()) {
+            it->thread.join();
+            it = teardowns.erase(it);
+        } else {
+            ++it;
+        }
+    }
+}
+
+bool DeviceManager::waitTeardowns()
+{
+    constexpr int kSliceMs = 20;
+    while (teardownsRunning.load() > 0) {
+        if (!pause(kSliceMs))
+            return false;
+    }
+    return !stopRequested();
 }
 
 // ---- connection ----
@@ -560,6 +630,8 @@ int DeviceManager::connectLoop(int budgetMs, int hidCapMs)
 {
     QElapsedTimer sinceStart; // bounds the waits for the USB device, over every reopen
     sinceStart.start();
+    if (!waitTeardowns())
+        return -1;
     for (;;) {
         while (stn_conn_open_hid(conn) != 0) {
             if (hidCapMs >= 0 && sinceStart.elapsed() >= hidCapMs)
@@ -929,7 +1001,7 @@ void DeviceManager::runReboot()
 void DeviceManager::ping()
 {
     if (mutex->tryLock(0)) {
-        if (!isRunning() && !disconnected.load() && conn && !dropConnWhenIdle) {
+        if (!workerRunning() && !disconnected.load() && conn && !dropConnWhenIdle) {
             cmd = DEVICE_CMD_PING;
             QThread::start();
         }
@@ -959,7 +1031,7 @@ void DeviceManager::setDeviceError(bool isCritical, int my_errno)
         keepAliveTimer.stop();
         // The connection goes only once the worker has returned: the command that failed
         // returns at once, a later one is stopped (its reads end).
-        if (!isRunning() || stopWorker(timing.errorWaitMs))
+        if (!workerRunning() || stopWorker(timing.errorWaitMs))
             freeConnection();
         else if (conn)
             dropConnWhenIdle = true;
@@ -989,7 +1061,7 @@ void DeviceManager::setNetwInterfaceChanged()
 void DeviceManager::disconnectDevice()
 {
     keepAliveTimer.stop();
-    if (!isRunning() || stopWorker(timing.stopWaitMs)) {
+    if (!workerRunning() || stopWorker(timing.stopWaitMs)) {
         if (conn)
             freeConnection();
     } else if (conn) {

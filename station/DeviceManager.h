@@ -13,6 +13,9 @@
 //    `mutex`.
 //  - Below the worker, per connection: the link thread and the transport's two threads, joined
 //    to the worker only by pipes (stn_conn.h).
+//  - Teardown threads: a connection the GUI thread lets go is freed on a short-lived thread of
+//    its own (the free may wait seconds for the station and the device); the next connect
+//    waits for it on the worker, the destructor joins it.
 //
 // Rules that keep the two threads apart:
 //  - The GUI thread reads or writes `conn` and its fields only while the worker is not running.
@@ -46,18 +49,23 @@
 #include <QTimer>
 
 #include <atomic>
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <thread>
+#include <vector>
 
 #include "MfgTestTypes.h"
 #include "stn_codec.h"
 #include "stn_conn.h"
 #include "stn_reply.h"
 
+#include "ModuleListStore.h"
+#include "StatisticsSink.h"
+
 class LogManager;
 class ModulesManager;
-struct ModuleInfo;
 
 // Diagnostics of the station side (dropped commands, stop timeouts). Never carries the station
 // secret or a Wi-Fi key.
@@ -221,8 +229,14 @@ public:
         int couplingEndPauseMs = 1000; // pairing: after event 0x009C
     };
 
-    // log and modules may be null (nothing is logged, the module list is not kept).
+    // log and modules may be null (nothing is logged, the module list is not kept). The
+    // statistics log and the module registry of the cloud side; this constructor is defined
+    // with them (cloud/DeviceManagerServices.cpp), so the station library needs neither.
     DeviceManager(LogManager *log, ModulesManager *modules, QObject *parent = nullptr);
+    // The same over the two interfaces alone (station tests, other stores).
+    DeviceManager(StatisticsSink *log, ModuleListStore *modules, QObject *parent = nullptr);
+    // Neither log nor registry (so that DeviceManager(nullptr, nullptr) names one constructor).
+    DeviceManager(std::nullptr_t, std::nullptr_t, QObject *parent = nullptr);
     ~DeviceManager() override;
 
     // Test seam: replaces every wait. GUI thread, while no command runs.
@@ -440,20 +454,34 @@ private:
     // Worker: reads the module list (item 12, 10-byte entries) and hands it to
     // ModulesManager::setModules. 0 or -1 (a failed read).
     int readModuleList();
+    // GUI: whether the worker runs, and the bounded wait for it. When they find it idle, what
+    // its last run wrote is visible to the caller through runsDone (QThread's own hand-over
+    // does the same, but inside Qt, where a race detector does not see it).
+    bool workerRunning() const;
+    bool waitWorker(unsigned long ms);
     // GUI: asks the worker to return (sleeps end, the reply wait is aborted) and waits up to ms.
     // True when the worker is not running afterwards.
     bool stopWorker(int ms);
     // GUI, worker idle: forgets a stop request that outlived the command it was meant for.
     void clearStop();
-    // GUI: detaches conn (worker idle) and frees it; the snapshot is cleared.
+    // GUI: detaches conn (worker idle) and hands it to retireConnection; the snapshot is
+    // cleared.
     void freeConnection();
+    // GUI: frees c on a teardown thread of its own, so that the session close and the device's
+    // shutdown never hold up the GUI thread (inline when no thread can be made).
+    void retireConnection(stn_conn_t *c);
+    // GUI: joins the teardown threads that have finished (all of them when all is set).
+    void joinTeardowns(bool all);
+    // Worker: waits until no teardown runs, so that a new transport never opens beside one
+    // still closing. False when a stop was requested.
+    bool waitTeardowns();
     // A new connection with this object's reply wait; none on failure. Either thread.
     stn_conn_t *newConnection() const;
     void makeSelfConnections();
     void log(const QString &key);
     void log(const QString &key, const QVariant &value);
 
-    // ---- Part: connection, identity, country, firmware, maintenance (DeviceManager.cpp) ----
+    // ---- connection, identity, country, firmware, maintenance (DeviceManager.cpp) ----
     void runPing();                 // 1
     void runConnect();              // 2
     void runGetDeviceIds();         // 3
@@ -469,7 +497,7 @@ private:
     // (-1: no bound). 0 on success, else the loop's result code.
     int connectLoop(int budgetMs, int hidCapMs);
 
-    // ---- Part: network configuration, join and scan (DeviceManagerNetwork.cpp) ----
+    // ---- network configuration, join and scan (DeviceManagerNetwork.cpp) ----
     void runGetNetwConfig();  // 9
     void runWifiInit();       // 10
     void runWifiProbe();      // 11
@@ -494,7 +522,7 @@ private:
     int checkNetw(int32_t *status, int *marker);
     int leaveNetw();
 
-    // ---- Part: radio modules, test and maintenance commands (DeviceManagerModules.cpp) ----
+    // ---- radio modules, test and maintenance commands (DeviceManagerModules.cpp) ----
     void runWifiMfgStart();        // 16
     void runWifiMfgStop();         // 17
     void runRfMfgTest();           // 18
@@ -524,9 +552,9 @@ private:
     // Walks item (12 or 45) for moduleToDelete and deletes the matching index.
     void runModuleWalk(uint8_t item, bool hexCompare);
 
-    // ---- data (names as the station link's description gives them) ----
-    LogManager *logManager;
-    ModulesManager *modulesManager;
+    // ---- data ----
+    StatisticsSink *logManager;
+    ModuleListStore *modulesManager;
     stn_conn_t *conn = nullptr;
     std::atomic<int> disconnected{1};
     device_cmd_t cmd = DEVICE_CMD_NONE;
@@ -554,12 +582,22 @@ private:
     CouplingSemaphores *coupling = nullptr; // guarded by couplingLock
     QByteArray moduleToDelete;
 
-    // ---- our own additions ----
+    // ---- timings, keep-alive, stop and teardown ----
     Timings timing;
     QTimer keepAliveTimer; // the one keep-alive chain (single shot, restarted by ping)
     int stopFd = -1;       // eventfd: a requested stop, polled by pause()
     std::atomic<bool> stopping{false};
     std::atomic<unsigned> replyTimeoutMs{STN_REPLY_TIMEOUT_MS};
+    std::atomic<unsigned> runsDone{0}; // released at the end of every run()
+    // Connections being freed off the GUI thread (retireConnection); the list is the GUI
+    // thread's, the count is read by the worker.
+    struct Teardown
+    {
+        std::thread thread;
+        std::shared_ptr<std::atomic<bool>> done;
+    };
+    std::vector<Teardown> teardowns;
+    std::atomic<int> teardownsRunning{0};
     // The connection is to be freed as soon as the worker returns (an error or a disconnect
     // came while a command still ran); workerFinished does it on the GUI thread.
     bool dropConnWhenIdle = false;

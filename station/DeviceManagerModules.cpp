@@ -13,7 +13,6 @@
 
 #include "AddressText.h"
 #include "LogKey.h"
-#include "ModulesManager.h"
 #include "stn_requests.h"
 
 #include <QMetaObject>

@@ -207,18 +207,15 @@ static uint64_t acc_now_ms(const acc_link_t *ctx)
 static ssize_t acc_read_timeout(int fd, uint8_t *buf, size_t n, unsigned ms)
 {
     if (ms) {
-        uint64_t deadline = fdio_now_ms() + ms;
+        const uint64_t deadline = fdio_now_ms() + ms;
         for (;;) {
-            uint64_t now = fdio_now_ms();
-            if (now >= deadline)
-                return 0;
             struct pollfd pfd = {fd, POLLIN, 0};
-            int r = poll(&pfd, 1, (int)(deadline - now));
+            int r = fdio_poll_until(&pfd, 1, deadline);
             if (r > 0)
                 break;
             if (r == 0)
                 return 0;
-            if (errno != EINTR && errno != EAGAIN)
+            if (errno != EAGAIN)
                 return -1;
         }
     }
@@ -232,16 +229,10 @@ static ssize_t acc_read_timeout(int fd, uint8_t *buf, size_t n, unsigned ms)
 /* Sleeps up to ms, returning early when the stop is set. */
 static void acc_hold(const acc_link_t *ctx, unsigned ms)
 {
-    uint64_t deadline = fdio_now_ms() + ms;
-    for (;;) {
-        uint64_t now = fdio_now_ms();
-        if (now >= deadline)
-            return;
-        struct pollfd pfd = {ctx->stop_fd, POLLIN, 0};
-        int r = poll(&pfd, 1, (int)(deadline - now));
-        if (r != 0 && !(r < 0 && errno == EINTR))
-            return;
-    }
+    if (ms == 0)
+        return;
+    struct pollfd pfd = {ctx->stop_fd, POLLIN, 0};
+    fdio_poll_until(&pfd, 1, fdio_now_ms() + ms);
 }
 
 static void acc_flush_input(acc_link_t *ctx)

@@ -2,6 +2,7 @@
 
 #include <errno.h>
 #include <fcntl.h>
+#include <limits.h>
 #include <pthread.h>
 #include <signal.h>
 #include <time.h>
@@ -57,4 +58,22 @@ uint64_t fdio_now_ms(void)
     struct timespec ts;
     clock_gettime(CLOCK_MONOTONIC, &ts);
     return (uint64_t)ts.tv_sec * 1000u + (uint64_t)ts.tv_nsec / 1000000u;
+}
+
+int fdio_poll_until(struct pollfd *fds, nfds_t n, uint64_t deadline_ms)
+{
+    for (;;) {
+        int wait = -1;
+        if (deadline_ms) {
+            const uint64_t now = fdio_now_ms();
+            if (now >= deadline_ms)
+                return 0;
+            const uint64_t left = deadline_ms - now;
+            wait = left > INT_MAX ? INT_MAX : (int)left;
+        }
+        const int r = poll(fds, n, wait);
+        if (r < 0 && errno == EINTR)
+            continue;
+        return r;
+    }
 }

@@ -1,7 +1,8 @@
 /*
  * Descriptor helpers shared by the station link: close-on-exec pipes (optionally in packet
  * mode, where each write up to FDIO_PACKET_MAX bytes is read back as one unit), writes that
- * never raise SIGPIPE, and the monotonic millisecond clock every link time-out is measured on.
+ * never raise SIGPIPE, the monotonic millisecond clock every time-out is measured on, and the
+ * poll that waits up to a deadline on that clock.
  *
  * Any thread may call these; they keep no state. The write helpers block as the descriptor
  * does; they only retry on EINTR.
@@ -9,6 +10,7 @@
 #ifndef ORVALON_FDIO_H
 #define ORVALON_FDIO_H
 
+#include <poll.h>
 #include <stddef.h>
 #include <stdint.h>
 #include <sys/types.h>
@@ -32,6 +34,11 @@ int fdio_write_all(int fd, const void *buf, size_t n);
 
 /* Milliseconds on CLOCK_MONOTONIC (never jumps with the wall clock). */
 uint64_t fdio_now_ms(void);
+
+/* poll until an event or the fdio_now_ms() deadline_ms (0: no deadline); an interrupted poll
+ * goes on to the same deadline. poll's result: the count of descriptors with events, 0 when
+ * the deadline passed (also when it had passed already), -1 on failure (errno set). */
+int fdio_poll_until(struct pollfd *fds, nfds_t n, uint64_t deadline_ms);
 
 #ifdef __cplusplus
 }

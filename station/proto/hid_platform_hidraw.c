@@ -2,7 +2,7 @@
  * Linux hidraw backend: sysfs matching, an flock-exclusive open of the node, the report
  * descriptor through HIDIOCGRDESC, and the shared descriptor event loop for reports.
  */
-#include "hid_hidraw.h"
+#include "hid_platform_hidraw.h"
 
 #include <dirent.h>
 #include <errno.h>

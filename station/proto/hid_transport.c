@@ -15,13 +15,14 @@
  */
 #include "hid_transport.h"
 
+#include "fdio.h"
+
 #include <errno.h>
 #include <fcntl.h>
 #include <poll.h>
 #include <stdlib.h>
 #include <string.h>
 #include <sys/eventfd.h>
-#include <time.h>
 #include <unistd.h>
 
 enum { STATION_VENDOR = 0x7A31 };
@@ -237,31 +238,12 @@ static int read_report_table(hid_transport_t *t)
 /* Watches the inbound read end for a hang-up (the device gone at once); 1 when seen. */
 static int hung_up_within(const hid_transport_t *t, int ms)
 {
-    struct timespec end;
-    clock_gettime(CLOCK_MONOTONIC, &end);
-    end.tv_sec += ms / 1000;
-    end.tv_nsec += (long)(ms % 1000) * 1000000L;
-    if (end.tv_nsec >= 1000000000L) {
-        end.tv_sec += 1;
-        end.tv_nsec -= 1000000000L;
-    }
-    for (;;) {
-        struct timespec now;
-        clock_gettime(CLOCK_MONOTONIC, &now);
-        long long left =
-            (long long)(end.tv_sec - now.tv_sec) * 1000 + (end.tv_nsec - now.tv_nsec) / 1000000L;
-        if (left <= 0)
-            return 0;
-        struct pollfd p = {t->in_pipe[0], 0, 0};
-        int r = poll(&p, 1, (int)left);
-        if (r < 0 && errno == EINTR)
-            continue;
-        if (r <= 0)
-            return 0;
-        if (p.revents & (POLLHUP | POLLERR))
-            return 1;
+    if (ms <= 0)
         return 0;
-    }
+    struct pollfd p = {t->in_pipe[0], 0, 0};
+    if (fdio_poll_until(&p, 1, fdio_now_ms() + (uint64_t)ms) <= 0)
+        return 0;
+    return (p.revents & (POLLHUP | POLLERR)) ? 1 : 0;
 }
 
 int hid_open(hid_transport_t *t)

@@ -5,7 +5,8 @@
  * transport's run-loop and writer threads run below it from stn_conn_start and
  * stn_conn_open_hid on. Shutdown order in stn_conn_free: the link thread is stopped and joined
  * first (it alone uses the link until then), the session is closed on the owner's thread while
- * the station is attached, then hid_close stops the writer and the run loop. The reply pipe's
+ * the station is attached and the link had not ended by itself, then hid_close stops the
+ * writer and the run loop. The reply pipe's
  * write end is closed by the link thread when it ends by itself, else here; every other
  * descriptor is closed here, once.
  */
@@ -142,8 +143,11 @@ void stn_conn_free(stn_conn_t *c)
     if (c->hid_is_open) {
         if (c->link) {
             acc_stop_link_thread(c->link);
+            /* A link thread that ended by itself closed the reply write end: the link gave up
+             * (unplug, resend limit, a refused transfer, the station's own close), so no close
+             * is sent into it; its acknowledgement would only be waited for in vain. */
             reply_wr_closed = c->link_started && acc_session_in_fd(c->link) < 0;
-            if (hid_is_present(&c->hid))
+            if (!reply_wr_closed && hid_is_present(&c->hid))
                 acc_close_session(c->link);
             drop_link(c);
         }
@@ -176,30 +180,4 @@ ssize_t stn_write_request(stn_conn_t *c, size_t n)
     if (n == 0 || n > STN_CONN_MSG_SIZE)
         return -1;
     return fdio_write(c->request_pipe[1], c->msg_buf, n);
-}
-
-ssize_t stn_read_reply(stn_conn_t *c, size_t n)
-{
-    if (n > STN_CONN_MSG_SIZE)
-        n = STN_CONN_MSG_SIZE;
-    ssize_t r;
-    do {
-        r = read(c->reply_pipe[0], c->msg_buf, n);
-    } while (r < 0 && errno == EINTR);
-    return r;
-}
-
-int stn_wait_reply(stn_conn_t *c, unsigned ms)
-{
-    for (;;) {
-        struct pollfd pfd = {c->reply_pipe[0], POLLIN, 0};
-        int r = poll(&pfd, 1, (int)ms);
-        /* A dead link shows as POLLHUP without POLLIN: that is readable too (end of file). */
-        if (r > 0)
-            return 0;
-        if (r == 0)
-            return 1;
-        if (errno != EINTR && errno != EAGAIN)
-            return -1;
-    }
 }

@@ -19,27 +19,24 @@
  * and 1: the station was unplugged during the step (transport closed); -2: identification was
  * asked for without an open transport; -1: the transport could not be opened.
  *
- * HOW A REQUEST TALKS TO THE STATION (request side, one thread at a time):
+ * HOW A REQUEST TALKS TO THE STATION (request side, one thread at a time; stn_requests.c):
  *   1. Build one whole station message (4-byte header + payload, at most STN_CONN_MSG_SIZE =
  *      1012 bytes) at the start of msg_buf.
  *   2. stn_write_request(c, total_length): one write, which the link thread sends as one data
  *      transfer (one message per write: never write two messages in one call, never split one
  *      message over two calls). It returns total_length; the write does not wait for the
  *      station, and it still succeeds on a dead link (the request pipe keeps room).
- *   3. For each reply: optionally stn_wait_reply(c, ms) when the request has a time-out (0: a
- *      reply or the end is readable; 1: nothing within ms), then
- *      stn_read_reply(c, STN_CONN_MSG_SIZE). Each read returns exactly ONE data transfer of the
- *      station, which is one station message (the station may put two messages back to back
- *      in one transfer; a reader that cares splits by the header lengths). Transfers never
- *      merge into one read, however late the reader comes: both pipes are packet pipes.
- *      Always read with n = STN_CONN_MSG_SIZE: a read shorter than the waiting transfer
- *      returns its first n bytes and DISCARDS the rest (so a message's header and payload are
- *      not read in two steps; read the whole message and take the payload from msg_buf + 4).
- *      A transfer longer than n is cut to n bytes the same way, which keeps the stream in step.
- *   4. stn_read_reply returns 0 (end of file) once the link is dead: the link thread ended by
- *      itself (station unplugged, link failure, resend limit, a refused transfer, a session
- *      closed by the station) and closed the reply pipe's write end. Every message received
- *      before that is still read first. A request that reads 0 fails (-1); no request waits
+ *   3. Each reply is read as one whole station message through the request side's framed
+ *      reader (stn_reply_read, stn_reply.h, on reply_pipe[0] with the request side's stop and
+ *      reply wait). The link thread writes each data transfer of the station as one packet,
+ *      and a transfer may hold two messages back to back: the reader returns the first and
+ *      holds the second back for the next read. Anything that read the reply pipe directly
+ *      would take such a packet whole and lose the message held in it, so nothing but the
+ *      framed reader reads the pipe once requests run.
+ *   4. The pipe reaches end of file once the link is dead: the link thread ended by itself
+ *      (station unplugged, link failure, resend limit, a refused transfer, a session closed
+ *      by the station) and closed the reply pipe's write end. Every message received before
+ *      that is still read first. A request that meets the end fails (-1); no request waits
  *      forever on a dead link.
  *
  * Threads: create, open, request and free on one thread; only stn_requests_abort may come
@@ -48,7 +45,9 @@
  * parameter areas are written by the device manager before it starts the command that sends
  * them; the connection itself never reads them. stn_conn_free stops the threads in the order
  * link thread, HID writer, HID run loop, and blocks up to 2000 ms for the session close while
- * the station is attached (plus up to about 5 s when a device write is stuck in the kernel).
+ * the station is attached and the link is still up (no close is sent into a link that ended
+ * by itself), plus up to about 5 s when a device write is stuck in the kernel: free a
+ * connection off a thread that must stay responsive.
  *
  * Descriptors (all close-on-exec): the reply pipe's read end and the request pipe's write end
  * belong to the request side; the link thread reads the request pipe (non-blocking) and writes
@@ -212,15 +211,6 @@ void stn_conn_free(stn_conn_t *c);
 /* One write of msg_buf[0, n) into the request pipe (n at most STN_CONN_MSG_SIZE). Returns n,
  * or -1. */
 ssize_t stn_write_request(stn_conn_t *c, size_t n);
-
-/* One read of up to n bytes (at most STN_CONN_MSG_SIZE) from the reply pipe into msg_buf:
- * the bytes read (one data transfer, cut to n), 0 at end of file, -1 on error. Blocks until a
- * transfer or the end of file arrives. */
-ssize_t stn_read_reply(stn_conn_t *c, size_t n);
-
-/* Waits up to ms for the reply pipe: 0 when a transfer or the end of file is readable, 1 when
- * the time ran out, -1 when the wait failed. An interrupted wait starts over. */
-int stn_wait_reply(stn_conn_t *c, unsigned ms);
 
 #ifdef __cplusplus
 }

@@ -4,18 +4,11 @@
 #include <errno.h>
 #include <poll.h>
 #include <string.h>
-#include <time.h>
 #include <unistd.h>
 
 #include "bytes.h"
+#include "fdio.h"
 #include "stn_codec.h"
-
-static uint64_t now_ms(void)
-{
-    struct timespec ts;
-    clock_gettime(CLOCK_MONOTONIC, &ts);
-    return (uint64_t)ts.tv_sec * 1000u + (uint64_t)ts.tv_nsec / 1000000u;
-}
 
 int stn_reply_pending(const stn_reply_reader_t *rd)
 {
@@ -27,20 +20,14 @@ int stn_reply_pending(const stn_reply_reader_t *rd)
 static int wait_readable(int fd, int stop_fd, uint64_t deadline)
 {
     for (;;) {
-        int wait = -1;
-        if (deadline) {
-            uint64_t now = now_ms();
-            if (now >= deadline)
-                return 1;
-            uint64_t left = deadline - now;
-            wait = left > 1000000 ? 1000000 : (int)left;
-        }
         struct pollfd pf[2] = {{fd, POLLIN, 0}, {stop_fd, POLLIN, 0}};
-        int r = poll(pf, stop_fd >= 0 ? 2 : 1, wait);
-        if (r < 0 && (errno == EINTR || errno == EAGAIN))
+        int r = fdio_poll_until(pf, stop_fd >= 0 ? 2 : 1, deadline);
+        if (r < 0 && errno == EAGAIN)
             continue;
         if (r < 0)
             return -1;
+        if (r == 0)
+            return 1;
         if (stop_fd >= 0 && pf[1].revents)
             return -1;
         if (pf[0].revents & POLLNVAL)
@@ -112,7 +99,7 @@ int stn_reply_read(stn_reply_reader_t *rd, int fd, int stop_fd, uint8_t *buf, si
         return -1;
     if (stn_reply_pending(rd))
         return take_pending(rd, buf, cap);
-    uint64_t deadline = timeout_ms ? now_ms() + timeout_ms : 0;
+    uint64_t deadline = timeout_ms ? fdio_now_ms() + timeout_ms : 0;
     if (rd && rd->packet)
         return read_packet(rd, fd, stop_fd, buf, cap, deadline);
 
@@ -132,5 +119,5 @@ int stn_reply_wait(const stn_reply_reader_t *rd, int fd, int stop_fd, unsigned t
 {
     if (stn_reply_pending(rd))
         return 0;
-    return wait_readable(fd, stop_fd, now_ms() + (timeout_ms ? timeout_ms : 1));
+    return wait_readable(fd, stop_fd, fdio_now_ms() + (timeout_ms ? timeout_ms : 1));
 }

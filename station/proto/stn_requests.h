@@ -165,8 +165,8 @@ int stn_rf_coupling_decline(stn_conn_t *conn, const uint8_t addr[STN_MAC_LEN]);
 /* The next pairing event (queued first, else one message read): 0, or -1 when the read
  * fails. Sends nothing. */
 int stn_rf_coupling_event(stn_conn_t *conn, rf_coupling_event_t *event);
-/* The pairing loop's wait in place of stn_wait_reply: 0 at once while events are queued,
- * else as stn_wait_reply (0 ready, 1 time-out, -1 failed wait). */
+/* The pairing loop's wait for the reply pipe: 0 at once while events are queued,
+ * else a wait of up to timeout_ms (0 ready, 1 time-out, -1 failed wait or stop). */
 int stn_rf_coupling_wait(stn_conn_t *conn, unsigned timeout_ms);
 
 /* ---- manufacturing tests (parameters from the connection's test parameters) ---- */

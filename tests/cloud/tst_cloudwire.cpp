@@ -1,3 +1,4 @@
+#include <QRegularExpression>
 #include <QTest>
 
 #include "CloudLog.h"
@@ -15,6 +16,8 @@ class TestCloudWire : public QObject
 {
     Q_OBJECT
 private slots:
+    // Any warning the test did not declare with ignoreMessage fails it.
+    void init() { QTest::failOnWarning(QRegularExpression(QStringLiteral(".*"))); }
     void formEncoding_data();
     void formEncoding();
     void envelope_data();

@@ -1,6 +1,7 @@
 // Station message codec and test messages: golden bytes worked out by hand from the message
 // layouts (little-endian, header length without the header), capacity bounds, refused inputs,
 // truncated and oversized replies.
+#include <QRegularExpression>
 #include <QTest>
 
 #include <cstring>
@@ -164,6 +165,8 @@ class TestCodec : public QObject
 {
     Q_OBJECT
 private slots:
+    // Any warning the test did not declare with ignoreMessage fails it.
+    void init() { QTest::failOnWarning(QRegularExpression(QStringLiteral(".*"))); }
     void builders_data();
     void builders();
     void refusedInputs_data();

@@ -1,5 +1,6 @@
 // Framed reply reading over real pipes: message boundaries, bounds, end of file, time-out and
 // stop, in byte-stream and packet mode.
+#include <QRegularExpression>
 #include <QTest>
 
 #include <fcntl.h>
@@ -51,6 +52,8 @@ class TestReply : public QObject
 {
     Q_OBJECT
 private slots:
+    // Any warning the test did not declare with ignoreMessage fails it.
+    void init() { QTest::failOnWarning(QRegularExpression(QStringLiteral(".*"))); }
     void backToBack_data();
     void backToBack();
     void bounds();

@@ -1,6 +1,7 @@
 // Station command requests against the simulated station's command behaviour, over the
 // connection's real packet pipes (no link: the behaviour reads the request pipe and writes
 // each reply with one write, as the link thread does).
+#include <QRegularExpression>
 #include <QScopeGuard>
 #include <QTest>
 
@@ -81,6 +82,8 @@ class TestRequests : public QObject
 {
     Q_OBJECT
 private slots:
+    // Any warning the test did not declare with ignoreMessage fails it.
+    void init() { QTest::failOnWarning(QRegularExpression(QStringLiteral(".*"))); }
     void results_data();
     void results();
     void streamEnd();

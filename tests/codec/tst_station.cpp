@@ -1,5 +1,6 @@
 // Requests end to end: the connection over the simulated HID device, the link, and the
 // simulated station with its command behaviour plugged into its message hook.
+#include <QRegularExpression>
 #include <QTest>
 
 #include <cstring>
@@ -64,6 +65,7 @@ void TestStation::cleanupTestCase()
 
 void TestStation::init()
 {
+    QTest::failOnWarning(QRegularExpression(QStringLiteral(".*")));
     sim = simstation_new(nullptr);
     QVERIFY(sim);
     sb = sb_new();

@@ -1,9 +1,12 @@
+#include <QRegularExpression>
 #include <QTest>
+#include <QTimer>
 
 #include <vector>
 
 #include "DeviceManagerFixture.h"
 #include "LogKey.h"
+#include "procstate.h"
 
 using namespace dmtest;
 
@@ -15,6 +18,8 @@ class TestDeviceManagerConnection : public QObject
 {
     Q_OBJECT
 private slots:
+    // Any warning the test did not declare with ignoreMessage fails it.
+    void init() { QTest::failOnWarning(QRegularExpression(QStringLiteral(".*"))); }
     void firmwareImage_data();
     void firmwareImage();
     void fatalConnectCodes_data();
@@ -26,6 +31,7 @@ private slots:
     void stopWhileWaitingForStation();
     void destroyWhileConnecting();
     void errorReceiverReconnects();
+    void linkEndedByItselfFreesWithoutFreeze();
     void rebootComesBack();
     void rebootNeverComesBack_data();
     void rebootNeverComesBack();
@@ -57,9 +63,9 @@ void TestDeviceManagerConnection::firmwareImage()
         simstation_set_faults(f.station.link(), faults.data(), faults.size());
     }
     const QByteArray image = pattern(1 << 20);
-    QSignalSpy prog(&f.dm, &DeviceManager::fwUpdateProgress);
-    QSignalSpy done(&f.dm, &DeviceManager::fwUpdateDone);
-    QSignalSpy error(&f.dm, &DeviceManager::deviceError);
+    ThreadSpy prog(&f.dm, &DeviceManager::fwUpdateProgress);
+    ThreadSpy done(&f.dm, &DeviceManager::fwUpdateDone);
+    ThreadSpy error(&f.dm, &DeviceManager::deviceError);
     QElapsedTimer t;
     t.start();
     f.dm.fwUpdate(image.constData(), int(image.size()));
@@ -103,7 +109,7 @@ void TestDeviceManagerConnection::fatalConnectCodes()
     t.connectBudgetMs = 1200;
     f.dm.setTimings(t);
     SignalOrder order(f.dm);
-    QSignalSpy fatal(&f.dm, &DeviceManager::fatalError);
+    ThreadSpy fatal(&f.dm, &DeviceManager::fatalError);
     QElapsedTimer clock;
     clock.start();
     f.dm.connectDevice();
@@ -142,7 +148,7 @@ void TestDeviceManagerConnection::unplugAndReplug()
 {
     DeviceManagerFixture f;
     QVERIFY(f.connectAndIdentify());
-    QSignalSpy error(&f.dm, &DeviceManager::deviceError);
+    ThreadSpy error(&f.dm, &DeviceManager::deviceError);
     f.station.unplug();
     f.dm.getDeviceIDs();
     QVERIFY(f.waitFor(error));
@@ -161,7 +167,7 @@ void TestDeviceManagerConnection::keepAliveNoticesUnplug()
     f.dm.setTimings(t);
     QVERIFY(f.connect());
     QTRY_VERIFY(f.station.count(0x0000) >= 2);
-    QSignalSpy error(&f.dm, &DeviceManager::deviceError);
+    ThreadSpy error(&f.dm, &DeviceManager::deviceError);
     f.station.unplug();
     QVERIFY(f.waitFor(error, 1, 5000));
     QVERIFY(!f.dm.isConnected());
@@ -204,8 +210,7 @@ void TestDeviceManagerConnection::stopWhileWaitingForStation()
     cfg.devices = SIMSTATION_NO_DEVICE;
     DeviceManagerFixture f(&cfg);
     f.dm.connectDevice();
-    QTRY_VERIFY(f.dm.isRunning());
-    QTest::qWait(100);
+    QTRY_VERIFY(f.dm.isRunning()); // looking for the device, which never comes
     f.dm.disconnectDevice();
     QVERIFY(!f.dm.isRunning()); // stopped within the bound, not left running
     QVERIFY(!f.dm.isConnected());
@@ -219,14 +224,26 @@ void TestDeviceManagerConnection::destroyWhileConnecting()
     cfg.announce = SIMSTATION_ANNOUNCE_NEVER;
     SimulatedStation station(&cfg);
     LogManager log(QStringLiteral("OrvalonWizard"), 27648);
+    const int threadsBefore = procstate::threads();
+    const DeviceManager::Timings t = DeviceManagerFixture::testTimings();
+    QElapsedTimer destruction;
     {
         DeviceManager dm(&log, nullptr);
-        dm.setTimings(DeviceManagerFixture::testTimings());
+        dm.setTimings(t);
         dm.connectDevice();
-        QTRY_VERIFY(dm.isRunning());
-        QTest::qWait(150);
+        // Inside the identification wait: the worker runs and the transport is open (its
+        // writer and run loop are up).
+        QTRY_VERIFY(dm.isRunning() && procstate::threads() >= threadsBefore + 3);
+        destruction.start();
     }
-    QVERIFY(true);
+    // The destructor waits at most for the identification step it cannot cut short, plus
+    // its own stop.
+    QVERIFY2(destruction.elapsed() < qint64(t.identifyMs) + t.stopWaitMs + 2000,
+             qPrintable(QString::number(destruction.elapsed())));
+    // Every thread of the manager (worker, link, transport, teardown) is gone, so no frame
+    // can reach the station afterwards; no session was left open either.
+    QCOMPARE(procstate::threads(), threadsBefore);
+    QVERIFY(!station.stats().session_open);
 }
 
 // Guards against the error path holding its lock while it emits: the window's synchronous
@@ -235,7 +252,7 @@ void TestDeviceManagerConnection::errorReceiverReconnects()
 {
     DeviceManagerFixture f;
     QVERIFY(f.connect());
-    QSignalSpy connected(&f.dm, &DeviceManager::deviceConnected);
+    ThreadSpy connected(&f.dm, &DeviceManager::deviceConnected);
     bool reconnected = false;
     QObject::connect(&f.dm, &DeviceManager::deviceError, &f.dm, [&] {
         f.dm.connectDevice(); // dropped if the lock were still held
@@ -248,6 +265,47 @@ void TestDeviceManagerConnection::errorReceiverReconnects()
     QVERIFY(f.dm.isConnected());
 }
 
+// Guards against the window freezing when the link gives up while the station stays attached
+// (here: the station refuses a transfer and ignores a session close): no close is sent into
+// the ended link, whose acknowledgement the free would wait for, and the free does not run on
+// the GUI thread. A timer on the GUI thread shows any stall while the error is handled.
+void TestDeviceManagerConnection::linkEndedByItselfFreesWithoutFreeze()
+{
+    simstation_config_t cfg{};
+    cfg.ignore_close = 1;
+    SimulatedStation station(&cfg);
+    QVERIFY(station.ok());
+    LogManager log(QStringLiteral("OrvalonWizard"), 27648);
+    qint64 longestStallMs = 0;
+    {
+        DeviceManager dm(&log, nullptr);
+        dm.setTimings(DeviceManagerFixture::testTimings());
+        ThreadSpy connected(&dm, &DeviceManager::deviceConnected);
+        dm.connectDevice();
+        QVERIFY(DeviceManagerFixture::waitFor(connected));
+        QTRY_VERIFY(!dm.isRunning());
+
+        const simstation_fault_t refuse = {SIMSTATION_FROM_HOST, 0x43, 0, SIMSTATION_ACK_STATUS,
+                                           0x01};
+        simstation_set_faults(station.link(), &refuse, 1);
+        simstation_log_clear(station.link());
+        QElapsedTimer sinceTick;
+        QTimer tick;
+        QObject::connect(&tick, &QTimer::timeout, &tick,
+                         [&] { longestStallMs = std::max(longestStallMs, sinceTick.restart()); });
+        sinceTick.start();
+        tick.start(10);
+        ThreadSpy error(&dm, &DeviceManager::deviceError);
+        dm.getDeviceIDs();
+        QVERIFY(DeviceManagerFixture::waitFor(error));
+        QTRY_VERIFY(!dm.isRunning());
+        QVERIFY(!dm.isConnected());
+        tick.stop();
+    } // the destructor joins the teardown
+    QCOMPARE(framesFromHost(station.link(), 0x40), 0);
+    QVERIFY2(longestStallMs < 1000, qPrintable(QString::number(longestStallMs)));
+}
+
 // Guards against a reboot that does not reconnect, leaves Wi-Fi marked initialised, or starts
 // a second keep-alive chain.
 void TestDeviceManagerConnection::rebootComesBack()
@@ -257,8 +315,8 @@ void TestDeviceManagerConnection::rebootComesBack()
     t.keepAliveMs = 150;
     f.dm.setTimings(t);
     QVERIFY(f.connectAndIdentify());
-    QSignalSpy connected(&f.dm, &DeviceManager::deviceConnected);
-    QSignalSpy error(&f.dm, &DeviceManager::deviceError);
+    ThreadSpy connected(&f.dm, &DeviceManager::deviceConnected);
+    ThreadSpy error(&f.dm, &DeviceManager::deviceError);
     f.dm.rebootDevice(5000);
     QVERIFY(f.waitFor(connected, 1, 15000));
     QCOMPARE(error.count(), 0);
@@ -268,7 +326,7 @@ void TestDeviceManagerConnection::rebootComesBack()
     // The new connection answers commands, and the keep-alive pings it.
     QVERIFY(f.waitIdle());
     f.station.clearLog();
-    QSignalSpy ids(&f.dm, &DeviceManager::deviceGotIDs);
+    ThreadSpy ids(&f.dm, &DeviceManager::deviceGotIDs);
     f.dm.getDeviceIDs();
     QVERIFY(f.waitFor(ids));
     QTRY_VERIFY(f.station.count(0x0000) >= 1);
@@ -293,8 +351,8 @@ void TestDeviceManagerConnection::rebootNeverComesBack()
     if (neverBack)
         f.station.setRebootNeverReturns(true);
     SignalOrder order(f.dm);
-    QSignalSpy error(&f.dm, &DeviceManager::deviceError);
-    QSignalSpy connected(&f.dm, &DeviceManager::deviceConnected);
+    ThreadSpy error(&f.dm, &DeviceManager::deviceError);
+    ThreadSpy connected(&f.dm, &DeviceManager::deviceConnected);
     if (!neverBack) {
         // the station's identification answer is lost each time
         static const simstation_fault_t lost = {SIMSTATION_FROM_HOST, 0x02, 0, SIMSTATION_DROP, 0};

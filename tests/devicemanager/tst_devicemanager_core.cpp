@@ -1,7 +1,10 @@
+#include <QRegularExpression>
 #include <QScopeGuard>
 #include <QTest>
 
+#include <algorithm>
 #include <functional>
+#include <memory>
 
 #include "DeviceManagerFixture.h"
 #include "LogKey.h"
@@ -31,7 +34,8 @@ QByteArray hex(const char *s)
     return QByteArray::fromHex(QByteArray(s).replace(' ', ""));
 }
 
-// The 1.106 commands a table row drives; each issues one slot call on a connected station.
+// The connection, identity, country, firmware and maintenance commands a table row drives;
+// each issues one slot call on a connected station.
 enum Command {
     Ping,
     GetIds,
@@ -83,11 +87,10 @@ void issue(DeviceManager &dm, int command, const QByteArray &image)
 
 } // namespace
 
-class TestDeviceManagerCore : public QObject
+// The station and manager the tests of both classes below run on, made by ready().
+class StationHolder
 {
-    Q_OBJECT
-    // One station and manager shared by the tests that leave them as they found them (a
-    // connection costs the transport's one-second settle).
+protected:
     std::unique_ptr<DeviceManagerFixture> shared;
     DeviceManagerFixture &ready()
     {
@@ -100,7 +103,7 @@ class TestDeviceManagerCore : public QObject
         if (!shared->dm.isConnected()) {
             shared->connectAndIdentify();
         } else if (shared->dm.deviceId(false).isEmpty()) {
-            QSignalSpy ids(&shared->dm, &DeviceManager::deviceGotIDs);
+            ThreadSpy ids(&shared->dm, &DeviceManager::deviceGotIDs);
             shared->dm.getDeviceIDs();
             shared->waitFor(ids);
             shared->waitIdle();
@@ -108,42 +111,56 @@ class TestDeviceManagerCore : public QObject
         shared->station.clearLog();
         return *shared;
     }
+};
 
+// Tests that leave the station and manager as they found them share one (a connection costs
+// the transport's one-second settle).
+class TestDeviceManagerSharedStation : public QObject, public StationHolder
+{
+    Q_OBJECT
 private slots:
     void init()
     {
-        // Only one station may be plugged in at a time (two make the open fail).
-        static const QList<QByteArray> sharing = {"commands",
-                                                  "commandFailure",
-                                                  "droppedWhileBusy",
-                                                  "countryParams",
-                                                  "changeMacRefusesBadAddress",
-                                                  "firmwareChunks"};
-        if (!sharing.contains(QTest::currentTestFunction()))
-            shared.reset();
+        // Any warning the test did not declare with ignoreMessage fails it.
+        QTest::failOnWarning(QRegularExpression(QStringLiteral(".*")));
     }
     void cleanupTestCase() { shared.reset(); }
     void commands_data();
     void commands();
     void commandFailure_data();
     void commandFailure();
-    void refusedWhileDisconnected();
     void droppedWhileBusy_data();
     void droppedWhileBusy();
-    void identity();
     void countryParams_data();
     void countryParams();
     void changeMacRefusesBadAddress_data();
     void changeMacRefusesBadAddress();
     void firmwareChunks_data();
     void firmwareChunks();
+};
+
+// Tests that change the station or the manager for good get a fresh one each (only one
+// station may be plugged in at a time: the shared one is gone before these run).
+class TestDeviceManagerFreshStation : public QObject, public StationHolder
+{
+    Q_OBJECT
+private slots:
+    void init()
+    {
+        // Any warning the test did not declare with ignoreMessage fails it.
+        QTest::failOnWarning(QRegularExpression(QStringLiteral(".*")));
+        shared.reset();
+    }
+    void cleanupTestCase() { shared.reset(); }
+    void refusedWhileDisconnected();
+    void identity();
     void unplugDuringCommand_data();
     void unplugDuringCommand();
     void deferral();
     void nestedDeferral();
 };
 
-void TestDeviceManagerCore::commands_data()
+void TestDeviceManagerSharedStation::commands_data()
 {
     QTest::addColumn<int>("command");
     QTest::addColumn<QByteArray>("signal");
@@ -173,7 +190,7 @@ void TestDeviceManagerCore::commands_data()
 }
 
 // Guards against a command that sends the wrong station messages or never reports its result.
-void TestDeviceManagerCore::commands()
+void TestDeviceManagerSharedStation::commands()
 {
     QFETCH(int, command);
     QFETCH(QByteArray, signal);
@@ -182,9 +199,9 @@ void TestDeviceManagerCore::commands()
     DeviceManagerFixture &f = ready();
     QVERIFY(f.dm.isConnected());
     SignalOrder errors(f.dm);
-    std::unique_ptr<QSignalSpy> done;
+    std::unique_ptr<ThreadSpy> done;
     if (!signal.isEmpty())
-        done.reset(new QSignalSpy(&f.dm, signal.constData()));
+        done.reset(new ThreadSpy(&f.dm, signal.constData()));
 
     issue(f.dm, command, pattern(1009));
     if (done)
@@ -195,7 +212,7 @@ void TestDeviceManagerCore::commands()
     QVERIFY(f.dm.isConnected());
 }
 
-void TestDeviceManagerCore::commandFailure_data()
+void TestDeviceManagerSharedStation::commandFailure_data()
 {
     QTest::addColumn<int>("command");
     QTest::addColumn<int>("faultType");
@@ -218,7 +235,7 @@ void TestDeviceManagerCore::commandFailure_data()
 
 // Guards against a failed request that is reported as success, or an error path that keeps
 // the connection or skips the closing of the test dialog.
-void TestDeviceManagerCore::commandFailure()
+void TestDeviceManagerSharedStation::commandFailure()
 {
     QFETCH(int, command);
     QFETCH(int, faultType);
@@ -234,7 +251,7 @@ void TestDeviceManagerCore::commandFailure()
     f.dm.setReplyTimeoutMs(fault == SB_FAULT_NO_REPLY ? 300 : 0);
     auto restore = qScopeGuard([&f] { f.dm.setReplyTimeoutMs(0); });
     SignalOrder order(f.dm);
-    QSignalSpy error(&f.dm, &DeviceManager::deviceError);
+    ThreadSpy error(&f.dm, &DeviceManager::deviceError);
     issue(f.dm, command, pattern(100));
     QVERIFY(f.waitFor(error));
     QVERIFY(f.waitIdle());
@@ -250,10 +267,10 @@ void TestDeviceManagerCore::commandFailure()
 
 // Guards against commands reaching a station that is not connected, or a slot dereferencing a
 // connection that is gone.
-void TestDeviceManagerCore::refusedWhileDisconnected()
+void TestDeviceManagerFreshStation::refusedWhileDisconnected()
 {
     DeviceManagerFixture f;
-    QSignalSpy any(&f.dm, &DeviceManager::deviceConnected);
+    ThreadSpy any(&f.dm, &DeviceManager::deviceConnected);
     // Before any connection, and after one was dropped.
     for (int round = 0; round < 2; round++) {
         for (int c = GetIds; c <= Reboot; c++)
@@ -273,7 +290,7 @@ void TestDeviceManagerCore::refusedWhileDisconnected()
     QCOMPARE(f.station.requestTypes(true), QList<uint16_t>());
 }
 
-void TestDeviceManagerCore::droppedWhileBusy_data()
+void TestDeviceManagerSharedStation::droppedWhileBusy_data()
 {
     QTest::addColumn<unsigned>("delayMs");
     QTest::addColumn<bool>("runs");
@@ -283,7 +300,7 @@ void TestDeviceManagerCore::droppedWhileBusy_data()
 
 // Guards against a second command that interleaves with a running one, or one that runs
 // although its hand-over timed out.
-void TestDeviceManagerCore::droppedWhileBusy()
+void TestDeviceManagerSharedStation::droppedWhileBusy()
 {
     QFETCH(unsigned, delayMs);
     QFETCH(bool, runs);
@@ -293,8 +310,8 @@ void TestDeviceManagerCore::droppedWhileBusy()
     // The station handles the next host data transfer late.
     const simstation_fault_t slow = {SIMSTATION_FROM_HOST, 0x43, 1, SIMSTATION_DELAY, delayMs};
     simstation_set_faults(f.station.link(), &slow, 1);
-    QSignalSpy saved(&f.dm, &DeviceManager::deviceCountryParamsRestored);
-    QSignalSpy reset(&f.dm, &DeviceManager::factoryResetComplete);
+    ThreadSpy saved(&f.dm, &DeviceManager::deviceCountryParamsRestored);
+    ThreadSpy reset(&f.dm, &DeviceManager::factoryResetComplete);
     f.dm.factoryReset();
     QTRY_VERIFY(f.dm.isRunning());
     f.dm.restoreCountryParams();
@@ -310,7 +327,7 @@ void TestDeviceManagerCore::droppedWhileBusy()
 
 // Guards against identity getters that read nothing, a null cached id (the statistics are then
 // never sent) and a missing server host item that fails the whole identity read.
-void TestDeviceManagerCore::identity()
+void TestDeviceManagerFreshStation::identity()
 {
     {
         DeviceManagerFixture f;
@@ -349,8 +366,8 @@ void TestDeviceManagerCore::identity()
         DeviceManagerFixture f;
         QVERIFY(f.connect());
         sb_add_fault(f.station.behaviour(), 0x0020, 4, SB_FAULT_WRONG_TYPE, 0);
-        QSignalSpy ids(&f.dm, &DeviceManager::deviceGotIDs);
-        QSignalSpy error(&f.dm, &DeviceManager::deviceError);
+        ThreadSpy ids(&f.dm, &DeviceManager::deviceGotIDs);
+        ThreadSpy error(&f.dm, &DeviceManager::deviceError);
         f.dm.getDeviceIDs();
         QVERIFY(f.waitFor(ids));
         QCOMPARE(f.logValues(LogKey::TcpTarget), QVariantList{"Not Found"});
@@ -360,7 +377,7 @@ void TestDeviceManagerCore::identity()
     }
 }
 
-void TestDeviceManagerCore::countryParams_data()
+void TestDeviceManagerSharedStation::countryParams_data()
 {
     QTest::addColumn<QString>("country");
     QTest::addColumn<QByteArray>("item8");
@@ -375,7 +392,7 @@ void TestDeviceManagerCore::countryParams_data()
 
 // Guards against wrong country bytes on the wire, a lost terminating NUL or a time-zone rule
 // parsed from a pointer that is gone by the time the worker runs.
-void TestDeviceManagerCore::countryParams()
+void TestDeviceManagerSharedStation::countryParams()
 {
     QFETCH(QString, country);
     QFETCH(QByteArray, item8);
@@ -383,7 +400,7 @@ void TestDeviceManagerCore::countryParams()
 
     DeviceManagerFixture &f = ready();
     QVERIFY(f.dm.isConnected());
-    QSignalSpy set(&f.dm, &DeviceManager::deviceGeoInfoSet);
+    ThreadSpy set(&f.dm, &DeviceManager::deviceGeoInfoSet);
     {
         QByteArray tz("CET-1CEST,M3.5.0,M10.5.0/3");
         f.dm.setDeviceGeoInfo(country, tz.constData(), 0x3FFF, 20);
@@ -407,7 +424,7 @@ void TestDeviceManagerCore::countryParams()
         (QVariantList{QVariantList{country, stored, "CET-1CEST,M3.5.0,M10.5.0/3", "16383", "20"}}));
 }
 
-void TestDeviceManagerCore::changeMacRefusesBadAddress_data()
+void TestDeviceManagerSharedStation::changeMacRefusesBadAddress_data()
 {
     QTest::addColumn<QByteArray>("mac");
     QTest::newRow("short") << QByteArray("70:ee:50:00:00");
@@ -419,7 +436,7 @@ void TestDeviceManagerCore::changeMacRefusesBadAddress_data()
 
 // Guards against an address from the cloud written to the station unchecked (and read past
 // its end).
-void TestDeviceManagerCore::changeMacRefusesBadAddress()
+void TestDeviceManagerSharedStation::changeMacRefusesBadAddress()
 {
     QFETCH(QByteArray, mac);
     DeviceManagerFixture &f = ready();
@@ -431,7 +448,7 @@ void TestDeviceManagerCore::changeMacRefusesBadAddress()
     QVERIFY(f.dm.isConnected());
 }
 
-void TestDeviceManagerCore::firmwareChunks_data()
+void TestDeviceManagerSharedStation::firmwareChunks_data()
 {
     QTest::addColumn<int>("size");
     QTest::addColumn<int>("refusedChunk"); // 0: none
@@ -449,7 +466,7 @@ void TestDeviceManagerCore::firmwareChunks_data()
 
 // Guards against chunks above 1008 bytes, progress that counts bytes sent instead of chunk
 // offsets, a missing closing chunk, and a refused chunk reported as success.
-void TestDeviceManagerCore::firmwareChunks()
+void TestDeviceManagerSharedStation::firmwareChunks()
 {
     QFETCH(int, size);
     QFETCH(int, refusedChunk);
@@ -460,9 +477,9 @@ void TestDeviceManagerCore::firmwareChunks()
     QVERIFY(f.dm.isConnected());
     if (refusedChunk)
         sb_add_fault(f.station.behaviour(), 0x0015, unsigned(refusedChunk), SB_FAULT_STATUS, 1);
-    QSignalSpy prog(&f.dm, &DeviceManager::fwUpdateProgress);
-    QSignalSpy done(&f.dm, &DeviceManager::fwUpdateDone);
-    QSignalSpy error(&f.dm, &DeviceManager::deviceError);
+    ThreadSpy prog(&f.dm, &DeviceManager::fwUpdateProgress);
+    ThreadSpy done(&f.dm, &DeviceManager::fwUpdateDone);
+    ThreadSpy error(&f.dm, &DeviceManager::deviceError);
     const QByteArray image = pattern(size);
     f.dm.fwUpdate(image.constData(), size);
     QVERIFY(f.waitFor(refusedChunk ? error : done));
@@ -487,7 +504,7 @@ void TestDeviceManagerCore::firmwareChunks()
         QCOMPARE(got, image);
 }
 
-void TestDeviceManagerCore::unplugDuringCommand_data()
+void TestDeviceManagerFreshStation::unplugDuringCommand_data()
 {
     QTest::addColumn<int>("command");
     QTest::newRow("1-ping") << int(Ping);
@@ -501,7 +518,7 @@ void TestDeviceManagerCore::unplugDuringCommand_data()
 
 // Guards against a worker stuck, a connection freed under it, or a success reported, when the
 // station goes in the middle of a command.
-void TestDeviceManagerCore::unplugDuringCommand()
+void TestDeviceManagerFreshStation::unplugDuringCommand()
 {
     QFETCH(int, command);
     DeviceManagerFixture f;
@@ -510,8 +527,8 @@ void TestDeviceManagerCore::unplugDuringCommand()
     const simstation_fault_t slow = {SIMSTATION_FROM_HOST, 0x43, 1, SIMSTATION_DELAY, 5000};
     simstation_set_faults(f.station.link(), &slow, 1);
     SignalOrder order(f.dm);
-    QSignalSpy error(&f.dm, &DeviceManager::deviceError);
-    QSignalSpy progress(&f.dm, &DeviceManager::fwUpdateProgress);
+    ThreadSpy error(&f.dm, &DeviceManager::deviceError);
+    ThreadSpy progress(&f.dm, &DeviceManager::fwUpdateProgress);
     const QByteArray image = pattern(64 * 1024);
     issue(f.dm, command, image);
     QTRY_VERIFY(f.dm.isRunning());
@@ -526,7 +543,7 @@ void TestDeviceManagerCore::unplugDuringCommand()
 }
 
 // Guards against held signals that are lost, come in the wrong order, or hold a fatal error.
-void TestDeviceManagerCore::deferral()
+void TestDeviceManagerFreshStation::deferral()
 {
     DeviceManagerFixture f;
     SignalOrder order(f.dm);
@@ -547,7 +564,7 @@ void TestDeviceManagerCore::deferral()
 
 // Guards against an inner hold (a fatal-error box over a page's box) that clears the marks
 // held for the outer one or ends the hold while the outer box is still open.
-void TestDeviceManagerCore::nestedDeferral()
+void TestDeviceManagerFreshStation::nestedDeferral()
 {
     DeviceManagerFixture f;
     SignalOrder order(f.dm);
@@ -571,5 +588,37 @@ void TestDeviceManagerCore::nestedDeferral()
     QCOMPARE(f.dm.deferSignals(false), false);
 }
 
-QTEST_GUILESS_MAIN(TestDeviceManagerCore)
+// Both classes in one run: the shared station first, then the fresh ones. Test functions named
+// on the command line go to the class that has them; every other argument goes to both.
+int main(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    TestDeviceManagerSharedStation sharedStation;
+    TestDeviceManagerFreshStation freshStation;
+    const QList<QObject *> classes{&sharedStation, &freshStation};
+    const auto hasFunction = [](const QObject *o, const QString &arg) {
+        const QByteArray name = arg.section(QLatin1Char(':'), 0, 0).toLatin1() + "()";
+        return o->metaObject()->indexOfSlot(name.constData()) >= 0;
+    };
+    const QStringList args = app.arguments();
+    int rc = 0;
+    for (QObject *tests : classes) {
+        QStringList mine{args.first()};
+        bool anyNamed = false;
+        bool ownNamed = false;
+        for (const QString &a : args.mid(1)) {
+            const bool named = std::any_of(classes.begin(), classes.end(),
+                                           [&](const QObject *o) { return hasFunction(o, a); });
+            anyNamed = anyNamed || named;
+            if (!named || hasFunction(tests, a)) {
+                ownNamed = ownNamed || named;
+                mine << a;
+            }
+        }
+        if (anyNamed && !ownNamed)
+            continue;
+        rc |= QTest::qExec(tests, mine);
+    }
+    return rc;
+}
 #include "tst_devicemanager_core.moc"

@@ -146,10 +146,10 @@ Types onlyOf(const Types &all, const Types &kinds)
 }
 
 // Initialises the station's Wi-Fi (the W-guarded commands need it). 1: done; 0: failed; -1:
-// this build has no Wi-Fi initialisation (nothing reached the station).
+// wifiInit() sent nothing to the station.
 int initWifi(DeviceManagerFixture &f)
 {
-    QSignalSpy ok(&f.dm, &DeviceManager::wifiInitOK);
+    ThreadSpy ok(&f.dm, &DeviceManager::wifiInitOK);
     const unsigned before = f.station.count(0x0030);
     f.dm.wifiInit();
     if (!f.waitIdle())
@@ -162,8 +162,7 @@ int initWifi(DeviceManagerFixture &f)
 #define INIT_WIFI(f)                                                                               \
     do {                                                                                           \
         const int wifiUp = (f).dm.isWifiInitialised() ? 1 : initWifi(f);                           \
-        if (wifiUp < 0)                                                                            \
-            QSKIP("no Wi-Fi initialisation in this build");                                        \
+        QVERIFY2(wifiUp >= 0, "wifiInit() sent no Wi-Fi initialisation to the station");           \
         QCOMPARE(wifiUp, 1);                                                                       \
     } while (false)
 
@@ -232,6 +231,8 @@ class TestDeviceManagerModules : public QObject
     }
 
 private slots:
+    // Any warning the test did not declare with ignoreMessage fails it.
+    void init() { QTest::failOnWarning(QRegularExpression(QStringLiteral(".*"))); }
     void cleanupTestCase() { shared.reset(); }
 
     void commands_data();
@@ -560,7 +561,7 @@ void TestDeviceManagerModules::guards()
     QVERIFY((fx = ready()));
     DeviceManagerFixture &f = *fx;
     if (!disconnect && f.dm.isWifiInitialised()) {
-        QSignalSpy released(&f.dm, &DeviceManager::wifiReleaseOK);
+        ThreadSpy released(&f.dm, &DeviceManager::wifiReleaseOK);
         f.dm.wifiRelease();
         QVERIFY(DeviceManagerFixture::waitFor(released));
         QVERIFY(f.waitIdle());
@@ -750,7 +751,7 @@ void TestDeviceManagerModules::pairingEndsWithDisconnect()
     const Steps script{msg(0x0099, offer(kModA, 1)), step(SB_PAIR_WAIT)};
     sb_set_pairing(f.station.behaviour(), script.constData(), size_t(script.size()));
     Outcomes o(f.dm);
-    QSignalSpy offered(&f.dm, &DeviceManager::rfCouplingNewModule);
+    ThreadSpy offered(&f.dm, &DeviceManager::rfCouplingNewModule);
     f.dm.rfCouplingStart();
     QVERIFY(DeviceManagerFixture::waitFor(offered));
 

@@ -169,6 +169,8 @@ private:
     std::unique_ptr<DeviceManagerFixture> shared;
 
 private slots:
+    // Any warning the test did not declare with ignoreMessage fails it.
+    void init() { QTest::failOnWarning(QRegularExpression(QStringLiteral(".*"))); }
     void cleanupTestCase() { shared.reset(); }
     void commands_data();
     void commands();
@@ -217,7 +219,7 @@ DeviceManagerFixture *TestDeviceManagerNetwork::ready(bool wifi, bool scan, int 
     sb_set_hello(sb, 26, uint16_t(firmware), uint8_t(product));
 
     auto run = [&f](auto signal, const std::function<void()> &call) {
-        QSignalSpy spy(&f.dm, signal);
+        ThreadSpy spy(&f.dm, signal);
         call();
         return f.waitFor(spy) && f.waitIdle();
     };
@@ -965,11 +967,11 @@ void TestDeviceManagerNetwork::guards()
     sb_t *sb = f.station.behaviour();
     sb_config_set(sb, 7, 0, storedRecord("Home", kKey, 4, 1).constData(), 130);
     if (state == QLatin1String("wifiDown")) {
-        QSignalSpy released(&f.dm, &DeviceManager::wifiReleaseOK);
+        ThreadSpy released(&f.dm, &DeviceManager::wifiReleaseOK);
         f.dm.wifiRelease();
         QVERIFY(f.waitFor(released));
     } else if (state == QLatin1String("disconnected")) {
-        QSignalSpy found(&f.dm, &DeviceManager::netwFoundConfig);
+        ThreadSpy found(&f.dm, &DeviceManager::netwFoundConfig);
         f.dm.getNetwConfig();
         QVERIFY(f.waitFor(found));
         f.dm.disconnectDevice();

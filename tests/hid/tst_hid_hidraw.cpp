@@ -1,11 +1,12 @@
 // The hidraw backend's matching against fixture sysfs trees, and its open on a node that is no
 // hidraw device.
+#include <QRegularExpression>
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
 
-#include "hid_hidraw.h"
+#include "hid_platform_hidraw.h"
 #include "hid_transport.h"
 #include "procstate.h"
 
@@ -41,6 +42,8 @@ class TestHidHidraw : public QObject
 {
     Q_OBJECT
 private slots:
+    // Any warning the test did not declare with ignoreMessage fails it.
+    void init() { QTest::failOnWarning(QRegularExpression(QStringLiteral(".*"))); }
     void match_data();
     void match();
     void openRefusesNonHidrawNode();

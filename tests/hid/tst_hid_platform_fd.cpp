@@ -1,5 +1,6 @@
 // The descriptor event loop shared by the hidraw backend and the simulated device, driven
 // directly over a socket pair: sticky stop, removal once, the id byte of id-less devices.
+#include <QRegularExpression>
 #include <QTest>
 
 #include <atomic>
@@ -63,6 +64,8 @@ class TestHidPlatformFd : public QObject
 {
     Q_OBJECT
 private slots:
+    // Any warning the test did not declare with ignoreMessage fails it.
+    void init() { QTest::failOnWarning(QRegularExpression(QStringLiteral(".*"))); }
     void stopBeforeRun();
     void removalOnceAfterQueuedReports();
     void idByte_data();

@@ -1,4 +1,5 @@
 // Pure HID functions: report cutting, reassembly and the report-descriptor parser.
+#include <QRegularExpression>
 #include <QTest>
 
 #include "hid_rdesc.h"
@@ -70,6 +71,8 @@ class TestHidReports : public QObject
 {
     Q_OBJECT
 private slots:
+    // Any warning the test did not declare with ignoreMessage fails it.
+    void init() { QTest::failOnWarning(QRegularExpression(QStringLiteral(".*"))); }
     void cutExact_data();
     void cutExact();
     void cutShape_data();

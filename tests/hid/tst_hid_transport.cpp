@@ -1,5 +1,6 @@
 // The HID transport over simulated devices: open failures, lifecycle, data in both directions,
 // removal, and what an open leaves behind after close.
+#include <QRegularExpression>
 #include <QTest>
 
 #include <atomic>
@@ -98,6 +99,7 @@ private:
 
 void TestHidTransport::init()
 {
+    QTest::failOnWarning(QRegularExpression(QStringLiteral(".*")));
     simdev_install();
     hid_set_match_lists(kVids, kPids);
 }

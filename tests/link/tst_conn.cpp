@@ -1,3 +1,4 @@
+#include <QRegularExpression>
 #include <QTest>
 
 #include <fcntl.h>
@@ -8,6 +9,7 @@
 #include "procstate.h"
 #include "simdevice.h"
 #include "simstation.h"
+#include "rawreply.h"
 #include "stn_conn.h"
 
 // The station connection over the real HID transport on a simulated device, against the
@@ -105,6 +107,8 @@ class TestConn : public QObject
 {
     Q_OBJECT
 private slots:
+    // Any warning the test did not declare with ignoreMessage fails it.
+    void init() { QTest::failOnWarning(QRegularExpression(QStringLiteral(".*"))); }
     void initTestCase();
     void cleanupTestCase();
     void startExchangeAndFree();

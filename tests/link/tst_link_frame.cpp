@@ -1,3 +1,4 @@
+#include <QRegularExpression>
 #include <QTest>
 
 #include <vector>
@@ -63,6 +64,8 @@ class TestLinkFrame : public QObject
 {
     Q_OBJECT
 private slots:
+    // Any warning the test did not declare with ignoreMessage fails it.
+    void init() { QTest::failOnWarning(QRegularExpression(QStringLiteral(".*"))); }
     void vectors_data();
     void vectors();
     void prefixesAreIncomplete_data() { vectors_data(); }

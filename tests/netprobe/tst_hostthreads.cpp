@@ -1,5 +1,7 @@
 // The free-address search and the settings reader without the kernel: IpFinder with a
 // scripted prober, LocalNetwManager's reporting, and the echo-reply check.
+#include "ThreadSpy.h"
+#include <QRegularExpression>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -58,6 +60,8 @@ class TestHostThreads : public QObject
 {
     Q_OBJECT
 private slots:
+    // Any warning the test did not declare with ignoreMessage fails it.
+    void init() { QTest::failOnWarning(QRegularExpression(QStringLiteral(".*"))); }
     void search_data();
     void search();
     void immediateAnswer_data();
@@ -143,7 +147,7 @@ void TestHostThreads::search()
     net.unavailableAt = unavailableAt;
     IpFinder finder;
     finder.setProber([&net](uint32_t c) { return net.probe(c); });
-    QSignalSpy spy(&finder, &IpFinder::ipfound);
+    ThreadSpy spy(&finder, &IpFinder::ipfound);
     finder.find(addr(ip.toLatin1().constData()), addr(netmask.toLatin1().constData()));
     QVERIFY(spy.wait(10000));
     QVERIFY(finder.wait(10000));
@@ -176,7 +180,7 @@ void TestHostThreads::immediateAnswer()
         probes++;
         return NETPROBE_SILENT;
     });
-    QSignalSpy spy(&finder, &IpFinder::ipfound);
+    ThreadSpy spy(&finder, &IpFinder::ipfound);
     finder.find(addr(ip.toLatin1().constData()), addr("255.255.0.0"));
     if (!searches) {
         QCOMPARE(spy.count(), 1);
@@ -200,8 +204,8 @@ void TestHostThreads::stoppedMidway()
             finder.requestInterruption();
         return NETPROBE_IN_USE;
     });
-    QSignalSpy found(&finder, &IpFinder::ipfound);
-    QSignalSpy done(&finder, &QThread::finished);
+    ThreadSpy found(&finder, &IpFinder::ipfound);
+    ThreadSpy done(&finder, &QThread::finished);
     finder.find(addr("192.168.7.10"), addr("255.255.255.0"));
     QVERIFY(done.wait(10000));
     QCOMPARE(probes.load(), 3);
@@ -230,7 +234,7 @@ void TestHostThreads::destroyedWhileSearching()
 void TestHostThreads::readerReports()
 {
     LocalNetwManager reader;
-    QSignalSpy spy(&reader, &LocalNetwManager::completed);
+    ThreadSpy spy(&reader, &LocalNetwManager::completed);
     reader.readHostConfig(nullptr, true);
     QVERIFY(spy.wait(5000));
     QCOMPARE(spy.count(), 1);

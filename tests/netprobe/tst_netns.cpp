@@ -7,6 +7,7 @@
 //
 // Nothing answers 10.231.1.99, 10.231.1.12 or 10.231.4.6. Traffic never leaves these
 // namespaces. Needs root (as CI runs); skips where namespaces cannot be made.
+#include <QRegularExpression>
 #include <QFile>
 #include <QProcess>
 #include <QTemporaryFile>
@@ -280,6 +281,7 @@ void TestNetns::cleanupTestCase()
 
 void TestNetns::init()
 {
+    QTest::failOnWarning(QRegularExpression(QStringLiteral(".*")));
     QVERIFY2(ns.setPing(true), qPrintable(ns.error));
     QVERIFY2(ns.forgetNeighbours(), qPrintable(ns.error));
 }

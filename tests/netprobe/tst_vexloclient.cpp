@@ -1,5 +1,7 @@
 // The server check against scripted fake servers on loopback: a station server speaking the
 // 4-byte header and the server's HTTP endpoint.
+#include "ThreadSpy.h"
+#include <QRegularExpression>
 #include <QNetworkProxy>
 #include <QSignalSpy>
 #include <QTest>
@@ -76,6 +78,8 @@ class TestVexloClient : public QObject
 {
     Q_OBJECT
 private slots:
+    // Any warning the test did not declare with ignoreMessage fails it.
+    void init() { QTest::failOnWarning(QRegularExpression(QStringLiteral(".*"))); }
     void initTestCase();
     void check_data();
     void check();
@@ -175,7 +179,7 @@ void TestVexloClient::check()
     VexloClient client;
     client.setPorts(servers.tcpPort, servers.http.port());
     client.setTimeouts(kTcpWaitMs, kHttpTimeoutMs);
-    QSignalSpy done(&client, &VexloClient::connectivityCheckComplete);
+    ThreadSpy done(&client, &VexloClient::connectivityCheckComplete);
 
     client.checkConnectivity(target, withLog ? &log : nullptr);
     QVERIFY(done.wait(kSpyWaitMs));
@@ -214,7 +218,7 @@ void TestVexloClient::secondCheckStartsAfresh()
     QVERIFY(greeting.ready());
     VexloClient client;
     client.setTimeouts(kTcpWaitMs, kHttpTimeoutMs);
-    QSignalSpy done(&client, &VexloClient::connectivityCheckComplete);
+    ThreadSpy done(&client, &VexloClient::connectivityCheckComplete);
 
     client.setPorts(refused.tcpPort, refused.http.port());
     client.checkConnectivity(QStringLiteral("127.0.0.1"));
@@ -240,7 +244,7 @@ void TestVexloClient::destroyedDuringCheck()
     QVERIFY(silent.ready());
     auto client = std::make_unique<VexloClient>();
     client->setPorts(silent.tcpPort, silent.http.port());
-    QSignalSpy done(client.get(), &VexloClient::connectivityCheckComplete);
+    ThreadSpy done(client.get(), &VexloClient::connectivityCheckComplete);
     client->checkConnectivity(QStringLiteral("127.0.0.1"));
     QTRY_COMPARE(silent.station->connections(), 1);
     client.reset();
@@ -270,7 +274,7 @@ void TestVexloClient::endlessBodyStopsAtCap()
     VexloClient client;
     client.setPorts(servers.tcpPort, servers.http.port());
     client.setTimeouts(kTcpWaitMs, kHttpTimeoutMs);
-    QSignalSpy done(&client, &VexloClient::connectivityCheckComplete);
+    ThreadSpy done(&client, &VexloClient::connectivityCheckComplete);
 
     client.checkConnectivity(QStringLiteral("127.0.0.1"));
     QVERIFY(done.wait(kSpyWaitMs));

@@ -9,6 +9,7 @@
 #include "MessageCatalogue.h"
 #include "WaitUntil.h"
 
+#include <QRegularExpression>
 #include <QTest>
 
 #include <functional>
@@ -114,6 +115,8 @@ class TestModulesCommit : public QObject
 {
     Q_OBJECT
 private slots:
+    // Any warning the test did not declare with ignoreMessage fails it.
+    void init() { QTest::failOnWarning(QRegularExpression(QStringLiteral(".*"))); }
     void commit_data();
     void commit();
     void commitAfterRefusalStartsClean();

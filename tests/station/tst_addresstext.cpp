@@ -1,9 +1,11 @@
+#include <QRegularExpression>
 #include <QProcess>
 #include <QTest>
 
 #include <cstdio>
 
 #include "AddressText.h"
+#include "LocaleCountry.h"
 
 namespace {
 
@@ -21,6 +23,8 @@ class TestAddressText : public QObject
 {
     Q_OBJECT
 private slots:
+    // Any warning the test did not declare with ignoreMessage fails it.
+    void init() { QTest::failOnWarning(QRegularExpression(QStringLiteral(".*"))); }
     void bytesToText_data();
     void bytesToText();
     void ipv4ToText();

@@ -1,3 +1,4 @@
+#include <QRegularExpression>
 #include <QSignalSpy>
 #include <QTest>
 #include <QThread>
@@ -50,6 +51,8 @@ class TestLogManager : public QObject
 {
     Q_OBJECT
 private slots:
+    // Any warning the test did not declare with ignoreMessage fails it.
+    void init() { QTest::failOnWarning(QRegularExpression(QStringLiteral(".*"))); }
     void recordsInOrder();
     void resetStartsAgain();
     void boundedLog();
@@ -109,6 +112,8 @@ void TestLogManager::boundedLog()
 {
     ManualClock clock;
     LogManager log(LogKey::OrvalonWizard, 27648, clock.fn());
+    QTest::ignoreMessage(QtWarningMsg,
+                         "statistics log full (20000 records); further records are dropped");
     for (int i = 0; i < LogManager::maxRecords + 10; ++i)
         log.log(LogKey::RfCouplingEvent, QVariantList{uint(i)});
     const QVariantList records = log.snapshot();
@@ -190,6 +195,8 @@ void TestLogManager::commitNeedsIdentity()
     api.setJsonWriter(&JsonWriter::write);
     QSignalSpy completed(&api, &ApiManager::completed);
 
+    if (result == 0) // the upload is refused before the network: no client secret here
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("^not sent: ")));
     QCOMPARE(log.commit(mac, secret, withApi ? &api : nullptr), result);
     if (result < 0) {
         QCOMPARE(keysOf(log.snapshot()), (QStringList{LogKey::OrvalonWizard,

@@ -1,3 +1,4 @@
+#include <QRegularExpression>
 #include <QDateTime>
 #include <QDirIterator>
 #include <QFile>
@@ -134,6 +135,11 @@ QHash<QByteArray, QHash<int, OracleYear>> oracle(const QList<QByteArray> &texts)
 }
 
 // Forms the installed data has had, kept here so the comparison keeps them across updates.
+// The rule texts of the sweep (zone footers and hand rules) that the record cannot hold whole,
+// so the parser refuses them and the sweep skips them: none today. A parser that refuses any
+// other text fails the sweep instead of skipping it.
+const QList<QByteArray> kRulesTheRecordCannotHold = {};
+
 const QList<QByteArray> kHandRules = {
     "EST5EDT",                                      // no dates: the built-in US rules
     "EST5EDT,J60,J300",                             // Julian days
@@ -159,6 +165,8 @@ class TestTzRule : public QObject
 {
     Q_OBJECT
 private slots:
+    // Any warning the test did not declare with ignoreMessage fails it.
+    void init() { QTest::failOnWarning(QRegularExpression(QStringLiteral(".*"))); }
     void parse_data();
     void parse();
     void boundedInput();
@@ -386,6 +394,7 @@ void TestTzRule::matchesCLibrary()
             }
         }
     }
+    QCOMPARE(skipped, kRulesTheRecordCannotHold);
     qInfo("compared %d rule texts (%lld from %s) in %lld years; skipped %lld the record cannot "
           "hold whole: %s",
           compared, qlonglong(footers.size()), kZoneInfo, qlonglong(kYears.size()),

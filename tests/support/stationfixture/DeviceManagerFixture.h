@@ -15,6 +15,7 @@
 // The fixture's interface only grows; tests of every DeviceManager area include it, and the
 // page tests use its SimulatedStation and testTimings() (tests/support/wizardkit).
 
+#include <QElapsedTimer>
 #include <QList>
 #include <QSignalSpy>
 #include <QTest>
@@ -25,9 +26,11 @@
 #include <cstdint>
 #include <memory>
 #include <mutex>
+#include <type_traits>
 #include <vector>
 
 #include "DeviceManager.h"
+#include "ThreadSpy.h"
 #include "LogManager.h"
 #include "simdevice.h"
 #include "simstation.h"
@@ -142,8 +145,9 @@ public:
 
     ModulesManager *modules() const { return registry.get(); }
 
-    // Waits until spy holds at least n signals.
-    static bool waitFor(QSignalSpy &spy, int n = 1, int ms = 10000)
+    // Waits until spy (a ThreadSpy or a QSignalSpy) holds at least n signals.
+    template <typename Spy>
+    static bool waitFor(Spy &spy, int n = 1, int ms = 10000)
     {
         QElapsedTimer t;
         t.start();
@@ -173,7 +177,7 @@ public:
     // connectDevice() until deviceConnected().
     bool connect(int ms = 10000)
     {
-        QSignalSpy connected(&dm, &DeviceManager::deviceConnected);
+        ThreadSpy connected(&dm, &DeviceManager::deviceConnected);
         dm.connectDevice();
         return waitFor(connected, 1, ms) && waitIdle();
     }
@@ -182,7 +186,7 @@ public:
     {
         if (!connect(ms))
             return false;
-        QSignalSpy ids(&dm, &DeviceManager::deviceGotIDs);
+        ThreadSpy ids(&dm, &DeviceManager::deviceGotIDs);
         dm.getDeviceIDs();
         return waitFor(ids, 1, ms) && waitIdle();
     }

@@ -2,8 +2,8 @@
  * Matching for the Linux hidraw backend, open to tests: which hidraw nodes a sysfs tree shows
  * for the match lists, and where the backend looks. Pure file reading; any thread.
  */
-#ifndef ORVALON_HID_HIDRAW_H
-#define ORVALON_HID_HIDRAW_H
+#ifndef ORVALON_HID_PLATFORM_HIDRAW_H
+#define ORVALON_HID_PLATFORM_HIDRAW_H
 
 #include <stddef.h>
 #include <stdint.h>

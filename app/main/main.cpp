@@ -1,0 +1,15 @@
+// orvalon-wizard: the station setup wizard.
+#include <QApplication>
+#include <QLocale>
+
+#include "ApplicationEntry.h"
+
+int main(int argc, char **argv)
+{
+    QApplication application(argc, argv);
+    WizardStartup startup;
+    startup.localeName = QLocale().name();
+    startup.mode = startupMode();
+    startup.settings = DeploymentSettings::fromEnvironment();
+    return runWizardApplication(application, startup, WizardServices());
+}

@@ -1,0 +1,59 @@
+// orvalon-entry-probe: the application entry's choices in a process of their own.
+//
+//   orvalon-entry-probe lock PATH   takes the single-instance lock on PATH the way the wizard
+//                                   does, prints "taken", "held", "not-regular" or
+//                                   "failed <errno>", and when it holds the lock keeps it until
+//                                   its standard input ends or it is killed (fcntl locks never
+//                                   conflict within one process, so the tests need a second)
+//   orvalon-entry-probe mode        prints the mode this executable's path gives (0 or 1)
+#include <QCoreApplication>
+
+#include <cstdio>
+#include <cstring>
+#include <unistd.h>
+
+#include "SingleInstanceLock.h"
+#include "StartupChoices.h"
+
+namespace {
+
+int holdLock(const char *path)
+{
+    const LockResult r = takeInstanceLock(QByteArray(path));
+    switch (r.outcome) {
+    case LockOutcome::Taken:
+        std::printf("taken\n");
+        break;
+    case LockOutcome::Held:
+        std::printf("held\n");
+        break;
+    case LockOutcome::NotRegularFile:
+        std::printf("not-regular\n");
+        break;
+    case LockOutcome::Failed:
+        std::printf("failed %d\n", r.error);
+        break;
+    }
+    std::fflush(stdout);
+    if (r.outcome != LockOutcome::Taken)
+        return 1;
+    char c;
+    while (::read(STDIN_FILENO, &c, 1) > 0) {
+    }
+    return 0;
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    if (argc == 3 && std::strcmp(argv[1], "lock") == 0)
+        return holdLock(argv[2]);
+    if (argc == 2 && std::strcmp(argv[1], "mode") == 0) {
+        QCoreApplication application(argc, argv);
+        std::printf("%d\n", int(startupMode()));
+        return 0;
+    }
+    std::fprintf(stderr, "usage: %s lock PATH | mode\n", argv[0]);
+    return 2;
+}

@@ -1,0 +1,211 @@
+// What the install rules and the Debian package deliver: the application, the udev rule, the
+// desktop entry with its icon, the manual page and the Debian documents, and a package whose
+// dependencies come from the binary and that Debian's checker accepts.
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QImage>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QSettings>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QTest>
+
+namespace {
+
+struct Run
+{
+    int exitCode = -1;
+    QByteArray out;
+    QByteArray err;
+};
+
+Run run(const QString &program, const QStringList &args, int timeoutMs = 120000)
+{
+    QProcess p;
+    p.start(program, args);
+    Run r;
+    if (!p.waitForFinished(timeoutMs) || p.exitStatus() != QProcess::NormalExit) {
+        p.kill();
+        p.waitForFinished();
+        r.err = "did not finish: " + program.toUtf8();
+        return r;
+    }
+    r.exitCode = p.exitCode();
+    r.out = p.readAllStandardOutput();
+    r.err = p.readAllStandardError();
+    return r;
+}
+
+QByteArray fileBytes(const QString &path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+const QString kSource = QStringLiteral(ORVALON_SOURCE_DIR);
+const QString kBuild = QStringLiteral(ORVALON_BUILD_DIR);
+
+// The installed-tree paths, relative to the prefix.
+const QString kBinary = QStringLiteral("bin/orvalon-wizard");
+const QString kUdevRule = QStringLiteral("lib/udev/rules.d/70-orvalon-station.rules");
+const QString kDesktop = QStringLiteral("share/applications/orvalon-wizard.desktop");
+const QString kManPage = QStringLiteral("share/man/man1/orvalon-wizard.1.gz");
+const QString kCopyright = QStringLiteral("share/doc/orvalon-wizard/copyright");
+const QString kChangelog = QStringLiteral("share/doc/orvalon-wizard/changelog.Debian.gz");
+
+} // namespace
+
+class TestInstallation : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void installIntoPrefix();
+    void debianPackage();
+};
+
+// cmake --install puts every file where Debian looks for it, and nothing of the test tools.
+void TestInstallation::installIntoPrefix()
+{
+    QTemporaryDir prefix;
+    QVERIFY(prefix.isValid());
+    const Run inst =
+        run(QStringLiteral(ORVALON_CMAKE),
+            {QStringLiteral("--install"), kBuild, QStringLiteral("--prefix"), prefix.path()});
+    QVERIFY2(inst.exitCode == 0, inst.err.constData());
+    const QDir root(prefix.path());
+
+    const QFileInfo binary(root.filePath(kBinary));
+    QVERIFY(binary.isFile());
+    QVERIFY(binary.isExecutable());
+    QCOMPARE(fileBytes(root.filePath(kUdevRule)),
+             fileBytes(kSource + QStringLiteral("/packaging/udev/70-orvalon-station.rules")));
+    QVERIFY(QFileInfo(root.filePath(kManPage)).size() > 0);
+    QVERIFY(QFileInfo(root.filePath(kCopyright)).size() > 0);
+    QVERIFY(QFileInfo(root.filePath(kChangelog)).size() > 0);
+
+    // The desktop entry starts the installed program and names an installed icon.
+    QSettings desktop(root.filePath(kDesktop), QSettings::IniFormat);
+    desktop.beginGroup(QStringLiteral("Desktop Entry"));
+    QCOMPARE(desktop.value(QStringLiteral("Type")).toString(), QStringLiteral("Application"));
+    QCOMPARE(desktop.value(QStringLiteral("Exec")).toString(), QStringLiteral("orvalon-wizard"));
+    const QString iconName = desktop.value(QStringLiteral("Icon")).toString();
+    QCOMPARE(iconName, QStringLiteral("orvalon-wizard"));
+    if (QFile::exists(kSource + QStringLiteral("/resources/images/HBQAppIcon.png"))) {
+        const QStringList icons = QDir(root.filePath(QStringLiteral("share/icons/hicolor")))
+                                      .entryList(QDir::Dirs | QDir::NoDotAndDotDot);
+        QCOMPARE(icons.size(), 1);
+        const QString icon = root.filePath(
+            QStringLiteral("share/icons/hicolor/%1/apps/%2.png").arg(icons.first(), iconName));
+        QImage image(icon);
+        QVERIFY2(!image.isNull(), qPrintable(icon));
+        // The folder is named for the picture's real size.
+        QCOMPARE(icons.first(), QStringLiteral("%1x%2").arg(image.width()).arg(image.height()));
+    }
+    const QString validate =
+        QStandardPaths::findExecutable(QStringLiteral("desktop-file-validate"));
+    if (!validate.isEmpty()) {
+        const Run v = run(validate, {root.filePath(kDesktop)});
+        QVERIFY2(v.exitCode == 0 && v.out.isEmpty(), v.out.constData());
+    }
+
+    // Only the application's files: no test tool, library or header.
+    const QStringList bins = QDir(root.filePath(QStringLiteral("bin"))).entryList(QDir::Files);
+    QCOMPARE(bins, QStringList{QStringLiteral("orvalon-wizard")});
+    QVERIFY(!QFileInfo::exists(root.filePath(QStringLiteral("include"))));
+    QVERIFY(QDir(root.filePath(QStringLiteral("lib"))).entryList(QDir::Files).isEmpty());
+}
+
+// cpack -G DEB: the contents, the dependencies found from the binary, the stripped binary,
+// the post-install step, and no error from lintian.
+void TestInstallation::debianPackage()
+{
+    const QString dpkgDeb = QStandardPaths::findExecutable(QStringLiteral("dpkg-deb"));
+    if (dpkgDeb.isEmpty())
+        QSKIP("dpkg-deb is not installed");
+    if (QStandardPaths::findExecutable(QStringLiteral("dpkg-shlibdeps")).isEmpty())
+        QSKIP("dpkg-shlibdeps (dpkg-dev) is not installed");
+
+    QTemporaryDir out;
+    QVERIFY(out.isValid());
+    const Run pack =
+        run(QStringLiteral(ORVALON_CPACK),
+            {QStringLiteral("-G"), QStringLiteral("DEB"), QStringLiteral("--config"),
+             kBuild + QStringLiteral("/CPackConfig.cmake"), QStringLiteral("-B"), out.path()});
+    QVERIFY2(pack.exitCode == 0, (pack.out + pack.err).constData());
+    const QStringList debs = QDir(out.path()).entryList({QStringLiteral("*.deb")}, QDir::Files);
+    QCOMPARE(debs.size(), 1);
+    const QString deb = QDir(out.path()).filePath(debs.first());
+    QVERIFY(debs.first().startsWith(QStringLiteral("orvalon-wizard_")));
+
+    // Contents: the files under /usr with root ownership and the usual modes.
+    const Run contents = run(dpkgDeb, {QStringLiteral("-c"), deb});
+    QCOMPARE(contents.exitCode, 0);
+    QMap<QString, QString> modes; // path -> mode column
+    for (const QByteArray &line : contents.out.split('\n')) {
+        const QStringList cols =
+            QString::fromUtf8(line).split(QLatin1Char(' '), Qt::SkipEmptyParts);
+        if (cols.size() < 6)
+            continue;
+        QCOMPARE(cols.at(1), QStringLiteral("root/root"));
+        modes.insert(cols.last(), cols.first());
+    }
+    for (const QString &rel : {kUdevRule, kDesktop, kManPage, kCopyright, kChangelog})
+        QCOMPARE(modes.value(QStringLiteral("./usr/") + rel), QStringLiteral("-rw-r--r--"));
+    QCOMPARE(modes.value(QStringLiteral("./usr/") + kBinary), QStringLiteral("-rwxr-xr-x"));
+    for (auto it = modes.cbegin(); it != modes.cend(); ++it)
+        QVERIFY2(it.key().startsWith(QStringLiteral("./usr/")), qPrintable(it.key()));
+
+    // Dependencies: what the binary links, found by dpkg-shlibdeps, plus the platform plugins.
+    const Run depends = run(dpkgDeb, {QStringLiteral("-f"), deb, QStringLiteral("Depends")});
+    QCOMPARE(depends.exitCode, 0);
+    const QString deps = QString::fromUtf8(depends.out);
+    for (const char *pkg : {"libc6", "libqt6core6", "libqt6widgets6", "qt6-qpa-plugins", "udev"})
+        QVERIFY2(QRegularExpression(QStringLiteral("(^|, )%1( \\(|,|$)")
+                                        .arg(QRegularExpression::escape(QLatin1String(pkg))))
+                     .match(deps.trimmed())
+                     .hasMatch(),
+                 qPrintable(deps));
+    QVERIFY(!run(dpkgDeb, {QStringLiteral("-f"), deb, QStringLiteral("Description")})
+                 .out.trimmed()
+                 .isEmpty());
+
+    // The binary is stripped: no symbol table left.
+    QTemporaryDir tree;
+    QVERIFY(tree.isValid());
+    QCOMPARE(run(dpkgDeb, {QStringLiteral("-x"), deb, tree.path()}).exitCode, 0);
+    const QString readelf = QStandardPaths::findExecutable(QStringLiteral("readelf"));
+    if (!readelf.isEmpty()) {
+        const Run sections = run(readelf, {QStringLiteral("-S"), QStringLiteral("-W"),
+                                           tree.path() + QStringLiteral("/usr/") + kBinary});
+        QCOMPARE(sections.exitCode, 0);
+        QVERIFY(!sections.out.contains(".symtab"));
+        QVERIFY(!sections.out.contains(".debug_info"));
+    }
+
+    // The post-install step reloads the udev rules, so the station works without a replug.
+    QTemporaryDir control;
+    QVERIFY(control.isValid());
+    QCOMPARE(run(dpkgDeb, {QStringLiteral("-e"), deb, control.path()}).exitCode, 0);
+    const QFileInfo postinst(control.path() + QStringLiteral("/postinst"));
+    QVERIFY(postinst.isExecutable());
+    QVERIFY(fileBytes(postinst.filePath()).contains("udevadm control --reload-rules"));
+
+    const QString lintian = QStandardPaths::findExecutable(QStringLiteral("lintian"));
+    if (lintian.isEmpty()) {
+        qInfo("lintian is not installed: the package's check is left out");
+        return;
+    }
+    const Run check = run(lintian, {deb}, 300000);
+    QVERIFY2(check.exitCode >= 0, check.err.constData());
+    QStringList errors;
+    for (const QByteArray &line : check.out.split('\n'))
+        if (line.startsWith("E: "))
+            errors << QString::fromUtf8(line);
+    QVERIFY2(errors.isEmpty(), qPrintable(errors.join(QLatin1Char('\n'))));
+}
+
+QTEST_GUILESS_MAIN(TestInstallation)
+#include "tst_installation.moc"

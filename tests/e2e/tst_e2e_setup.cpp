@@ -1,0 +1,349 @@
+// The setup end to end: the real window, pages and services over the simulated station and
+// the fake cloud, walked as a user would (Next pressed once enabled, the account dialog and the
+// naming row filled, boxes answered by the page-test kit's presets), with every logging
+// category on.
+#include <QApplication>
+#include <QDir>
+#include <QJsonDocument>
+#include <QSignalSpy>
+#include <QStackedWidget>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <memory>
+
+#include "ApiManager.h"
+#include "BuildSettings.h"
+#include "FullLogCapture.h"
+#include "InstallerWizard.h"
+#include "MessageCatalogue.h"
+#include "MfgTestDialog.h"
+#include "MfgTestPage.h"
+#include "SimSetup.h"
+#include "SimWalker.h"
+#include "WizardKit.h"
+
+namespace {
+
+QString row(int n)
+{
+    return QString::fromUtf8(uiText(MessageId(n)));
+}
+
+// A run: the kit's window with a scenario on its station and cloud, walked.
+struct Run
+{
+    explicit Run(const SimScenario &s, int mode = NormalMode)
+        : scenario(s), kit(mode), driver(kit.station, kit.cloud, scenario),
+          walker(*kit.wizard, QString(), false)
+    {
+        applyScenario(kit.station, kit.cloud, scenario);
+        driver.attach(*kit.wizard, 500);
+        walker.start();
+    }
+
+    // The station's stored network configuration (item 7) as it stands.
+    QByteArray storedConfig() const
+    {
+        QByteArray cfg(256, '\0');
+        const int n = sb_config_get(kit.station.behaviour(), 7, 0, cfg.data(), size_t(cfg.size()));
+        return n < 0 ? QByteArray() : cfg.left(n);
+    }
+    QList<QByteArray> cloudPaths() const
+    {
+        QList<QByteArray> out;
+        for (const FakeCloud::Request &r : kit.cloud.requests())
+            out << r.path;
+        return out;
+    }
+    // Every statistics record the close sent.
+    QVariantList sentStatistics() const
+    {
+        QVariantList all;
+        for (const FakeCloud::Request &r : kit.cloud.requestsTo("/api/storestats"))
+            all << FakeCloud::decodeStatsLog(r.form.value(QStringLiteral("log"))).toList();
+        return all;
+    }
+    // Tokens the cloud handed out and the client sent back.
+    QList<QByteArray> tokens() const
+    {
+        QList<QByteArray> out;
+        for (const FakeCloud::Request &r : kit.cloud.requests())
+            for (const char *field : {"access_token", "access_token_device"})
+                if (!r.form.value(QString::fromLatin1(field)).isEmpty())
+                    out << r.form.value(QString::fromLatin1(field));
+        return out;
+    }
+
+    SimScenario scenario;
+    WizardFixture kit;
+    ScenarioDriver driver;
+    SimWalker walker;
+};
+
+// Names of this process's threads that belong to the station link or its worker.
+QStringList stationThreads()
+{
+    QStringList out;
+    const QStringList tasks =
+        QDir(QStringLiteral("/proc/self/task")).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
+    for (const QString &t : tasks) {
+        QFile comm(QStringLiteral("/proc/self/task/%1/comm").arg(t));
+        if (!comm.open(QIODevice::ReadOnly))
+            continue;
+        const QString name = QString::fromUtf8(comm.readAll().trimmed());
+        if (name == QLatin1String("stn-link") || name == QLatin1String("DeviceManager"))
+            out << name;
+    }
+    return out;
+}
+
+// b is a subsequence of a (in order, gaps allowed).
+bool inOrder(const QList<QByteArray> &a, const QList<QByteArray> &b)
+{
+    int i = 0;
+    for (const QByteArray &x : a)
+        if (i < b.size() && x == b[i])
+            i++;
+    return i == b.size();
+}
+
+} // namespace
+
+class TestE2eSetup : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void cleanup();
+    void storedConfigurationKept_data();
+    void storedConfigurationKept();
+    void dhcpOnScannedNetwork();
+    void manufacturingRoute();
+    void unplugAtStep_data();
+    void unplugAtStep();
+
+private:
+    QTemporaryDir home;
+    std::unique_ptr<FullLogCapture> capture;
+};
+
+void TestE2eSetup::initTestCase()
+{
+    QVERIFY(home.isValid());
+    // The desktop shortcut lands in this home's Desktop, never a real one.
+    qputenv("HOME", home.path().toUtf8());
+    qputenv("XDG_CONFIG_HOME", (home.path() + QStringLiteral("/.config")).toUtf8());
+    qputenv("XDG_DATA_HOME", (home.path() + QStringLiteral("/.local/share")).toUtf8());
+    QVERIFY(QDir(home.path()).mkpath(QStringLiteral("Desktop")));
+}
+
+void TestE2eSetup::cleanup()
+{
+    capture.reset();
+    setLanguage(EnglishLanguage);
+    QDir desktop(home.path() + QStringLiteral("/Desktop"));
+    for (const QString &f : desktop.entryList(QDir::Files))
+        desktop.remove(f);
+    for (QWidget *w : QApplication::topLevelWidgets())
+        QVERIFY2(!w->isVisible(), w->metaObject()->className());
+}
+
+void TestE2eSetup::storedConfigurationKept_data()
+{
+    QTest::addColumn<QString>("language");
+    QTest::newRow("en") << "en_US";
+    QTest::newRow("de") << "de_DE";
+}
+
+// The station holds a working Wi-Fi configuration: it is tested, the user keeps it, and the
+// setup goes straight to the final page, associates, and closes with the statistics and the
+// shortcut; the stored configuration is left exactly as it was.
+void TestE2eSetup::storedConfigurationKept()
+{
+    QFETCH(QString, language);
+    for (int i = 0; i < LanguageCount; i++)
+        if (language == QLatin1String(languageNames[i]))
+            setLanguage(i);
+    capture = std::make_unique<FullLogCapture>();
+    SimScenario scenario;
+    scenario.storedWifi = true;
+    Run run(scenario);
+    InstallerWizard &w = *run.kit.wizard;
+    // "Do you want to change it?": no, keep the working configuration.
+    run.kit.answers.answer(row(71).left(30), QMessageBox::No);
+    QSignalSpy quit(&w, &OrvalonWizard::quitApp);
+
+    w.show();
+    QVERIFY(quit.wait(60000));
+    QCOMPARE(run.walker.trail(),
+             (QStringList{QStringLiteral("WelcomePage"), QStringLiteral("ProductConnectionPage"),
+                          QStringLiteral("MyEndPage")}));
+    QCOMPARE(run.kit.answers.count(row(71).left(30)), 1);
+
+    // The station: its configuration untouched, released and closed at the end.
+    QCOMPARE(run.storedConfig().toHex(), storedWifiConfig().toHex());
+    QCOMPARE(run.kit.station.count(0x0022 /* set configuration */) > 0, true);
+    QVERIFY(run.kit.station.count(0x0038) >= 1); // Wi-Fi released at the close
+
+    // The cloud, in order: the welcome page's checks, the station's token and grant, the final
+    // page's calls, the statistics last.
+    const QList<QByteArray> paths = run.cloudPaths();
+    QVERIFY2(
+        inOrder(paths, {"/OrvalonWizard_MinVersion.txt", "/mgt/ping", "/oauth2device/token",
+                        "/api/associateifipmatch", "/api/upsertplacefromip", "/api/storestats"}),
+        paths.join(' ').constData());
+    QCOMPARE(paths.last(), QByteArray("/api/storestats"));
+    QCOMPARE(paths.count("/api/storestats"), 1);
+
+    // The statistics sent at the close open with the name and the build and end with the
+    // commit.
+    const QVariantList stats = run.sentStatistics();
+    QVERIFY(stats.size() >= 3);
+    QVERIFY(stats.first().toMap().contains(QStringLiteral("OrvalonWizard")) ||
+            QJsonDocument::fromVariant(stats.first()).toJson().contains("OrvalonWizard"));
+    QVERIFY(QJsonDocument::fromVariant(stats.last()).toJson().contains("LogCommit"));
+
+    // The shortcut: one link to the web application in the Desktop folder.
+    const QDir desktop(home.path() + QStringLiteral("/Desktop"));
+    const QStringList links = desktop.entryList(QDir::Files);
+    QCOMPARE(links.size(), 1);
+    QFile link(desktop.filePath(links.first()));
+    QVERIFY(link.open(QIODevice::ReadOnly));
+    const QByteArray entry = link.readAll();
+    QVERIFY(entry.contains("Type=Link"));
+    QVERIFY(entry.contains("URL=" + webAppUrl(run.kit.api()->settings()).toUtf8()));
+
+    // No secret in any log line (every category on) or in the statistics.
+    QList<QByteArray> secrets = run.tokens();
+    secrets << storedWifiConfig().mid(NETW_CONFIG_KEY, storedWifiConfig()[NETW_CONFIG_KEY_LEN])
+            << FakeCloud::kUserPassword << FakeCloud::kStationSecret << FakeCloud::kMgtKey
+            << FakeCloud::kClientSecret;
+    QVERIFY(!capture->lines().isEmpty());
+    QCOMPARE(capture->secretsInLog(secrets).size(), 0);
+    QCOMPARE(FullLogCapture::secretsIn(QJsonDocument::fromVariant(stats).toJson(), secrets).size(),
+             0);
+    w.hide();
+}
+
+// A scanned WPA2 network with its key and an address from DHCP: the Wi-Fi page joins it, the
+// station stores exactly that network, and the setup closes with the statistics and the
+// shortcut.
+void TestE2eSetup::dhcpOnScannedNetwork()
+{
+    capture = std::make_unique<FullLogCapture>();
+    Run run{SimScenario()};
+    InstallerWizard &w = *run.kit.wizard;
+    QSignalSpy quit(&w, &OrvalonWizard::quitApp);
+
+    w.show();
+    QVERIFY(quit.wait(90000));
+    QCOMPARE(run.walker.trail(),
+             (QStringList{QStringLiteral("WelcomePage"), QStringLiteral("ProductConnectionPage"),
+                          QStringLiteral("WifiPage"), QStringLiteral("MyEndPage")}));
+    // The stored configuration: the network's name and key, WPA2-AES, DHCP, the join flag.
+    const SimNetwork net = simNetworks(SimScenario()).first();
+    // (the same 130 bytes the stored-configuration scenario plants: that network by DHCP).
+    const QByteArray expected = storedWifiConfig();
+    QCOMPARE(run.storedConfig().toHex(), expected.toHex());
+    QCOMPARE(run.kit.cloud.requestsTo("/api/storestats").size(), 1);
+    QCOMPARE(run.cloudPaths().last(), QByteArray("/api/storestats"));
+    QCOMPARE(QDir(home.path() + QStringLiteral("/Desktop")).entryList(QDir::Files).size(), 1);
+
+    QList<QByteArray> secrets = run.tokens();
+    secrets << net.key << FakeCloud::kUserPassword << FakeCloud::kStationSecret
+            << FakeCloud::kMgtKey << FakeCloud::kClientSecret;
+    QCOMPARE(capture->secretsInLog(secrets).size(), 0);
+    QCOMPARE(FullLogCapture::secretsIn(QJsonDocument::fromVariant(run.sentStatistics()).toJson(),
+                                       secrets)
+                 .size(),
+             0);
+    w.hide();
+}
+
+// Manufacturing mode: the welcome page lets the factory through, the connection page reads the
+// station and hands over to the test page (between the connection and Wi-Fi pages), which
+// opens the test dialog.
+void TestE2eSetup::manufacturingRoute()
+{
+    SimScenario scenario;
+    scenario.mfg = true;
+    Run run(scenario, MfgMode);
+    InstallerWizard &w = *run.kit.wizard;
+    QCOMPARE(w.pages()->indexOf(w.mfgTestPage), 2);
+
+    w.show();
+    QVERIFY(run.kit.waitForPage(w.mfgTestPage, 30000));
+    QCOMPARE(run.walker.trail(),
+             (QStringList{QStringLiteral("WelcomePage"), QStringLiteral("ProductConnectionPage"),
+                          QStringLiteral("MfgTestPage")}));
+    QTRY_VERIFY_WITH_TIMEOUT(w.mfgTestPage->dialog() && w.mfgTestPage->dialog()->isVisible(),
+                             10000);
+    // The route went through the station: its identity was read on the way.
+    QVERIFY(run.kit.station.count(0x0003) >= 1);
+    QCOMPARE(run.kit.devices()->deviceId(true), QByteArray(SB_STATION_ID));
+
+    QSignalSpy quit(&w, &OrvalonWizard::quitApp);
+    w.quitRequest();
+    QVERIFY(quit.wait(20000));
+    QTRY_VERIFY_WITH_TIMEOUT(!w.mfgTestPage->dialog() || !w.mfgTestPage->dialog()->isVisible(),
+                             5000);
+    w.hide();
+}
+
+void TestE2eSetup::unplugAtStep_data()
+{
+    QTest::addColumn<QString>("step");
+    QTest::addColumn<int>("lostBoxes");
+    QTest::addColumn<int>("keepAliveMs"); // 0: off, as in the kit
+    // At the welcome page nothing talks to the station yet: the connection page simply finds
+    // it once it is back.
+    QTest::newRow("welcome") << "welcome" << 0 << 0;
+    QTest::newRow("connection") << "connection" << 1 << 0;
+    // The final page sends the station nothing after its start: the keep-alive notices.
+    QTest::newRow("final") << "final" << 1 << 300;
+}
+
+// The station unplugged at a step: the connection-lost box, the connection page again within
+// 3 s, and once the station is back the setup completes, with no station thread left.
+void TestE2eSetup::unplugAtStep()
+{
+    QFETCH(QString, step);
+    QFETCH(int, lostBoxes);
+    QFETCH(int, keepAliveMs);
+
+    SimScenario scenario;
+    scenario.storedWifi = true;
+    scenario.unplugAt = step;
+    Run run(scenario);
+    InstallerWizard &w = *run.kit.wizard;
+    if (keepAliveMs > 0) {
+        DeviceManager::Timings timings = DeviceManagerFixture::testTimings();
+        timings.keepAliveMs = keepAliveMs;
+        run.kit.devices()->setTimings(timings);
+    }
+    run.kit.answers.answer(row(71).left(30), QMessageBox::No);
+    QSignalSpy quit(&w, &OrvalonWizard::quitApp);
+
+    w.show();
+    QTRY_VERIFY_WITH_TIMEOUT(run.driver.unplugs() == 1, 30000);
+    if (lostBoxes > 0) {
+        QTRY_COMPARE_WITH_TIMEOUT(run.kit.answers.count(row(25)), 1, 3000);
+        QTRY_VERIFY_WITH_TIMEOUT(w.currentPage() == &w.connectionPage, 3000);
+    }
+    QVERIFY(quit.wait(60000));
+    QCOMPARE(run.kit.answers.count(row(25)), lostBoxes);
+    QCOMPARE(run.walker.trail().last(), QStringLiteral("MyEndPage"));
+    QCOMPARE(run.kit.cloud.requestsTo("/api/storestats").size(), 1);
+    QCOMPARE(run.storedConfig().toHex(), storedWifiConfig().toHex());
+
+    QTRY_VERIFY_WITH_TIMEOUT(!run.kit.devices()->isRunning(), 5000);
+    // Nothing of the station link is left running: the worker, the link thread and the HID
+    // threads (named after the worker that started them) are gone.
+    QTRY_COMPARE_WITH_TIMEOUT(stationThreads(), QStringList(), 5000);
+    w.hide();
+}
+
+QTEST_MAIN(TestE2eSetup)
+#include "tst_e2e_setup.moc"

@@ -1,0 +1,186 @@
+#include "SimWalker.h"
+
+#include <QAbstractButton>
+#include <QCheckBox>
+#include <QCoreApplication>
+#include <QDialog>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QStackedWidget>
+#include <QTest>
+#include <QTimer>
+
+#include "FakeCloud.h"
+
+#include "InstallerWizard.h"
+#include "SafeMessageBox.h"
+
+namespace {
+
+const int kTickMs = 100;
+const int kSettleTicks = 6; // a page is photographed and driven once it has been still this long
+
+// Types text into an empty, enabled, visible field; true when it did.
+bool fill(QLineEdit *edit, const QString &text)
+{
+    if (!edit || !edit->isVisible() || !edit->isEnabled() || !edit->text().isEmpty())
+        return false;
+    QTest::keyClicks(edit, text);
+    return true;
+}
+
+// Clicks a visible, enabled button; true when it did.
+bool press(QAbstractButton *button)
+{
+    if (!button || !button->isVisible() || !button->isEnabled())
+        return false;
+    button->click();
+    return true;
+}
+
+QString fileSafe(QString text)
+{
+    for (QChar &c : text)
+        if (!c.isLetterOrNumber())
+            c = QLatin1Char('-');
+    return text;
+}
+
+} // namespace
+
+SimWalker::SimWalker(InstallerWizard &wizard, const QString &shotsDir, bool answerBoxes,
+                     QObject *parent)
+    : QObject(parent), window(&wizard), dir(shotsDir), photographing(!shotsDir.isEmpty()),
+      answering(answerBoxes), network(simNetworks(SimScenario()).first())
+{
+    if (photographing)
+        dir.mkpath(QStringLiteral("."));
+}
+
+SimWalker::~SimWalker()
+{
+    if (answering)
+        SafeMessageBox::setRunner(SafeMessageBox::Runner());
+}
+
+void SimWalker::start()
+{
+    if (answering)
+        SafeMessageBox::setRunner([this](SafeMessageBox &box) { return answerBox(box); });
+    // The trail follows the page stack itself, so no page shown only briefly is missed.
+    auto record = [this] {
+        if (QWidget *page = window->pages()->currentWidget())
+            seen << QString::fromLatin1(page->metaObject()->className());
+    };
+    connect(window->pages(), &QStackedWidget::currentChanged, this, record);
+    record(); // the page shown first (or to be shown by show()) changes no index
+    auto *timer = new QTimer(this);
+    connect(timer, &QTimer::timeout, this, &SimWalker::tick);
+    timer->start(kTickMs);
+}
+
+int SimWalker::answerBox(SafeMessageBox &box)
+{
+    seen << QStringLiteral("box: ") + box.text().left(60);
+    if (photographing) {
+        box.show();
+        QCoreApplication::processEvents();
+        photograph(&box, QStringLiteral("box"));
+        box.hide();
+    }
+    if (QPushButton *def = box.defaultButton())
+        return int(box.standardButton(def));
+    for (QMessageBox::StandardButton b :
+         {QMessageBox::Yes, QMessageBox::Ok, QMessageBox::Retry, QMessageBox::Open})
+        if (box.button(b))
+            return int(b);
+    const QList<QAbstractButton *> buttons = box.buttons();
+    return buttons.isEmpty() ? int(QMessageBox::NoButton)
+                             : int(box.standardButton(buttons.first()));
+}
+
+void SimWalker::tick()
+{
+    QWidget *page = window->pages()->currentWidget();
+    if (page != lastPage) {
+        lastPage = page;
+        settleTicks = 0;
+        photographedState.clear();
+        return;
+    }
+    if (++settleTicks != kSettleTicks)
+        return;
+    // A page is photographed once per state it shows (its title and status text).
+    QString state;
+    for (const char *name : {"titleLabel", "statusLabel"})
+        if (auto *label = page->findChild<QLabel *>(QString::fromLatin1(name)))
+            if (label->isVisible())
+                state += label->text();
+    if (photographing && state != photographedState) {
+        photographedState = state;
+        photograph(window, QString::fromLatin1(page->metaObject()->className()));
+    }
+    settleTicks = 0; // look again once the page has been still once more
+    if (driveDialog(page) || driveNaming(page) || driveWifi(page))
+        return;
+    if (!keepShortcut)
+        if (auto *box = page->findChild<QCheckBox *>(QStringLiteral("shortcutBox")))
+            if (box->isVisible() && box->isChecked())
+                box->setChecked(false);
+    press(page->findChild<QPushButton *>(QStringLiteral("nextButton")));
+}
+
+bool SimWalker::driveDialog(QWidget *page)
+{
+    auto *dialog = page->findChild<QDialog *>(QStringLiteral("associationDialog"));
+    if (!dialog || !dialog->isVisible())
+        return false;
+    if (photographing && !dialogPhotographed) {
+        dialogPhotographed = true;
+        photograph(dialog, QStringLiteral("AssociationDialog"));
+    }
+    fill(dialog->findChild<QLineEdit *>(QStringLiteral("emailEdit")),
+         QString::fromUtf8(FakeCloud::kUserEmail));
+    fill(dialog->findChild<QLineEdit *>(QStringLiteral("passwordEdit")),
+         QString::fromUtf8(FakeCloud::kUserPassword));
+    press(dialog->findChild<QPushButton *>(QStringLiteral("associateButton")));
+    return true;
+}
+
+bool SimWalker::driveWifi(QWidget *page)
+{
+    auto *list = page->findChild<QListWidget *>(QStringLiteral("networkList"));
+    if (!list || !list->isVisible())
+        return false;
+    if (list->currentRow() < 0) {
+        for (int i = 0; i < list->count(); i++)
+            if (list->item(i)->text().contains(QString::fromUtf8(network.ssid))) {
+                list->setCurrentRow(i);
+                return true;
+            }
+        return true; // the scan is still filling the list
+    }
+    fill(page->findChild<QLineEdit *>(QStringLiteral("keyEdit")), QString::fromUtf8(network.key));
+    press(page->findChild<QPushButton *>(QStringLiteral("wifiConnectButton")));
+    return true;
+}
+
+bool SimWalker::driveNaming(QWidget *page)
+{
+    auto *name = page->findChild<QLineEdit *>(QStringLiteral("nameEdit"));
+    if (!name || !name->isVisible())
+        return false;
+    fill(name, QStringLiteral("Home"));
+    press(page->findChild<QPushButton *>(QStringLiteral("okButton")));
+    return true;
+}
+
+void SimWalker::photograph(QWidget *widget, const QString &what)
+{
+    const QString name =
+        QStringLiteral("%1-%2.png").arg(shots, 2, 10, QLatin1Char('0')).arg(fileSafe(what));
+    if (widget->grab().save(dir.filePath(name)))
+        shots++;
+}

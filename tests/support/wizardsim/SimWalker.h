@@ -1,0 +1,66 @@
+#pragma once
+// Walks the wizard through the simulated setup as a user would, and optionally photographs
+// every page and every message box on the way (the screenshots tool).
+//
+// Boxes are answered through the SafeMessageBox runner: the box's default button, else the
+// first of Yes, Ok, Retry, Open. Pages are driven by what a user sees: Next is pressed once it
+// is enabled and the page has settled; the Wi-Fi page gets the first scanned network and its
+// key; the account dialog gets the fake cloud's account. The walk ends with quitApp().
+
+#include <QDir>
+#include <QObject>
+#include <QString>
+#include <QStringList>
+
+#include "SimSetup.h"
+
+class InstallerWizard;
+class QWidget;
+class SafeMessageBox;
+struct SimNetwork;
+
+class SimWalker : public QObject
+{
+    Q_OBJECT
+public:
+    // shotsDir empty: no pictures. answerBoxes false: the boxes are left to the runner already
+    // installed (a test's preset answers).
+    SimWalker(InstallerWizard &wizard, const QString &shotsDir, bool answerBoxes = true,
+              QObject *parent = nullptr);
+    ~SimWalker() override;
+
+    // Starts answering boxes and driving pages.
+    void start();
+
+    // What the walk saw, in order: page class names and "box: <text start>".
+    QStringList trail() const { return seen; }
+    // Pictures written so far.
+    int pictures() const { return shots; }
+    // false: the desktop-shortcut box is unticked before the last Next (no shortcut is left).
+    void setKeepShortcut(bool keep) { keepShortcut = keep; }
+    // The network the walk joins (the first of the scan unless set).
+    void setNetwork(const SimNetwork &net) { network = net; }
+
+private:
+    int answerBox(SafeMessageBox &box);
+    void tick();
+    // The account dialog and the final page's naming row, when shown: filled and confirmed.
+    bool driveDialog(QWidget *page);
+    bool driveNaming(QWidget *page);
+    // The Wi-Fi page: the walk's network chosen from the scan, its key typed, Connect.
+    bool driveWifi(QWidget *page);
+    void photograph(QWidget *widget, const QString &what);
+
+    InstallerWizard *window;
+    QDir dir;
+    bool photographing;
+    bool answering;
+    bool keepShortcut = true;
+    SimNetwork network;
+    QStringList seen;
+    int shots = 0;
+    QWidget *lastPage = nullptr;
+    int settleTicks = 0;
+    QString photographedState;
+    bool dialogPhotographed = false;
+};
