@@ -3,6 +3,7 @@
 #include <QLabel>
 #include <QLoggingCategory>
 #include <QProgressBar>
+#include <QStackedWidget>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -18,6 +19,7 @@
 #include "LogManager.h"
 #include "MessageCatalogue.h"
 #include "ModulesManager.h"
+#include "OrvalonWizard.h"
 #include "SafeMessageBox.h"
 #include "stn_codec.h"
 
@@ -156,6 +158,22 @@ bool DeviceConnectionPage::notice(const QString &message)
     return answer != 0 && awaiting(Step::Box);
 }
 
+void DeviceConnectionPage::watchStack()
+{
+    if (OrvalonWizard *w = wizard())
+        connect(w->pages(), &QStackedWidget::currentChanged, this,
+                &DeviceConnectionPage::stackChanged, Qt::UniqueConnection);
+}
+
+void DeviceConnectionPage::stackChanged()
+{
+    // Another page was shown while a step of this one was still running: that is a way out
+    // too, and the step's results must not drive the station or the cloud behind it.
+    OrvalonWizard *w = wizard();
+    if (w && w->currentPage() != this && step != Step::Idle && step != Step::Left)
+        endVisit();
+}
+
 void DeviceConnectionPage::endVisit()
 {
     InstallerPage::endVisit();
@@ -168,6 +186,7 @@ void DeviceConnectionPage::endVisit()
 void DeviceConnectionPage::initializePage()
 {
     beginVisit();
+    watchStack();
     macChanges = 0;
     dropVisitLinks();
     connectVisitLinks();
@@ -186,6 +205,7 @@ void DeviceConnectionPage::initializePage()
 void DeviceConnectionPage::reinitializePage()
 {
     beginVisit();
+    watchStack();
     dropVisitLinks();
     bodyLayout->setStretchFactor(statusLabel, 0);
     statusLabel->setText(text(58));
@@ -474,17 +494,26 @@ void DeviceConnectionPage::netwCheckCfgEnd(bool success)
 
 void DeviceConnectionPage::routeWhenWifiReady(bool toMfgPage, bool wifiReady)
 {
-    InstallerWizard *w = installerWizard();
-    if (wifiReady) {
-        leaveTo(toMfgPage ? static_cast<WizardPage *>(w->mfgTestPage) : &w->wifiPage);
-        return;
-    }
     connect(deviceManager, &DeviceManager::wifiInitOK, this,
             toMfgPage ? &DeviceConnectionPage::emitGoToMfgPage
                       : &DeviceConnectionPage::emitGoToWifiPage,
             Qt::UniqueConnection);
     expect(Step::WaitWifiInit);
-    deviceManager->wifiInit();
+    if (!wifiReady) {
+        deviceManager->wifiInit();
+        return;
+    }
+    // wifiInit would do nothing and no wifiInitOK would come: go on as if it had come, from
+    // the event loop as the signal would (so a page switch in progress completes first).
+    const quint64 v = visit();
+    QTimer::singleShot(0, this, [this, v, toMfgPage] {
+        if (!isCurrentVisit(v))
+            return;
+        if (toMfgPage)
+            emitGoToMfgPage();
+        else
+            emitGoToWifiPage();
+    });
 }
 
 void DeviceConnectionPage::routeToNextPage()

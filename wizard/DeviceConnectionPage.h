@@ -88,6 +88,7 @@ private slots:
     void routeForMfgMode(bool wifi_already_init);
     void emitGoToWifiPage();
     void emitGoToMfgPage();
+    void stackChanged();
 
 private:
     // What the page waits for; a result of any other step is ignored.
@@ -118,6 +119,8 @@ private:
     // The next page of the mode once the station's Wi-Fi interface is initialised: at once
     // when it is, else after wifiInit's wifiInitOK().
     void routeWhenWifiReady(bool toMfgPage, bool wifiReady);
+    // Ends the visit when the window shows another page while a step still runs.
+    void watchStack();
     // Every way out: the visit's links cut, nothing more awaited.
     void leavePage();
     void leaveTo(WizardPage *page);
