@@ -156,6 +156,7 @@ private slots:
     void identity();
     void unplugDuringCommand_data();
     void unplugDuringCommand();
+    void droppedAfterHandOverWait();
     void deferral();
     void nestedDeferral();
 };
@@ -295,7 +296,6 @@ void TestDeviceManagerSharedStation::droppedWhileBusy_data()
     QTest::addColumn<unsigned>("delayMs");
     QTest::addColumn<bool>("runs");
     QTest::newRow("busy-200ms-runs-after") << 200u << true;
-    QTest::newRow("busy-1500ms-dropped") << 1500u << false;
 }
 
 // Guards against a second command that interleaves with a running one, or one that runs
@@ -540,6 +540,27 @@ void TestDeviceManagerFreshStation::unplugDuringCommand()
     QVERIFY(!f.dm.isConnected());
     if (command == Firmware)
         QCOMPARE(f.logValues(LogKey::FwUpdateDone), QVariantList{false});
+}
+
+// Guards against a command that runs although its hand-over timed out: the station holds the
+// running command's request until the second command's slot has returned.
+void TestDeviceManagerFreshStation::droppedAfterHandOverWait()
+{
+    HeldMessage held(0x01E0);
+    DeviceManagerFixture f;
+    const auto release = held.install(f.station);
+    QVERIFY(f.connect());
+    ThreadSpy saved(&f.dm, &DeviceManager::deviceCountryParamsRestored);
+    ThreadSpy reset(&f.dm, &DeviceManager::factoryResetComplete);
+    f.dm.factoryReset();
+    QVERIFY(held.waitEntered());
+    f.dm.restoreCountryParams();
+    held.release();
+    QVERIFY(f.waitFor(reset));
+    QVERIFY(f.waitIdle());
+    QCOMPARE(saved.count(), 0);
+    QCOMPARE(types(f.station.requestTypes()), (Requests{0x01E0}));
+    QVERIFY(f.dm.isConnected());
 }
 
 // Guards against held signals that are lost, come in the wrong order, or hold a fatal error.

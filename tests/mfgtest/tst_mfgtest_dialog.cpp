@@ -40,53 +40,6 @@ void loseStation(MfgBench &b)
     DeviceManagerFixture::waitFor(lost);
 }
 
-// The simulated station holds one message type (the first such message) until released, so its
-// command stays on the station link while the test acts. Declared before the bench, so it
-// outlives the station thread that calls it; install() returns a guard, declared after the
-// bench, that releases the hold and waits for the hook call to end before the station goes
-// (also when a check fails early).
-class HeldMessage
-{
-public:
-    explicit HeldMessage(uint16_t heldType) : type(heldType) {}
-
-    [[nodiscard]] auto install(SimulatedStation &station)
-    {
-        sb = station.behaviour();
-        simstation_set_hook(station.link(), &HeldMessage::hook, this);
-        return qScopeGuard([this] {
-            release();
-            waitUntil([&] { return inHook.load() == 0; }, 15000);
-        });
-    }
-    bool waitEntered() const
-    {
-        return waitUntil([&] { return entered.load(); }, 10000);
-    }
-    void release() { released = true; }
-
-private:
-    static void hook(simstation_t *, const uint8_t *msg, size_t len, void *user)
-    {
-        auto *self = static_cast<HeldMessage *>(user);
-        self->inHook++;
-        if (len >= 2 && uint16_t(msg[0] | msg[1] << 8) == self->type && !self->entered.load()) {
-            self->entered = true;
-            // Bounded: a test that fails before the release still ends.
-            for (int i = 0; i < 2000 && !self->released.load(); i++)
-                QThread::msleep(5);
-        }
-        sb_handle(self->sb, msg, len);
-        self->inHook--;
-    }
-
-    const uint16_t type;
-    sb_t *sb = nullptr;
-    std::atomic<bool> entered{false};
-    std::atomic<bool> released{false};
-    std::atomic<int> inHook{0};
-};
-
 } // namespace
 
 class TestMfgDialog : public QObject

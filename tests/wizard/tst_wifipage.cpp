@@ -974,16 +974,21 @@ void TestWifiPage::restartInStaticEntry()
 // the first visit's join acting on the second visit.
 void TestWifiPage::restartDuringJoin()
 {
+    HeldMessage dhcp(WifiPageRig::kDhcp);
     WifiPageRig rig;
+    const auto releaseDhcp = dhcp.install(rig.station);
     rig.addNetwork("Home", 0x84, 60);
     QVERIFY(rig.chooseNetwork(QStringLiteral("Home"), kWpaKey));
     QSignalSpy next(rig.page(), &WizardPage::goToNextPage);
     QSignalSpy linked(rig.dm, &DeviceManager::netwLinkStatus);
     rig.button("wifiConnectButton")->click();
-    // The window's restart comes while the join still reports.
+    // The window's restart comes while the join still reports: the station holds the address
+    // request until the restart's box has been shown.
     QVERIFY(rig.waitFor(linked));
+    QVERIFY(dhcp.waitEntered());
     emit rig.dm->deviceError();
     QVERIFY(rig.waitBoxes(1));
+    dhcp.release();
     QVERIFY(rig.waitIdle());
     QVERIFY(rig.waitRequests(WifiPageRig::kLeave, 1));
     QCOMPARE(next.count(), 0);

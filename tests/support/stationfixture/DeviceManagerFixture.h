@@ -17,6 +17,7 @@
 
 #include <QElapsedTimer>
 #include <QList>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QTest>
 #include <QThread>
@@ -30,8 +31,8 @@
 #include <vector>
 
 #include "DeviceManager.h"
-#include "ThreadSpy.h"
 #include "LogManager.h"
+#include "ThreadSpy.h"
 #include "simdevice.h"
 #include "simstation.h"
 #include "stationbehaviour.h"
@@ -125,6 +126,65 @@ private:
     std::atomic<bool> closing{false};
 };
 
+// The simulated station holds one message type (the first such message) until released, so its
+// command stays on the station link while the test acts. Declare it before the station's owner,
+// so it outlives the station thread that calls it; install() returns a guard, declared after
+// that owner, that releases the hold and waits for the hook call to end before the station goes
+// (also when a check fails early). It takes the station's hook place.
+class HeldMessage
+{
+public:
+    explicit HeldMessage(uint16_t heldType) : type(heldType) {}
+
+    [[nodiscard]] auto install(SimulatedStation &station)
+    {
+        sb = station.behaviour();
+        simstation_set_hook(station.link(), &HeldMessage::hook, this);
+        return qScopeGuard([this] {
+            release();
+            waitFor([&] { return inHook.load() == 0; }, 15000);
+        });
+    }
+    bool waitEntered() const
+    {
+        return waitFor([&] { return entered.load(); }, 10000);
+    }
+    void release() { released = true; }
+
+private:
+    template <typename Done> static bool waitFor(Done done, int ms)
+    {
+        QElapsedTimer t;
+        t.start();
+        while (!done()) {
+            if (t.elapsed() >= ms)
+                return false;
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+            QThread::msleep(1);
+        }
+        return true;
+    }
+    static void hook(simstation_t *, const uint8_t *msg, size_t len, void *user)
+    {
+        auto *self = static_cast<HeldMessage *>(user);
+        self->inHook++;
+        if (len >= 2 && uint16_t(msg[0] | msg[1] << 8) == self->type && !self->entered.load()) {
+            self->entered = true;
+            // Bounded: a test that fails before the release still ends.
+            for (int i = 0; i < 2000 && !self->released.load(); i++)
+                QThread::msleep(5);
+        }
+        sb_handle(self->sb, msg, len);
+        self->inHook--;
+    }
+
+    const uint16_t type;
+    sb_t *sb = nullptr;
+    std::atomic<bool> entered{false};
+    std::atomic<bool> released{false};
+    std::atomic<int> inHook{0};
+};
+
 // The station, the statistics log, the module registry and the DeviceManager under test.
 class DeviceManagerFixture
 {
@@ -146,8 +206,7 @@ public:
     ModulesManager *modules() const { return registry.get(); }
 
     // Waits until spy (a ThreadSpy or a QSignalSpy) holds at least n signals.
-    template <typename Spy>
-    static bool waitFor(Spy &spy, int n = 1, int ms = 10000)
+    template <typename Spy> static bool waitFor(Spy &spy, int n = 1, int ms = 10000)
     {
         QElapsedTimer t;
         t.start();
