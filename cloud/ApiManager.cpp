@@ -113,8 +113,8 @@ ApiManager::ApiManager(const DeploymentSettings &settings, QObject *parent)
     quint32 salt[4];
     QRandomGenerator::system()->fillRange(salt);
     digestSalt = QByteArray(reinterpret_cast<const char *>(salt), sizeof salt);
-    if (!cfg.extraCaCertificates.isEmpty())
-        trustAnchors = systemTrustStore() + cfg.extraCaCertificates;
+    // The trust anchors are put together on the first https request: reading the system's
+    // store takes long and nothing before that request needs it.
 }
 
 ApiManager::~ApiManager()
@@ -141,8 +141,10 @@ QString ApiManager::apiHostAddress() const
 QNetworkReply *ApiManager::createRequest(Operation op, const QNetworkRequest &request,
                                          QIODevice *outgoingData)
 {
-    if (trustAnchors.isEmpty() || request.url().scheme() != QLatin1String("https"))
+    if (cfg.extraCaCertificates.isEmpty() || request.url().scheme() != QLatin1String("https"))
         return QNetworkAccessManager::createRequest(op, request, outgoingData);
+    if (trustAnchors.isEmpty())
+        trustAnchors = systemTrustStore() + cfg.extraCaCertificates;
     QNetworkRequest r(request);
     QSslConfiguration ssl = r.sslConfiguration();
     ssl.setCaCertificates(trustAnchors);

@@ -191,7 +191,8 @@ private:
     void stationCall(const char *method, QMap<QString, QByteArray> fields, bool success);
 
     DeploymentSettings cfg;
-    QList<QSslCertificate> trustAnchors; // system CAs plus the extra ones, when there are any
+    // System CAs plus the extra ones, when there are any; filled on the first https request.
+    QList<QSslCertificate> trustAnchors;
     JsonWriter writer;
     QByteArray digestSalt;
     QPointer<QNetworkReply> pending;

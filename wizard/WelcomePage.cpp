@@ -105,6 +105,7 @@ void WelcomePage::cutLinks()
         old->deleteLater();
     }
     step = Step::Idle;
+    versionCheckAfterPaint = false;
 }
 
 void WelcomePage::endVisit()
@@ -132,23 +133,52 @@ void WelcomePage::initializePage()
         statusLabel->setText(text(12));
         spinner->show();
 
+        // The GET is the first TLS request (the trust anchors are read then): it goes once the
+        // window has been painted, so the page shows at once.
         step = Step::CheckingVersion;
-        connect(api, &QNetworkAccessManager::finished, this,
-                &WelcomePage::continueDeprecationCheck);
-        QNetworkRequest request(minVersionUrl(api->settings()));
-        request.setAttribute(QNetworkRequest::RedirectPolicyAttribute,
-                             QNetworkRequest::NoLessSafeRedirectPolicy);
-        request.setMaximumRedirectsAllowed(kMaxRedirects);
-        QNetworkReply *rep = api->get(request);
-        versionReply = rep;
-        // A body over the cap is no answer: stop the transfer as soon as it shows.
-        connect(rep, &QNetworkReply::downloadProgress, this, [this, rep] {
-            if (rep == versionReply.data() && versionBodyTooLong(rep))
-                rep->abort();
-        });
+        if (painted)
+            queueVersionCheck();
+        else
+            versionCheckAfterPaint = true;
     }
 
     InstallerPage::initializePage();
+}
+
+void WelcomePage::paintEvent(QPaintEvent *event)
+{
+    InstallerPage::paintEvent(event);
+    painted = true;
+    if (versionCheckAfterPaint) {
+        versionCheckAfterPaint = false;
+        queueVersionCheck();
+    }
+}
+
+void WelcomePage::queueVersionCheck()
+{
+    // Queued: the window's paint in progress ends first.
+    const quint64 v = stepVisit;
+    QTimer::singleShot(0, this, [this, v] {
+        if (step == Step::CheckingVersion && isCurrentVisit(v) && !versionReply)
+            sendVersionCheck();
+    });
+}
+
+void WelcomePage::sendVersionCheck()
+{
+    connect(api, &QNetworkAccessManager::finished, this, &WelcomePage::continueDeprecationCheck);
+    QNetworkRequest request(minVersionUrl(api->settings()));
+    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute,
+                         QNetworkRequest::NoLessSafeRedirectPolicy);
+    request.setMaximumRedirectsAllowed(kMaxRedirects);
+    QNetworkReply *rep = api->get(request);
+    versionReply = rep;
+    // A body over the cap is no answer: stop the transfer as soon as it shows.
+    connect(rep, &QNetworkReply::downloadProgress, this, [this, rep] {
+        if (rep == versionReply.data() && versionBodyTooLong(rep))
+            rep->abort();
+    });
 }
 
 bool WelcomePage::versionBodyTooLong(QNetworkReply *rep) const

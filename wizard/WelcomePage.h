@@ -6,6 +6,9 @@
 // it does. A build older than the published minimum stops here with a link to the download
 // page. In manufacturing mode both checks are skipped and Next is enabled at once.
 //
+// The version GET, the first TLS request of the process, is sent only once the page has been
+// painted (queued after its first paint), so the window shows before the TLS set-up.
+//
 // Steps: checking the version -> pinging (-> waiting to retry -> pinging ...) -> ready, or
 // checking the version -> too old (for good). Each result slot first checks that it belongs to
 // the step and visit in progress; a visit's links to the cloud client and its retry timer are
@@ -55,6 +58,7 @@ signals:
 
 protected:
     QLayout *createLayout() override;
+    void paintEvent(QPaintEvent *event) override;
 
 private slots:
     void pongHandler(bool success);
@@ -71,6 +75,8 @@ private:
         Ready,           // Next enabled
     };
 
+    void queueVersionCheck();
+    void sendVersionCheck();
     void startPing();
     void cutLinks();
     bool isMfgMode() const;
@@ -85,6 +91,8 @@ private:
     QCheckBox *statsBox = nullptr; // objectName "statsBox"
 
     Step step = Step::Idle;
+    bool painted = false;                 // the page has been painted once
+    bool versionCheckAfterPaint = false;  // the version GET waits for the first paint
     quint64 stepVisit = 0;                // the visit the step in progress belongs to
     QPointer<QNetworkReply> versionReply; // the minimum-version GET of the current visit
     QTimer *retryTimer;
