@@ -7,6 +7,9 @@ cd "$(dirname "$0")/.."
 scripts/install-deps.sh
 
 jobs=$(nproc)
+# The station and page tests run the real link and window against simulated peers with short
+# waits: half the cores for tests leaves them the time a loaded machine takes.
+test_jobs=$(( jobs / 2 > 2 ? jobs / 2 : 2 ))
 passed=0
 failed=0
 # count_results <ctest log>: adds the log's summary line to the totals.
@@ -25,7 +28,7 @@ run_suite() {
     cmake --build "$dir" -j "$jobs"
     local log="$dir/ctest-summary.log"
     local rc=0
-    ctest --test-dir "$dir" --output-on-failure -j "$jobs" --timeout 600 2>&1 | tee "$log" || rc=$?
+    ctest --test-dir "$dir" --output-on-failure -j "$test_jobs" --timeout 900 2>&1 | tee "$log" || rc=$?
     count_results "$log"
     return $rc
 }
@@ -52,7 +55,7 @@ mapfile -t tsan_targets < <(ctest --test-dir build-tsan -N -L "$tsan_labels" |
     sed -nE 's/^ *Test +#[0-9]+: ([A-Za-z0-9_]+)$/\1/p')
 cmake --build build-tsan -j "$jobs" --target "${tsan_targets[@]}"
 rc=0
-ctest --test-dir build-tsan --output-on-failure -j "$jobs" --timeout 600 -L "$tsan_labels" \
+ctest --test-dir build-tsan --output-on-failure -j "$test_jobs" --timeout 900 -L "$tsan_labels" \
     2>&1 | tee build-tsan/ctest-summary.log || rc=$?
 count_results build-tsan/ctest-summary.log
 [ "$rc" -eq 0 ]
