@@ -16,6 +16,12 @@ LocalNetwManager::~LocalNetwManager()
     wait();
 }
 
+void LocalNetwManager::setReader(Reader r)
+{
+    if (!isRunning())
+        reader = std::move(r);
+}
+
 void LocalNetwManager::readHostConfig(ipv4_settings_t *record, bool force)
 {
     if (isRunning())
@@ -32,7 +38,7 @@ void LocalNetwManager::run()
     if (!out) {
         result = -1;
     } else {
-        result = netprobe_host_config(out);
+        result = reader ? reader(out) : netprobe_host_config(out);
         if (forceDns) {
             memcpy(&out->dns1, kPublicDns1, sizeof out->dns1);
             memcpy(&out->dns2, kPublicDns2, sizeof out->dns2);

@@ -4,6 +4,7 @@
 #include <QThread>
 
 #include <atomic>
+#include <functional>
 
 #include "netprobe.h"
 
@@ -17,8 +18,16 @@ class LocalNetwManager : public QThread
 {
     Q_OBJECT
 public:
+    // Reads the settings into its record: 0, or -1 and the record untouched (the contract of
+    // netprobe_host_config). Runs on the worker thread.
+    using Reader = std::function<int(ipv4_settings_t *out)>;
+
     explicit LocalNetwManager(QObject *parent = nullptr);
     ~LocalNetwManager() override;
+
+    // Replaces the read (netprobe_host_config by default), for tests that must not look at the
+    // computer's own network. Set before readHostConfig().
+    void setReader(Reader r);
 
     // Starts a read into out; with forceDns the DNS fields become 8.8.8.8 and 8.8.4.4 after
     // the read, also after a failed one. Ignored while a read is running.
@@ -41,6 +50,7 @@ private:
     ipv4_settings_t *out = nullptr;
     int result = -1;
     bool forceDns = false;
+    Reader reader;
     // Released at the end of each read and acquired by waitForRead(), so the record's hand-over
     // is one a race detector sees too (QThread::wait's own is inside Qt).
     std::atomic<unsigned> readsDone{0};

@@ -190,9 +190,10 @@ void OrvalonWizard::quitRequest()
 
     // The page's chains stop here: none of its results is acted on, and no page result slot
     // stays on the cloud client, since each client method abandons the one in flight and the
-    // upload must not be abandoned.
-    if (WizardPage *page = currentPage())
-        page->endVisit();
+    // upload must not be abandoned. The page whose visit began last is the one connected to the
+    // window: a close requested inside its initializePage() comes before the stack shows it.
+    if (connectedPage)
+        connectedPage->endVisit();
     disconnect(api, &ApiManager::completed, nullptr, nullptr);
     connect(api, &ApiManager::completed, this, &OrvalonWizard::continueClose);
 

@@ -1,18 +1,15 @@
 #include "ProductConnectionPage.h"
 
-#include <QVBoxLayout>
+#include "MessageCatalogue.h"
 
-ProductConnectionPage::ProductConnectionPage(DeviceManager *, ApiManager *, LogManager *)
+ProductConnectionPage::ProductConnectionPage(DeviceManager *dm, ApiManager *api, LogManager *log)
+    : DeviceConnectionPage(dm, api, log)
 {
     buildLayout(false, false);
-}
-
-void ProductConnectionPage::initializePage()
-{
-    InstallerPage::initializePage();
+    setTitle(QString::fromUtf8(uiText(MessageId(24))));
 }
 
 QLayout *ProductConnectionPage::createLayout()
 {
-    return new QVBoxLayout;
+    return buildConnectionLayout();
 }

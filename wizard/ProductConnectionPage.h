@@ -1,22 +1,15 @@
 #pragma once
-// Finds the station, reads its identity, brings its firmware up to date, gives it its country parameters and routes to the next page.
+// The station connection page the window holds (see DeviceConnectionPage): title, body and no
+// buttons.
 
-#include "InstallerPage.h"
+#include "DeviceConnectionPage.h"
 
-class ApiManager;
-class DeviceManager;
-class LogManager;
-
-class ProductConnectionPage : public InstallerPage
+class ProductConnectionPage : public DeviceConnectionPage
 {
     Q_OBJECT
 public:
-    ProductConnectionPage(DeviceManager *deviceManager, ApiManager *api, LogManager *logManager);
+    ProductConnectionPage(DeviceManager *dm, ApiManager *api, LogManager *log);
 
-    void initializePage() override;
-
-signals:
-    void deviceGrantError();
 protected:
     QLayout *createLayout() override;
 };

@@ -1,18 +1,559 @@
 #include "WifiPage.h"
 
-#include <QVBoxLayout>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QCoreApplication>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QIcon>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
 
-WifiPage::WifiPage(DeviceManager *, LogManager *)
+#include <cstring>
+
+#include "DeviceManager.h"
+#include "IPField.h"
+#include "LogManager.h"
+#include "MessageCatalogue.h"
+#include "MyLoader.h"
+#include "StaticIpWidget.h"
+#include "WifiListElmt.h"
+
+namespace {
+QString text(int row)
 {
-    buildLayout(false, false);
+    return QString::fromUtf8(uiText(MessageId(row)));
+}
+} // namespace
+
+void WifiPage::setWidgetsVisible(std::initializer_list<QWidget *> widgets, bool visible)
+{
+    for (QWidget *w : widgets)
+        w->setVisible(visible);
 }
 
-void WifiPage::initializePage()
+void WifiPage::setWidgetsEnabled(std::initializer_list<QWidget *> widgets, bool enabled)
 {
-    InstallerPage::initializePage();
+    for (QWidget *w : widgets)
+        w->setEnabled(enabled);
+}
+
+WifiPage::WifiPage(DeviceManager *dm, LogManager *lm) : deviceManager(dm), logManager(lm)
+{
+    setObjectName(QStringLiteral("wifiPage"));
+    qRegisterMetaType<uint32_t>("uint32_t");
+    scanWatchdog.setSingleShot(true);
+    scanWatchdog.setInterval(kScanTimeoutMs);
+    connect(&scanWatchdog, &QTimer::timeout, this, &WifiPage::scanTimedOut);
+    buildLayout(false, false);
+    setTitle(text(70));
+}
+
+WifiPage::~WifiPage()
+{
+    delete hiddenNetw;
+    disposeHelpers();
+}
+
+void WifiPage::setHostAccess(const WifiHostAccess &access)
+{
+    hostAccess = access;
+    if (vexloClient && !serverCheckRunning) {
+        vexloClient->setPorts(hostAccess.serverTcpPort, hostAccess.serverHttpPort);
+        vexloClient->setTimeouts(hostAccess.serverTcpWaitMs, hostAccess.serverHttpTimeoutMs);
+    }
+}
+
+void WifiPage::setScanTimeout(int ms)
+{
+    scanWatchdog.setInterval(ms);
 }
 
 QLayout *WifiPage::createLayout()
 {
-    return new QVBoxLayout;
+    auto named = [](QWidget *w, const char *name) {
+        w->setObjectName(QLatin1String(name));
+        return w;
+    };
+
+    instructionLabel = new QLabel;
+    named(instructionLabel, "wifiInstructionLabel");
+    instructionLabel->setWordWrap(true);
+    searchButton = new QPushButton(text(103));
+    named(searchButton, "wifiSearchButton");
+    connect(searchButton, &QPushButton::clicked, this, &WifiPage::getWifiList);
+
+    networkList = new QListWidget;
+    named(networkList, "networkList");
+    networkList->setIconSize(QSize(120, 40));
+    networkList->setMinimumHeight(300);
+    connect(networkList, &QListWidget::currentRowChanged, this, &WifiPage::wifiSelected);
+    connect(networkList, &QListWidget::itemActivated, this, &WifiPage::wifiActivated);
+
+    messageLabel = new QLabel;
+    named(messageLabel, "wifiMessageLabel");
+    messageLabel->setWordWrap(true);
+    // At least one line's height; a longer translation wraps instead of clipping.
+    messageLabel->setMinimumHeight(30);
+    loader = new MyLoader;
+    named(loader, "wifiLoader");
+    auto *messageRow = new QHBoxLayout;
+    messageRow->addWidget(messageLabel, 1, Qt::AlignVCenter);
+    messageRow->addWidget(loader, 0, Qt::AlignRight);
+
+    hiddenBox = new QCheckBox(text(74));
+    named(hiddenBox, "hiddenBox");
+    connect(hiddenBox, &QCheckBox::stateChanged, this, &WifiPage::updateNetwSelectionMethod);
+
+    hiddenSsidLabel = new QLabel(text(91));
+    named(hiddenSsidLabel, "hiddenSsidLabel");
+    hiddenSsidEdit = new QLineEdit;
+    named(hiddenSsidEdit, "hiddenSsidEdit");
+    hiddenSsidEdit->setMaxLength(STN_SSID_MAX);
+    hiddenSsidLabel->setBuddy(hiddenSsidEdit);
+    connect(hiddenSsidEdit, &QLineEdit::textEdited, this, &WifiPage::hiddenSSIDChanged);
+
+    // The security of a hidden network always comes from its probe: the chooser lives on a
+    // container that is never shown.
+    auto *securityBox = new QWidget(this);
+    securityBox->setObjectName(QStringLiteral("hiddenSecurityBox"));
+    hiddenSecurityLabel = new QLabel(text(90));
+    named(hiddenSecurityLabel, "hiddenSecurityLabel");
+    hiddenSecurityCombo = new QComboBox;
+    named(hiddenSecurityCombo, "hiddenSecurityCombo");
+    hiddenSecurityLabel->setBuddy(hiddenSecurityCombo);
+    hiddenSecurityCombo->addItem(QIcon(), text(75), 0);
+    hiddenSecurityCombo->addItem(QIcon(), text(77), 0x20);
+    hiddenSecurityCombo->addItem(QIcon(), text(88), 0x40);
+    connect(hiddenSecurityCombo, &QComboBox::currentIndexChanged, this,
+            &WifiPage::hiddenAuthmodeChanged);
+    auto *securityRow = new QHBoxLayout(securityBox);
+    securityRow->addWidget(hiddenSecurityLabel);
+    securityRow->addWidget(hiddenSecurityCombo);
+    securityBox->hide();
+
+    hiddenSearchButton = new QPushButton(text(106));
+    named(hiddenSearchButton, "hiddenSearchButton");
+    connect(hiddenSearchButton, &QPushButton::clicked, this, &WifiPage::probeHiddenWifi);
+    connect(hiddenSsidEdit, &QLineEdit::returnPressed, hiddenSearchButton, &QPushButton::click);
+
+    keyLabel = new QLabel(text(98));
+    named(keyLabel, "keyLabel");
+    keyEdit = new QLineEdit;
+    named(keyEdit, "keyEdit");
+    keyEdit->setEchoMode(QLineEdit::Password);
+    keyEdit->setInputMethodHints(Qt::ImhSensitiveData | Qt::ImhNoPredictiveText |
+                                 Qt::ImhNoAutoUppercase | Qt::ImhHiddenText);
+    keyLabel->setBuddy(keyEdit);
+    auto *keyRow = new QHBoxLayout;
+    keyRow->addWidget(keyLabel, 0, Qt::AlignVCenter);
+    keyRow->addWidget(keyEdit, 1, Qt::AlignVCenter);
+
+    staticIpWidget = new StaticIpWidget(true, false, nullptr);
+
+    macLabel = new QLabel;
+    named(macLabel, "macLabel");
+    connectButton = new QPushButton(text(73));
+    named(connectButton, "wifiConnectButton");
+    connectButton->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Preferred);
+    setConnectTarget(false);
+    connect(keyEdit, &QLineEdit::returnPressed, connectButton, &QPushButton::click);
+    connect(staticIpWidget, &StaticIpWidget::returnPressed, connectButton, &QPushButton::click);
+
+    // The toolkit's own wizard text, in the locale's language.
+    backButton =
+        new QPushButton(wizardStyle == 2 ? QCoreApplication::translate("QWizard", "Go Back")
+                                         : QCoreApplication::translate("QWizard", "< &Back"));
+    named(backButton, "wifiBackButton");
+    connect(backButton, &QPushButton::clicked, this, &WifiPage::backToList);
+
+    auto *grid = new QGridLayout;
+    // The instruction and the search button share the top row side by side, so a long
+    // instruction wraps instead of running under the button.
+    auto *topRow = new QHBoxLayout;
+    topRow->addWidget(instructionLabel, 1);
+    topRow->addWidget(searchButton, 0, Qt::AlignRight | Qt::AlignVCenter);
+    grid->addLayout(topRow, 0, 0, 1, 3);
+    grid->addWidget(networkList, 1, 0, 1, 3, Qt::AlignTop);
+    grid->addWidget(staticIpWidget, 1, 0, 1, 3, Qt::AlignTop);
+    grid->addLayout(messageRow, 2, 0, 1, 3, Qt::AlignVCenter);
+    grid->addWidget(hiddenBox, 3, 0, 1, 3, Qt::AlignVCenter);
+    grid->addWidget(hiddenSsidLabel, 4, 0, Qt::AlignVCenter);
+    grid->addWidget(hiddenSsidEdit, 4, 1, Qt::AlignVCenter);
+    grid->addWidget(hiddenSearchButton, 4, 2, Qt::AlignVCenter);
+    grid->addLayout(keyRow, 5, 0, 1, 3, Qt::AlignTop);
+    grid->addWidget(macLabel, 6, 0, Qt::AlignLeft | Qt::AlignVCenter);
+    grid->addWidget(backButton, 6, 1, Qt::AlignRight | Qt::AlignBottom);
+    grid->addWidget(connectButton, 6, 2, Qt::AlignBottom);
+    grid->setRowStretch(5, 1);
+    return grid;
+}
+
+void WifiPage::initializePage()
+{
+    beginVisit();
+    // Whatever the last visit left (a scan, a join, the static entry), this one starts over
+    // in list mode, with Connect leading to the join with DHCP and an empty key.
+    resetToList();
+    keyEdit->clear();
+
+    setTabOrder(hiddenSsidEdit, networkList);
+    setTabOrder(hiddenSsidEdit, searchButton);
+    hiddenBox->setChecked(false);
+    updateNetwSelectionMethod();
+    instructionLabel->setText(text(107));
+    const QByteArray id = deviceManager->deviceId(false);
+    const qsizetype nul = id.indexOf('\0');
+    const QString station = QString::fromUtf8(nul < 0 ? id : id.left(nul)).toHtmlEscaped();
+    macLabel->setText(QStringLiteral("<span style=\"font-size:small\">%1 %2</span>")
+                          .arg(text(121).toHtmlEscaped(), station));
+    getWifiList();
+    InstallerPage::initializePage();
+}
+
+void WifiPage::endVisit()
+{
+    InstallerPage::endVisit();
+    stopVisitWork();
+}
+
+void WifiPage::stopVisitWork()
+{
+    scanWatchdog.stop();
+    cutScanSignals();
+    cutJoinSignals();
+    disconnect(deviceManager, &DeviceManager::netwConfigSaved, this, nullptr);
+    joinRunning = false;
+    joinQueued = false;
+    step = Step::Idle;
+    // Results of the host helpers still under way now belong to an earlier visit.
+    hostReader = nullptr;
+    hostReadRecord.reset();
+    addressFinder = nullptr;
+}
+
+void WifiPage::resetToList()
+{
+    stopVisitWork();
+    target = JoinTarget();
+    delete hiddenNetw;
+    hiddenNetw = nullptr;
+    // What backToList() does: Connect leads to the join with DHCP, the static entry is closed
+    // and its settings dropped.
+    disconnect(staticIpWidget, &StaticIpWidget::fieldChanged, connectButton, nullptr);
+    setConnectTarget(false);
+    hostConfig.reset();
+    staticIpWidget->loader->hide();
+    staticIpWidget->statusLabel->clear();
+}
+
+void WifiPage::setConnectTarget(bool staticJoin)
+{
+    disconnect(connectButton, &QPushButton::clicked, this, nullptr);
+    if (staticJoin)
+        connect(connectButton, &QPushButton::clicked, this, &WifiPage::doStaticConfig);
+    else
+        connect(connectButton, &QPushButton::clicked, this, &WifiPage::keyEntered);
+}
+
+// ---- list mode and hidden mode ----
+
+void WifiPage::updateNetwSelectionMethod()
+{
+    setWidgetsVisible({keyLabel, keyEdit, loader, staticIpWidget, backButton}, false);
+    setWidgetsVisible({messageLabel, networkList, searchButton, hiddenBox}, true);
+    hiddenBox->setEnabled(true);
+    instructionLabel->setText(text(107));
+    const bool hidden = hiddenBox->isChecked();
+    if (hidden) {
+        networkList->setEnabled(false);
+        searchButton->setEnabled(false);
+        hiddenSsidEdit->setEnabled(true);
+        hiddenSearchButton->setEnabled(true);
+        hiddenSSIDChanged();
+        messageLabel->setText(text(89));
+        networkList->setCurrentItem(nullptr);
+    } else {
+        networkList->setEnabled(true);
+        searchButton->setEnabled(true);
+        hiddenSsidEdit->setEnabled(false);
+        hiddenSecurityCombo->setEnabled(false);
+        hiddenSearchButton->setEnabled(false);
+        messageLabel->clear();
+    }
+    setWidgetsVisible({hiddenSsidLabel, hiddenSsidEdit, hiddenSecurityLabel, hiddenSecurityCombo,
+                       hiddenSearchButton},
+                      hidden);
+    // Connect never stays enabled for a network that is no longer selected.
+    if (!hasSelection())
+        connectButton->setEnabled(false);
+}
+
+bool WifiPage::hasSelection() const
+{
+    if (hiddenBox->isChecked())
+        return hiddenNetw != nullptr;
+    return dynamic_cast<WifiListElmt *>(networkList->currentItem()) != nullptr;
+}
+
+// ---- scans ----
+
+void WifiPage::getWifiList()
+{
+    while (networkList->count() > 0)
+        delete networkList->takeItem(0);
+    networkList->clear();
+    keyLabel->hide();
+    keyEdit->hide();
+    connectButton->setEnabled(false);
+    networkList->setEnabled(false);
+    searchButton->setEnabled(false);
+    hiddenBox->setEnabled(false);
+    loader->show();
+    messageLabel->setText(text(105));
+    startScan(nullptr, 0, false);
+}
+
+void WifiPage::startScan(const char *ssid, uint ssidLen, bool hidden)
+{
+    cutScanSignals();
+    step = hidden ? Step::ProbingHidden : Step::Scanning;
+    connect(deviceManager, &DeviceManager::wifiProbeStarted, this, &WifiPage::wifiCheckProbe);
+    if (hidden) {
+        connect(deviceManager, &DeviceManager::wifiNewNetw, this, &WifiPage::hiddenWifiProbed);
+        connect(deviceManager, &DeviceManager::wifiProbeComplete, this,
+                &WifiPage::wifiProbeComplete);
+    } else {
+        connect(deviceManager, &DeviceManager::wifiNewNetw, this, &WifiPage::populateWifiList);
+        connect(deviceManager, &DeviceManager::wifiProbeComplete, this,
+                &WifiPage::wifiScanComplete);
+    }
+    // A scan command that was refused or dropped answers nothing at all.
+    scanWatchdog.start();
+    deviceManager->wifiProbe(ssid, ssidLen);
+}
+
+void WifiPage::cutScanSignals()
+{
+    disconnect(deviceManager, &DeviceManager::wifiProbeStarted, this, nullptr);
+    disconnect(deviceManager, &DeviceManager::wifiNewNetw, this, nullptr);
+    disconnect(deviceManager, &DeviceManager::wifiProbeComplete, this, nullptr);
+}
+
+void WifiPage::wifiCheckProbe(bool success)
+{
+    if (step != Step::Scanning && step != Step::ProbingHidden)
+        return;
+    disconnect(deviceManager, &DeviceManager::wifiProbeStarted, this, nullptr);
+    if (success) {
+        scanWatchdog.start();
+        return;
+    }
+    scanTimedOut();
+}
+
+void WifiPage::scanTimedOut()
+{
+    if (step != Step::Scanning && step != Step::ProbingHidden)
+        return;
+    scanWatchdog.stop();
+    cutScanSignals();
+    step = Step::Selecting;
+    loader->hide();
+    messageLabel->setText(text(102));
+    hiddenBox->setEnabled(true);
+    if (hiddenBox->isChecked()) {
+        hiddenSsidEdit->setEnabled(true);
+        hiddenSSIDChanged();
+    } else {
+        searchButton->setEnabled(true);
+    }
+}
+
+void WifiPage::populateWifiList(const wifi_ap_t *netw)
+{
+    if (step != Step::Scanning || !netw)
+        return;
+    scanWatchdog.start();
+    if (netw->ssid_len == 0)
+        return;
+    auto *item = new WifiListElmt(netw, nullptr);
+    // The first entry of a name wins. Names are compared as the station sent them, so two
+    // networks whose names are not UTF-8 stay apart even when they show alike.
+    const QByteArray name = item->ssidBytes();
+    for (int row = 0; row < networkList->count(); ++row) {
+        const auto *other = dynamic_cast<WifiListElmt *>(networkList->item(row));
+        if (other && other->ssidBytes() == name) {
+            delete item;
+            return;
+        }
+    }
+    item->setToolTip(item->securityText());
+    networkList->addItem(item);
+}
+
+void WifiPage::wifiScanComplete(bool success)
+{
+    if (step != Step::Scanning)
+        return;
+    scanWatchdog.stop();
+    cutScanSignals();
+    step = Step::Selecting;
+    loader->hide();
+    hiddenBox->setEnabled(true);
+    searchButton->setEnabled(true);
+    if (success) {
+        networkList->setEnabled(true);
+        messageLabel->clear();
+    } else {
+        messageLabel->setText(text(102));
+    }
+}
+
+// ---- selection and key entry ----
+
+void WifiPage::wifiSelected(int idx)
+{
+    auto *network = dynamic_cast<WifiListElmt *>(networkList->item(idx));
+    if (network) {
+        selectNetwork(network, true);
+        return;
+    }
+    // Nothing selected: nothing to join, unless the hidden network is the selection.
+    if (hiddenBox->isChecked() && hiddenNetw)
+        return;
+    disconnect(keyEdit, &QLineEdit::textEdited, this, nullptr);
+    keyLabel->hide();
+    keyEdit->hide();
+    connectButton->setEnabled(false);
+}
+
+void WifiPage::wifiActivated(QListWidgetItem *item)
+{
+    auto *network = dynamic_cast<WifiListElmt *>(item);
+    if (network && !network->isSecured() && connectButton->isEnabled())
+        connectButton->click();
+}
+
+void WifiPage::selectNetwork(WifiListElmt *network, bool clearKey)
+{
+    if (!network)
+        return;
+    prepareKeyEntry(network->securityCode(), clearKey);
+}
+
+void WifiPage::prepareKeyEntry(unsigned char security, bool clearKey)
+{
+    disconnect(keyEdit, &QLineEdit::textEdited, this, nullptr);
+    connectButton->setEnabled(false);
+    keyLabel->hide();
+    keyEdit->hide();
+    messageLabel->clear();
+    const bool wep = WifiListElmt::isWepCode(security);
+    const bool wpa = WifiListElmt::isWpaCode(security);
+    if (security == 0) {
+        connectButton->setEnabled(true);
+    } else if (wep || wpa) {
+        keyEdit->setMaxLength(wep ? 26 : 64);
+        keyEdit->setEnabled(true);
+        keyLabel->show();
+        keyEdit->show();
+        keyEdit->setFocus(Qt::OtherFocusReason);
+        if (wep)
+            connect(keyEdit, &QLineEdit::textEdited, this, &WifiPage::WEPValidator);
+        else
+            connect(keyEdit, &QLineEdit::textEdited, this, &WifiPage::WPAValidator);
+    }
+    if (clearKey) {
+        keyEdit->clear();
+    } else if (!keyEdit->text().isEmpty() && (wep || wpa)) {
+        if (wep)
+            WEPValidator();
+        else
+            WPAValidator();
+        keyEdit->selectAll();
+    }
+    if (security == 0 && hiddenBox->isChecked())
+        connectButton->click();
+}
+
+void WifiPage::WEPValidator()
+{
+    connectButton->setEnabled(isValidWepKey(keyEdit->text()));
+}
+
+void WifiPage::WPAValidator()
+{
+    connectButton->setEnabled(isValidWpaKey(keyEdit->text()));
+}
+
+// ---- hidden network ----
+
+void WifiPage::hiddenSSIDChanged()
+{
+    hiddenSearchButton->setEnabled(isValidHiddenName(hiddenSsidEdit->text()));
+}
+
+void WifiPage::probeHiddenWifi()
+{
+    const QByteArray name = hiddenSsidEdit->text().toUtf8();
+    if (!isValidHiddenName(hiddenSsidEdit->text()))
+        return;
+    keyLabel->hide();
+    keyEdit->hide();
+    delete hiddenNetw;
+    hiddenNetw = nullptr;
+    setWidgetsEnabled(
+        {connectButton, hiddenBox, hiddenSearchButton, hiddenSsidEdit, hiddenSecurityCombo}, false);
+    loader->show();
+    messageLabel->setText(text(105));
+    startScan(name.constData(), uint(name.size()), true);
+}
+
+void WifiPage::hiddenWifiProbed(const wifi_ap_t *netw)
+{
+    if (step != Step::ProbingHidden || !netw)
+        return;
+    scanWatchdog.start();
+    if (hiddenNetw)
+        return;
+    hiddenNetw = new WifiListElmt(netw, nullptr);
+    if (hiddenNetw->ssid() != hiddenSsidEdit->text()) {
+        delete hiddenNetw;
+        hiddenNetw = nullptr;
+    }
+}
+
+void WifiPage::wifiProbeComplete(bool success)
+{
+    if (step != Step::ProbingHidden)
+        return;
+    scanWatchdog.stop();
+    cutScanSignals();
+    step = Step::Selecting;
+    setWidgetsEnabled({hiddenBox, hiddenSsidEdit, hiddenSecurityCombo, hiddenSearchButton}, true);
+    hiddenSSIDChanged();
+    loader->hide();
+    if (success && hiddenNetw) {
+        selectNetwork(hiddenNetw, true);
+        return;
+    }
+    messageLabel->setText(text(99));
+    delete hiddenNetw;
+    hiddenNetw = nullptr;
+}
+
+void WifiPage::hiddenAuthmodeChanged()
+{
+    const QByteArray name = hiddenSsidEdit->text().toUtf8().left(STN_SSID_MAX);
+    wifi_ap_t entry{};
+    entry.ssid_len = uint8_t(name.size());
+    entry.security = uint8_t(hiddenSecurityCombo->currentData().toInt());
+    memcpy(entry.ssid, name.constData(), size_t(name.size()));
+    delete hiddenNetw;
+    hiddenNetw = new WifiListElmt(&entry, nullptr);
+    selectNetwork(hiddenNetw, false);
+    hiddenSsidEdit->setFocus(Qt::OtherFocusReason);
 }

@@ -6,6 +6,7 @@
 #include <QTest>
 
 #include <atomic>
+#include <cstring>
 #include <mutex>
 
 #include "IpFinder.h"
@@ -68,6 +69,8 @@ private slots:
     void stoppedMidway();
     void destroyedWhileSearching();
     void readerReports();
+    void replacedReader_data();
+    void replacedReader();
     void echoReply_data();
     void echoReply();
 };
@@ -248,6 +251,46 @@ void TestHostThreads::readerReports()
         QCOMPARE(dottedText(rec.dns1), QStringLiteral("8.8.8.8"));
         QCOMPARE(dottedText(rec.dns2), QStringLiteral("8.8.4.4"));
     }
+}
+
+// Guards against a replaced read that is not the one run, or whose result or record is not the
+// one reported (the public DNS override still applies on top of it).
+void TestHostThreads::replacedReader_data()
+{
+    QTest::addColumn<int>("result");
+    QTest::addColumn<bool>("forceDns");
+    QTest::addColumn<QString>("dns1");
+    QTest::newRow("read-kept-dns") << 0 << false << QStringLiteral("192.168.50.1");
+    QTest::newRow("read-forced-dns") << 0 << true << QStringLiteral("8.8.8.8");
+    QTest::newRow("failed-forced-dns") << -1 << true << QStringLiteral("8.8.8.8");
+}
+
+void TestHostThreads::replacedReader()
+{
+    QFETCH(int, result);
+    QFETCH(bool, forceDns);
+    QFETCH(QString, dns1);
+    LocalNetwManager reader;
+    std::atomic<int> calls{0};
+    reader.setReader([&calls, result](ipv4_settings_t *out) {
+        calls++;
+        if (result == 0) {
+            const uint8_t addr[4] = {192, 168, 50, 10};
+            const uint8_t dns[4] = {192, 168, 50, 1};
+            memcpy(&out->address, addr, 4);
+            memcpy(&out->dns1, dns, 4);
+        }
+        return result;
+    });
+    QSignalSpy spy(&reader, &LocalNetwManager::completed);
+    ipv4_settings_t rec{};
+    reader.readHostConfig(&rec, forceDns);
+    QVERIFY(spy.wait(5000));
+    QCOMPARE(calls.load(), 1);
+    QCOMPARE(spy.at(0).at(0).toInt(), result);
+    QCOMPARE(dottedText(rec.address),
+             result == 0 ? QStringLiteral("192.168.50.10") : QStringLiteral("0.0.0.0"));
+    QCOMPARE(dottedText(rec.dns1), dns1);
 }
 
 void TestHostThreads::echoReply_data()

@@ -73,6 +73,10 @@ public:
             jumpTo = nullptr;
             emit goToPage(target);
         }
+        if (quitInInit) {
+            quitInInit = false;
+            emit requestQuit();
+        }
         WizardPage::initializePage();
     }
     void reinitializePage() override
@@ -103,6 +107,7 @@ public:
 
     const QString name;
     WizardPage *jumpTo = nullptr; // asked for from inside the next initializePage()
+    bool quitInInit = false;      // the next initializePage() asks for the close
     int results = 0;
 
 protected:
@@ -255,6 +260,7 @@ private slots:
     void noNewVisitWhileClosing();
     void stationEventsDuringCloseKeepIt();
     void closeStopsPageChains();
+    void closeFromInitEndsThatVisit();
     void closeReleasesWifiFirst();
     void destructionOrder();
     void linkTargetsFromSettings();
@@ -628,6 +634,19 @@ void TestWizardFrame::closeStopsPageChains()
     for (qsizetype i = before; i < all.size(); ++i)
         QVERIFY2(!all[i].path.contains("ping"), all[i].path.constData());
     QCOMPARE(f.storeStatsRequests(), 1);
+}
+
+// Guards against a close asked for inside a page's initializePage() ending the visit of the page
+// shown before it, so the new page's chains would go on during the close.
+void TestWizardFrame::closeFromInitEndsThatVisit()
+{
+    Frame f(3);
+    f.wizard->show();
+    f.events.clear();
+    f.pages[1]->quitInInit = true;
+    f.wizard->setCurrentIndex(1);
+    QVERIFY(f.events.contains(QStringLiteral("end:p1")));
+    QVERIFY(!f.events.contains(QStringLiteral("end:p0")));
 }
 
 // Guards against a close that disconnects the station before its Wi-Fi was released.

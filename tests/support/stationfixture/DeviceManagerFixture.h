@@ -157,14 +157,16 @@ public:
     }
     // Spins the event loop until the worker is idle with the queued signals delivered (a
     // keep-alive tick may start the worker again right after).
-    bool waitIdle(int ms = 10000)
+    bool waitIdle(int ms = 10000) { return waitIdle(dm, ms); }
+    // The same for a DeviceManager held elsewhere (a page test's window owns its own).
+    static bool waitIdle(DeviceManager &manager, int ms = 10000)
     {
         QElapsedTimer t;
         t.start();
         for (;;) {
             QCoreApplication::sendPostedEvents();
             QCoreApplication::processEvents();
-            if (!dm.isRunning())
+            if (!manager.isRunning())
                 return true;
             if (t.elapsed() >= ms)
                 return false;
