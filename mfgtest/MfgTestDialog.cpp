@@ -122,6 +122,7 @@ MfgTestDialog::MfgTestDialog(DeviceManager *dm, QWidget *parent)
     connect(deviceManager, &DeviceManager::mfgError, this, &MfgTestDialog::quitOnError);
     connect(deviceManager, &DeviceManager::wifiMfgStatus, this,
             &MfgTestDialog::updateWifiMfgStatus);
+    connect(deviceManager, &DeviceManager::finished, this, &MfgTestDialog::wifiWorkerFinished);
     connect(deviceManager, &DeviceManager::btMfgStatus, this, &MfgTestDialog::updateBtMfgStatus);
     connect(deviceManager, &DeviceManager::bleMfgStatus, this, &MfgTestDialog::updateBleMfgStatus);
 
@@ -208,6 +209,10 @@ void MfgTestDialog::tabChanged(int index)
     loader->setVisible(false);
     statusLabel->clear();
     running = false;
+    // The Wi-Fi replies still expected belong to the tab's last visit: one that never comes
+    // must not keep Start disabled for good.
+    wifiReplies.clear();
+    wifiStopHeld = false;
     btFailure.clear();
     bleFailure.clear();
     deferredCheck->setEnabled(true);
@@ -346,8 +351,13 @@ void MfgTestDialog::quit()
     if (closing)
         return;
     closing = true;
-    // The stop command of a running test goes out before the dialog closes.
+    // The stop command of a running test goes out before the dialog closes. A Wi-Fi stop held
+    // behind a command still running closes the dialog once it has gone out.
     stopTest();
+    if (wifiStopHeld) {
+        exitButton->setEnabled(false);
+        return;
+    }
     closeNow();
 }
 
@@ -370,8 +380,9 @@ void MfgTestDialog::quitOnError(bool displayPopup)
     running = false;
     if (closing) {
         // A close path is already under way and waits in a box (the error box of an earlier
-        // failure): close now, so the dialog is gone before the wizard's own error handling.
-        if (boxDepth > 0)
+        // failure, or a held Wi-Fi stop that can no longer go out): close now, so the dialog
+        // is gone before the wizard's own error handling.
+        if (boxDepth > 0 || wifiStopHeld)
             closeNow();
         return;
     }
@@ -382,5 +393,7 @@ void MfgTestDialog::quitOnError(bool displayPopup)
             return;
     }
     stopTest();
+    // The station link has failed: a held Wi-Fi stop cannot go out any more.
+    wifiStopHeld = false;
     closeNow();
 }

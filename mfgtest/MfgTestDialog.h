@@ -156,6 +156,7 @@ private slots:
     void startWifiTest();
     void stopWifiTest();
     void updateWifiMfgStatus(int status);
+    void wifiWorkerFinished();
     // RF tab
     void updateRfTestParameters();
     void startRfTest();
@@ -199,6 +200,9 @@ private:
     void btDefaults();
     void bleDefaults();
     void setWifiFieldsEnabled(bool enabled);
+    void sendWifiStop(int mode);
+    void sendHeldWifiStop();
+    void restoreWifiTab();
     void setRfFieldsEnabled(bool enabled);
     void setBtFieldsEnabled(bool enabled);
     void restoreRfTab();
@@ -277,6 +281,11 @@ private:
     };
     QList<WifiReply> wifiReplies;
     quint64 wifiStartId = 0; // the start the current `running` belongs to
+    // A Stop pressed while a command still ran on the station link: the manager would drop a
+    // stop handed over then, so it is held and sent once the start's reply came or the worker
+    // ended. A close waits for it.
+    bool wifiStopHeld = false;
+    int wifiHeldStopMode = 0;
 
     // ---- RF: the step a reply must belong to ----
     enum RfStep { RfIdle, RfSettingBand, RfRebooting, RfStarting, RfPacketRunning, RfStopping };

@@ -172,7 +172,7 @@ void MfgTestDialog::updateWifiTestParameters()
     wifiBandwidthCombo->setEnabled(true);
     // Start waits for the reply of every stop sent, so that reply is never taken for the
     // next start's.
-    bool stopPending = false;
+    bool stopPending = wifiStopHeld;
     for (const WifiReply &r : wifiReplies)
         stopPending = stopPending || r.stop;
     if (currentTabKind() == MFG_TAB_WIFI && !running)
@@ -219,13 +219,45 @@ void MfgTestDialog::stopWifiTest()
 {
     const int mode = itemData(wifiModeCombo);
     if (!deferred()) {
-        if (deviceManager->isWifiInitialised())
-            wifiReplies.append({true, mode, 0});
-        if (wifiModeToCommand(mode, true, 0, 0).unmodulatedStop)
-            deviceManager->wifiStopMfgPermanentUnmodulatedTxTest();
-        else
-            deviceManager->wifiStopMfgTest();
+        if (deviceManager->isRunning()) {
+            // The start (or another command) still runs on the station link: a stop handed over
+            // now would be dropped and the station would go on testing. The tab says so until
+            // the stop has gone out.
+            wifiStopHeld = true;
+            wifiHeldStopMode = mode;
+            statusLabel->setText(mfgText(MfgText::Stopping));
+            startButton->setEnabled(false);
+            stopButton->setEnabled(false);
+            return;
+        }
+        sendWifiStop(mode);
     }
+    restoreWifiTab();
+}
+
+void MfgTestDialog::sendWifiStop(int mode)
+{
+    if (deviceManager->isWifiInitialised())
+        wifiReplies.append({true, mode, 0});
+    if (wifiModeToCommand(mode, true, 0, 0).unmodulatedStop)
+        deviceManager->wifiStopMfgPermanentUnmodulatedTxTest();
+    else
+        deviceManager->wifiStopMfgTest();
+}
+
+void MfgTestDialog::sendHeldWifiStop()
+{
+    wifiStopHeld = false;
+    sendWifiStop(wifiHeldStopMode);
+    if (closing) {
+        closeNow();
+        return;
+    }
+    restoreWifiTab();
+}
+
+void MfgTestDialog::restoreWifiTab()
+{
     statusLabel->clear();
     loader->setVisible(false);
     stopButton->setEnabled(false);
@@ -234,11 +266,29 @@ void MfgTestDialog::stopWifiTest()
     updateWifiTestParameters();
 }
 
+void MfgTestDialog::wifiWorkerFinished()
+{
+    // A queued finished can come from a command that ended before the current one began.
+    if (!wifiStopHeld || closed || deviceManager->isRunning())
+        return;
+    // Every reply of the ended command came before its finished: a start still listed ended
+    // without one (dropped, or the station changed its interface), and none will come.
+    wifiReplies.removeIf([](const WifiReply &r) { return !r.stop; });
+    sendHeldWifiStop();
+}
+
 void MfgTestDialog::updateWifiMfgStatus(int status)
 {
-    if (closing || wifiReplies.isEmpty())
+    if (closed || wifiReplies.isEmpty())
         return;
     const WifiReply reply = wifiReplies.takeFirst();
+    if (!reply.stop && wifiStopHeld) {
+        // The start the held stop waited for has answered: the stop goes out now.
+        sendHeldWifiStop();
+        return;
+    }
+    if (closing)
+        return;
     if (!reply.stop) {
         // A start's reply counts only while that very start still runs.
         const bool current = running && reply.id == wifiStartId && currentTabKind() == MFG_TAB_WIFI;

@@ -13,6 +13,7 @@
 #include "DeviceManager.h"
 #include "FirmwareUpdater.h"
 #include "InstallerWizard.h"
+#include "LocaleCountry.h"
 #include "LogKey.h"
 #include "LogManager.h"
 #include "MessageCatalogue.h"

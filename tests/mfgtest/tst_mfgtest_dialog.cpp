@@ -7,6 +7,10 @@
 
 #include <QApplication>
 #include <QLineEdit>
+#include <QScopeGuard>
+#include <QThread>
+
+#include <atomic>
 
 using Types = QList<uint16_t>;
 using Action = std::function<void(MfgBench &)>;
@@ -35,6 +39,53 @@ void loseStation(MfgBench &b)
     b.f.dm.ping();
     DeviceManagerFixture::waitFor(lost);
 }
+
+// The simulated station holds one message type (the first such message) until released, so its
+// command stays on the station link while the test acts. Declared before the bench, so it
+// outlives the station thread that calls it; install() returns a guard, declared after the
+// bench, that releases the hold and waits for the hook call to end before the station goes
+// (also when a check fails early).
+class HeldMessage
+{
+public:
+    explicit HeldMessage(uint16_t heldType) : type(heldType) {}
+
+    [[nodiscard]] auto install(SimulatedStation &station)
+    {
+        sb = station.behaviour();
+        simstation_set_hook(station.link(), &HeldMessage::hook, this);
+        return qScopeGuard([this] {
+            release();
+            waitUntil([&] { return inHook.load() == 0; }, 15000);
+        });
+    }
+    bool waitEntered() const
+    {
+        return waitUntil([&] { return entered.load(); }, 10000);
+    }
+    void release() { released = true; }
+
+private:
+    static void hook(simstation_t *, const uint8_t *msg, size_t len, void *user)
+    {
+        auto *self = static_cast<HeldMessage *>(user);
+        self->inHook++;
+        if (len >= 2 && uint16_t(msg[0] | msg[1] << 8) == self->type && !self->entered.load()) {
+            self->entered = true;
+            // Bounded: a test that fails before the release still ends.
+            for (int i = 0; i < 2000 && !self->released.load(); i++)
+                QThread::msleep(5);
+        }
+        sb_handle(self->sb, msg, len);
+        self->inHook--;
+    }
+
+    const uint16_t type;
+    sb_t *sb = nullptr;
+    std::atomic<bool> entered{false};
+    std::atomic<bool> released{false};
+    std::atomic<int> inHook{0};
+};
 
 } // namespace
 
@@ -290,6 +341,109 @@ private slots:
         QVERIFY(b.f.waitIdle());
         QVERIFY(b.button("startButton")->isEnabled());
         QCOMPARE(b.sent(kWifiTypes), Types{});
+    }
+
+    // Stop while the start still runs on the station link (or behind another command, here a
+    // keep-alive that also makes the manager drop the start): the stop is held, the tab says
+    // "Stopping..." with every control but Exit off, and once the link is free 0x0112 reaches
+    // the station; the tab ends idle with Start back, also after a tab round trip.
+    void wifiStopWhileCommandRuns_data()
+    {
+        QTest::addColumn<uint16_t>("heldType");
+        QTest::addColumn<Types>("sent");
+        QTest::newRow("slow-start") << uint16_t(0x0110) << Types{0x0110, 0x0112};
+        QTest::newRow("behind-keep-alive") << uint16_t(0x0000) << Types{0x0112};
+    }
+    void wifiStopWhileCommandRuns()
+    {
+        QFETCH(uint16_t, heldType);
+        QFETCH(Types, sent);
+        HeldMessage held(heldType);
+        MfgBench b;
+        QVERIFY(b.open());
+        const auto unhold = held.install(b.f.station);
+        if (heldType == 0x0000) {
+            b.f.dm.ping();
+            QVERIFY(held.waitEntered());
+        }
+        b.button("startButton")->click();
+        QVERIFY(held.waitEntered());
+        b.button("stopButton")->click();
+        QCOMPARE(b.status(), QStringLiteral("Stopping..."));
+        QVERIFY(!b.button("startButton")->isEnabled());
+        QVERIFY(!b.button("stopButton")->isEnabled());
+        QVERIFY(b.button("exitButton")->isEnabled());
+        QCOMPARE(b.tabsEnabled(), (QList<bool>{true, false, false}));
+        QCOMPARE(b.sent(kWifiTypes).count(0x0112), 0);
+        held.release();
+        QVERIFY(b.waitSent(0x0112));
+        QTRY_VERIFY(b.button("startButton")->isEnabled());
+        QVERIFY(b.f.waitIdle());
+        QCOMPARE(b.sent(kWifiTypes), sent);
+        QVERIFY(b.status().isEmpty());
+        QVERIFY(!b.dialog->isRunning());
+        QVERIFY(!b.button("stopButton")->isEnabled());
+        QVERIFY(!b.w<QWidget>("loader")->isVisible());
+        QVERIFY(b.combo("wifiModeCombo")->isEnabled());
+        QCOMPARE(b.tabsEnabled(), (QList<bool>{true, true, true}));
+        QVERIFY(b.showTab(QStringLiteral("RF")) && b.showTab(QStringLiteral("Wi-Fi")));
+        QVERIFY(b.button("startButton")->isEnabled());
+    }
+
+    // A stop's reply still outstanding keeps Start off, but only for this visit of the tab: after
+    // a tab round trip Start is back, and the late reply never reads as the next start's.
+    void wifiStopReplyOutstandingAcrossTabs()
+    {
+        HeldMessage held(0x0112);
+        MfgBench b;
+        QVERIFY(b.open());
+        const auto unhold = held.install(b.f.station);
+        b.button("startButton")->click();
+        QTRY_COMPARE(b.status(), QStringLiteral("Running..."));
+        b.button("stopButton")->click();
+        QVERIFY(held.waitEntered());
+        QVERIFY(!b.button("startButton")->isEnabled());
+        QVERIFY(b.showTab(QStringLiteral("RF")) && b.showTab(QStringLiteral("Wi-Fi")));
+        QVERIFY(b.button("startButton")->isEnabled());
+        held.release();
+        QVERIFY(b.f.waitIdle());
+        b.button("startButton")->click();
+        QTRY_COMPARE(b.status(), QStringLiteral("Running..."));
+        QVERIFY(b.f.waitIdle());
+        QCOMPARE(b.status(), QStringLiteral("Running..."));
+        QVERIFY(b.dialog->isRunning());
+        QCOMPARE(b.sent(kWifiTypes), (Types{0x0110, 0x0112, 0x0110}));
+    }
+
+    // Exit (or Escape) while the start still runs: the dialog stays, "Stopping..." with Exit off,
+    // until the start's reply; then 0x0112 goes out and only then the dialog closes, once.
+    void wifiCloseWhileStartRuns_data()
+    {
+        QTest::addColumn<Action>("close");
+        QTest::newRow("exit") << Action([](MfgBench &b) { b.button("exitButton")->click(); });
+        QTest::newRow("escape") << Action(
+            [](MfgBench &b) { QTest::keyClick(b.dialog.data(), Qt::Key_Escape); });
+    }
+    void wifiCloseWhileStartRuns()
+    {
+        QFETCH(Action, close);
+        HeldMessage held(0x0110);
+        MfgBench b;
+        QVERIFY(b.open());
+        const auto unhold = held.install(b.f.station);
+        b.button("startButton")->click();
+        QVERIFY(held.waitEntered());
+        close(b);
+        QVERIFY(b.dialog && b.dialog->isVisible());
+        QCOMPARE(b.finished->count(), 0);
+        QCOMPARE(b.status(), QStringLiteral("Stopping..."));
+        QVERIFY(!b.button("exitButton")->isEnabled());
+        held.release();
+        QVERIFY(b.waitGone());
+        QVERIFY(b.f.waitIdle());
+        QCOMPARE(b.finished->count(), 1);
+        QCOMPARE(b.sent(kWifiTypes), (Types{0x0110, 0x0112}));
+        QVERIFY(b.kit.waitForPage(&b.kit.wizard->endPage));
     }
 
     // The count box reads the mode that was stopped, not the one chosen since.

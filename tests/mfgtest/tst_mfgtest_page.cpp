@@ -208,20 +208,39 @@ private slots:
         QCOMPARE(boxesAtLoss, 1); // the box came after the final page, before the restart
     }
 
-    // A network interface change restarts the wizard at the connection page: the running
-    // test is stopped and the dialog closed, without a detour to the final page.
+    // A network interface change restarts the wizard at the connection page: the dialog of the
+    // running test closes, without a detour to the final page; the connection page gives its
+    // notice, initialises the Wi-Fi interface again and opens the test page anew. The station
+    // reports the change to a Wi-Fi release, which leaves the interface uninitialised, as every
+    // change it reports does.
     void interfaceChange()
     {
         MfgWindow m;
         QVERIFY(m.enter());
+        QPointer<MfgTestDialog> first = m.dialog;
         QSignalSpy moved(m.f.wizard->mfgTestPage, &WizardPage::goToPage);
+        QList<QWidget *> pages;
+        QObject watcher; // goes before pages
+        QObject::connect(m.f.wizard->pages(), &QStackedWidget::currentChanged, &watcher,
+                         [&] { pages.append(m.f.wizard->pages()->currentWidget()); });
+        const QString notice = catalogue(56);
         m.w<QPushButton>("startButton")->click();
         QTRY_COMPARE(m.w<QLabel>("statusLabel")->text(), QStringLiteral("Running..."));
-        emit m.f.devices()->netwInterfaceChange();
-        QTRY_VERIFY(m.dialog.isNull());
-        QVERIFY(m.f.waitForPage(&m.f.wizard->connectionPage));
+        sb_add_fault(m.f.station.behaviour(), 0x0038, 1, SB_FAULT_STATUS, -8);
+        m.f.devices()->wifiRelease();
+        QTRY_VERIFY(first.isNull());
+        QVERIFY(waitUntil([&] { return pages.size() >= 2; }, 20000));
+        QCOMPARE(pages, (QList<QWidget *>{&m.f.wizard->connectionPage, m.f.wizard->mfgTestPage}));
+        QCOMPARE(m.f.answers.count(notice), 1);
         QCOMPARE(moved.count(), 0);
-        QVERIFY(waitUntil([&] { return m.f.station.count(0x0112) == 1; }));
+        QCOMPARE(m.f.station.count(0x0038), 1u);
+        QCOMPARE(m.f.station.count(0x0030), 1u);
+        QVERIFY(m.f.wizard->mfgTestPage->dialog());
+        QVERIFY(m.f.wizard->mfgTestPage->dialog() != first);
+        QVERIFY(m.f.wizard->mfgTestPage->dialog()->isVisible());
+        // No stop goes out: the change took the Wi-Fi interface down, and the test with it.
+        QVERIFY(waitUntil([&] { return !m.f.devices()->isRunning(); }));
+        QCOMPARE(m.f.station.count(0x0112), 0u);
     }
 
     // Entering the page again opens a fresh dialog with the defaults.

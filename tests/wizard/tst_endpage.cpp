@@ -24,6 +24,7 @@
 #include "ApiManager.h"
 #include "AssociationDialog.h"
 #include "BuildSettings.h"
+#include "ConnectionRig.h"
 #include "FakeCloud.h"
 #include "InstallerWizard.h"
 #include "LogCapture.h"
@@ -795,7 +796,9 @@ void TestEndPage::shortcutFollowsTheBoxAtNext()
 }
 
 // A second entry of the page (after a restart) starts from the top: the box ticked again, Next
-// hidden and disabled, the walk run again.
+// hidden and disabled, the walk run again. The restart goes the user's way: the connection page
+// runs its chain again, finds the station's stored Wi-Fi configuration working, and the user
+// keeps it, which leads back to the final page.
 void TestEndPage::reentryStartsAfresh()
 {
     Rig rig(NormalMode, {module('a')});
@@ -803,21 +806,39 @@ void TestEndPage::reentryStartsAfresh()
     QTRY_VERIFY_WITH_TIMEOUT(rig.onFinalScreen(), 20000);
     auto *box = rig.child<QCheckBox>("shortcutBox");
     box->setChecked(false);
-    rig.dm()->setDeviceError(false, 0);
-    QTRY_VERIFY_WITH_TIMEOUT(rig.f.wizard->currentPage() == &rig.f.wizard->connectionPage, 10000);
-    QSignalSpy connected(rig.dm(), &DeviceManager::deviceConnected);
-    rig.dm()->connectDevice();
-    QVERIFY(DeviceManagerFixture::waitFor(connected));
-    QSignalSpy ids(rig.dm(), &DeviceManager::deviceGotIDs);
-    rig.dm()->getDeviceIDs();
-    QVERIFY(DeviceManagerFixture::waitFor(ids));
 
-    rig.f.wizard->setCurrentWidget(rig.page());
-    QVERIFY(box->isChecked());
-    QVERIFY(!box->isVisible());
-    QVERIFY(!rig.next()->isVisible());
-    QVERIFY(!rig.next()->isEnabled());
-    QCOMPARE(rig.title(), QStringLiteral("<h2>") + text(22) + QStringLiteral("</h2>"));
+    sb_t *sb = rig.f.station.behaviour();
+    const QByteArray stored = conntest::storedConfig("Home");
+    sb_config_set(sb, 7, 0, stored.constData(), size_t(stored.size()));
+    sb_config_set(sb, 30, 0, "\0\0", 2); // the marker of a configuration that worked
+    const QString keep = text(71);
+    rig.f.answers.answer(keep, QMessageBox::No);
+
+    // The page as it stands when the window shows it again, before any of its results.
+    QList<QWidget *> pages;
+    bool ticked = false, boxShown = true, nextShown = true, nextEnabled = true;
+    QString titleAtEntry;
+    QObject watcher; // goes before what the lambda reads
+    QObject::connect(rig.f.wizard->pages(), &QStackedWidget::currentChanged, &watcher, [&] {
+        pages << rig.f.wizard->pages()->currentWidget();
+        if (pages.last() != rig.page())
+            return;
+        ticked = box->isChecked();
+        boxShown = box->isVisible();
+        nextShown = rig.next()->isVisible();
+        nextEnabled = rig.next()->isEnabled();
+        titleAtEntry = rig.title();
+    });
+
+    rig.dm()->setDeviceError(false, 0);
+    QTRY_VERIFY_WITH_TIMEOUT(pages.contains(rig.page()), 30000);
+    QCOMPARE(pages, (QList<QWidget *>{&rig.f.wizard->connectionPage, rig.page()}));
+    QCOMPARE(rig.f.answers.count(keep), 1);
+    QVERIFY(ticked);
+    QVERIFY(!boxShown);
+    QVERIFY(!nextShown);
+    QVERIFY(!nextEnabled);
+    QCOMPARE(titleAtEntry, QStringLiteral("<h2>") + text(22) + QStringLiteral("</h2>"));
     QTRY_VERIFY_WITH_TIMEOUT(rig.onFinalScreen(), 20000);
     QCOMPARE(rig.forms("/api/associatemodule").size(), 2);
     collect(rig);
