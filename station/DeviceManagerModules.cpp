@@ -273,14 +273,9 @@ void DeviceManager::sendDeferredMfgTest(unsigned short type, unsigned short msgs
             this, [this] { emit mfgError(true); }, Qt::QueuedConnection);
         return;
     }
-    QByteArray record(DEFERRED_RECORD_HEADER + msgsize + (msgsize & 1), '\0');
-    uint8_t *r = reinterpret_cast<uint8_t *>(record.data());
-    r[0] = static_cast<uint8_t>(type & 0xFF);
-    r[1] = static_cast<uint8_t>(type >> 8);
-    r[2] = static_cast<uint8_t>(msgsize & 0xFF);
-    r[3] = static_cast<uint8_t>(msgsize >> 8);
-    if (msgsize > 0)
-        std::memcpy(r + DEFERRED_RECORD_HEADER, msg, msgsize);
+    QByteArray record(qsizetype(stn_deferred_record_size(msgsize)), '\0');
+    stn_deferred_record_pack(reinterpret_cast<uint8_t *>(record.data()), size_t(record.size()),
+                             type, msg, msgsize);
     handOver(DEVICE_CMD_SEND_DEFERRED_MFG_TEST, GuardConnected | GuardNeedsConn,
              [this, record] { deferredRecord = record; });
 }
@@ -460,8 +455,7 @@ void DeviceManager::runRfCoupling()
             const uint32_t type = event.type & 0xFFFFu;
             QVariantList logged{QVariant::fromValue(uint(type))};
             if (event.type == RfEventValue || event.type == RfEventValueEnd) {
-                const uint value = uint(event.data[0]) | uint(event.data[1]) << 8 |
-                                   uint(event.data[2]) << 16 | uint(event.data[3]) << 24;
+                const uint value = stn_pairing_value(event.data, sizeof event.data);
                 logged << QVariant::fromValue(value);
             }
             log(LogKey::RfCouplingEvent, QVariant(logged));
