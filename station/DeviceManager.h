@@ -465,10 +465,18 @@ private:
     int connectLoop(int budgetMs, int hidCapMs);
 
     // ---- network configuration, join and scan (DeviceManagerNetwork.cpp) ----
-    void runGetNetwConfig();  // 9
-    void runWifiInit();       // 10
-    void runWifiProbe();      // 11
-    void runNetwStart();      // 12
+    void runGetNetwConfig(); // 9
+    void runWifiInit();      // 10
+    void runWifiProbe();     // 11
+    void runNetwStart();     // 12
+    // Command 12's steps. Ended: the command ends at once (a -3 or -1 of a step, reported by
+    // netwStepEnded); Done: the join is over, its result reported; Failed: the address or the
+    // check failed, nothing reported yet; Retry: left the network to join again.
+    enum class JoinPass { Ended, Done, Failed, Retry };
+    void logJoinStart(bool wifi, bool dhcp);
+    bool netwStepEnded(int rc);
+    JoinPass joinPass(bool wifi, bool dhcp);
+    JoinPass addressAndCheck(bool dhcp, int32_t *checkStatus, bool *checked);
     void runNetwSaveConfig(); // 13
     void runWifiRelease();    // 14
     void runEthLinkCheck();   // 15
@@ -505,6 +513,19 @@ private:
     void runBleDtmStart();         // 28
     void runBleDtmStop();          // 29
     void runRfCoupling();          // 30
+    // Command 30's steps. Continue: wait for the next event; End: the pairing ends with the
+    // stop request and its report; Abort: the worker is being stopped, no report.
+    enum class PairingStep { Continue, End, Abort };
+    enum class OfferAnswer { Accepted, Declined, Stopped, Aborted };
+    CouplingSemaphores *beginCoupling();
+    void endCoupling();
+    PairingStep runPairingEvents(CouplingSemaphores &sems, bool *success);
+    void logCouplingEvent(const rf_coupling_event_t &event);
+    PairingStep pairingEvent(CouplingSemaphores &sems, const rf_coupling_event_t &event,
+                             bool *offerAnswered, bool *success);
+    PairingStep answerOffer(CouplingSemaphores &sems, const rf_coupling_event_t &event,
+                            bool *offerAnswered);
+    OfferAnswer waitOfferAnswer(CouplingSemaphores &sems);
     void runRfCouplingStop();      // 31
     void runRfDeleteAllModules();  // 32
     void runRfDeleteModule();      // 33
