@@ -11,6 +11,9 @@
 
 #include <cstdint>
 
+// The locale's country (systemCountryCode) lives beside these, in LocaleCountry.h.
+#include "LocaleCountry.h"
+
 // The len bytes at data, each as two lower-case hexadecimal digits (hex) or in decimal
 // without leading zeros, with separator between consecutive bytes. len <= 0 or a null data
 // gives an empty text.

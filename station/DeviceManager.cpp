@@ -65,22 +65,21 @@ QByteArray cutAtNul(const uint8_t *data, size_t len)
 
 int country_params_t::encode(uint8_t *out, size_t out_len) const
 {
-    if (!out || out_len < size_t(wireSize))
-        return -1;
-    bytes_put_le16(out, out_len, 0, channelMask);
-    bytes_put_u8(out, out_len, 2, maxPowerDbm);
-    bytes_put(out, out_len, 3, country, sizeof country);
-    bytes_put_u8(out, out_len, 7, 0);
-    return wireSize;
+    stn_country_params_t p{};
+    p.channel_mask = channelMask;
+    p.max_power_dbm = maxPowerDbm;
+    memcpy(p.country, country, sizeof p.country);
+    return stn_country_params_encode(&p, out, out_len);
 }
 
 bool country_params_t::decode(const uint8_t *in, size_t len)
 {
-    if (!in || len < size_t(wireSize))
+    stn_country_params_t p{};
+    if (stn_country_params_decode(&p, in, len) != 0)
         return false;
-    bytes_get_le16(in, len, 0, &channelMask);
-    bytes_get_u8(in, len, 2, &maxPowerDbm);
-    bytes_get(in, len, 3, country, sizeof country);
+    channelMask = p.channel_mask;
+    maxPowerDbm = p.max_power_dbm;
+    memcpy(country, p.country, sizeof country);
     return true;
 }
 

@@ -59,6 +59,7 @@
 #include "MfgTestTypes.h"
 #include "stn_codec.h"
 #include "stn_conn.h"
+#include "stn_records.h"
 #include "stn_reply.h"
 
 #include "ModuleListStore.h"
@@ -134,8 +135,8 @@ enum device_err_t : int {
     DEVICE_ERR_LINK_THREAD = 1538,
 };
 
-// The station's radio country parameters (configuration item 8), 8 bytes on the wire:
-// [0-1] channel mask LE16, [2] maximum power in dBm, [3-6] country text NUL-padded, [7] 0.
+// The station's radio country parameters (configuration item 8); the wire bytes are
+// stn_country_params_t's (stn_records.h).
 struct country_params_t
 {
     uint16_t channelMask = 0;
@@ -154,35 +155,6 @@ struct country_params_t
     QByteArray countryText() const;
 };
 
-// The network configuration stored on the station (configuration item 7), 130 bytes, kept as
-// its wire bytes; the connection owns the held copy (conn->netw_config) and frees it with
-// free(). Offsets of its fields:
-enum {
-    NETW_CONFIG_SIZE = 130,
-    NETW_CONFIG_SSID = 0,      // 32 bytes, zero-padded
-    NETW_CONFIG_SSID_LEN = 32, // 0: an Ethernet configuration
-    NETW_CONFIG_KEY = 33,      // 64 bytes, zero-padded
-    NETW_CONFIG_KEY_LEN = 97,
-    NETW_CONFIG_SECURITY = 104,
-    NETW_CONFIG_IPV4 = 106, // 20 bytes, ipv4_settings_t in network byte order; 0 for DHCP
-    NETW_CONFIG_JOIN_FLAG = 128,
-};
-struct netw_config
-{
-    uint8_t bytes[NETW_CONFIG_SIZE];
-};
-typedef struct netw_config netw_config_t;
-
-// One entry of the station's module list (configuration item 12), 10 bytes.
-struct stn_module_rec_t
-{
-    uint8_t addr[STN_MAC_LEN]; // module radio address
-    uint8_t hwType;            // hardware-type code
-    uint8_t extra[3];          // not read
-};
-static_assert(sizeof(stn_module_rec_t) == 10, "module record is 10 bytes");
-enum { STN_MODULE_REC_SIZE = 10 };
-
 // The three semaphores of a running module pairing, created with 0 resources.
 struct CouplingSemaphores
 {
@@ -191,12 +163,7 @@ struct CouplingSemaphores
     QSemaphore decline{0};
 };
 
-// Deferred test record (configuration item 40): [type LE16][msgsize LE16][msg][0 when msgsize
-// is odd]. The record must fit one configuration write.
-enum {
-    DEFERRED_RECORD_HEADER = 4,
-    DEFERRED_MSG_MAX = 1002,
-};
+// The deferred test record's types (its layout: stn_records.h).
 enum MfgDeferredTestType : unsigned short {
     MFG_DEFERRED_WIFI = 0,
     MFG_DEFERRED_BT = 1,
@@ -498,10 +465,18 @@ private:
     int connectLoop(int budgetMs, int hidCapMs);
 
     // ---- network configuration, join and scan (DeviceManagerNetwork.cpp) ----
-    void runGetNetwConfig();  // 9
-    void runWifiInit();       // 10
-    void runWifiProbe();      // 11
-    void runNetwStart();      // 12
+    void runGetNetwConfig(); // 9
+    void runWifiInit();      // 10
+    void runWifiProbe();     // 11
+    void runNetwStart();     // 12
+    // Command 12's steps. Ended: the command ends at once (a -3 or -1 of a step, reported by
+    // netwStepEnded); Done: the join is over, its result reported; Failed: the address or the
+    // check failed, nothing reported yet; Retry: left the network to join again.
+    enum class JoinPass { Ended, Done, Failed, Retry };
+    void logJoinStart(bool wifi, bool dhcp);
+    bool netwStepEnded(int rc);
+    JoinPass joinPass(bool wifi, bool dhcp);
+    JoinPass addressAndCheck(bool dhcp, int32_t *checkStatus, bool *checked);
     void runNetwSaveConfig(); // 13
     void runWifiRelease();    // 14
     void runEthLinkCheck();   // 15
@@ -538,6 +513,19 @@ private:
     void runBleDtmStart();         // 28
     void runBleDtmStop();          // 29
     void runRfCoupling();          // 30
+    // Command 30's steps. Continue: wait for the next event; End: the pairing ends with the
+    // stop request and its report; Abort: the worker is being stopped, no report.
+    enum class PairingStep { Continue, End, Abort };
+    enum class OfferAnswer { Accepted, Declined, Stopped, Aborted };
+    CouplingSemaphores *beginCoupling();
+    void endCoupling();
+    PairingStep runPairingEvents(CouplingSemaphores &sems, bool *success);
+    void logCouplingEvent(const rf_coupling_event_t &event);
+    PairingStep pairingEvent(CouplingSemaphores &sems, const rf_coupling_event_t &event,
+                             bool *offerAnswered, bool *success);
+    PairingStep answerOffer(CouplingSemaphores &sems, const rf_coupling_event_t &event,
+                            bool *offerAnswered);
+    OfferAnswer waitOfferAnswer(CouplingSemaphores &sems);
     void runRfCouplingStop();      // 31
     void runRfDeleteAllModules();  // 32
     void runRfDeleteModule();      // 33

@@ -273,14 +273,9 @@ void DeviceManager::sendDeferredMfgTest(unsigned short type, unsigned short msgs
             this, [this] { emit mfgError(true); }, Qt::QueuedConnection);
         return;
     }
-    QByteArray record(DEFERRED_RECORD_HEADER + msgsize + (msgsize & 1), '\0');
-    uint8_t *r = reinterpret_cast<uint8_t *>(record.data());
-    r[0] = static_cast<uint8_t>(type & 0xFF);
-    r[1] = static_cast<uint8_t>(type >> 8);
-    r[2] = static_cast<uint8_t>(msgsize & 0xFF);
-    r[3] = static_cast<uint8_t>(msgsize >> 8);
-    if (msgsize > 0)
-        std::memcpy(r + DEFERRED_RECORD_HEADER, msg, msgsize);
+    QByteArray record(qsizetype(stn_deferred_record_size(msgsize)), '\0');
+    stn_deferred_record_pack(reinterpret_cast<uint8_t *>(record.data()), size_t(record.size()),
+                             type, msg, msgsize);
     handOver(DEVICE_CMD_SEND_DEFERRED_MFG_TEST, GuardConnected | GuardNeedsConn,
              [this, record] { deferredRecord = record; });
 }
@@ -427,98 +422,16 @@ void DeviceManager::runBtMfgDutStop()
 
 void DeviceManager::runRfCoupling()
 {
-    CouplingSemaphores *sems = nullptr;
-    {
-        QMutexLocker lock(&couplingLock);
-        if (!coupling) // handed over as a bare code through start(device_cmd_t)
-            coupling = new CouplingSemaphores;
-        sems = coupling;
-        couplingRunning.store(true);
-    }
-    // Only this run deletes the set, so sems stays valid until the end below.
-
+    CouplingSemaphores *sems = beginCoupling();
+    // Only this run deletes the set (endCoupling), so sems stays valid until then.
     bool success = false;
     bool aborted = false; // the worker is being stopped: end without any report
     if (stn_rf_coupling_start(conn) == 0) {
         emit rfCouplingStarted();
-        bool offerAnswered = false;
-        for (;;) {
-            if (stopRequested()) {
-                aborted = true;
-                break;
-            }
-            if (sems->stop.tryAcquire(1, 0))
-                break;
-            const int ready = stn_rf_coupling_wait(conn, unsigned(timing.couplingPollMs));
-            if (ready == 1)
-                continue;
-            if (ready != 0)
-                break;
-            rf_coupling_event_t event;
-            if (stn_rf_coupling_event(conn, &event) != 0)
-                break;
-            const uint32_t type = event.type & 0xFFFFu;
-            QVariantList logged{QVariant::fromValue(uint(type))};
-            if (event.type == RfEventValue || event.type == RfEventValueEnd) {
-                const uint value = uint(event.data[0]) | uint(event.data[1]) << 8 |
-                                   uint(event.data[2]) << 16 | uint(event.data[3]) << 24;
-                logged << QVariant::fromValue(value);
-            }
-            log(LogKey::RfCouplingEvent, QVariant(logged));
-
-            if (event.type == RfEventOffer) {
-                int r = 0;
-                if (!offerAnswered) {
-                    // The receiver reads the address behind the pointer; it stays put (this
-                    // member is only rewritten by the next first offer) until answered.
-                    couplingEvent = event;
-                    emit rfCouplingNewModule(static_cast<void *>(couplingEvent.data));
-                    enum { Waiting, Accepted, Declined, Stopped } answer = Waiting;
-                    while (answer == Waiting) {
-                        if (stopRequested()) {
-                            aborted = true;
-                            break;
-                        }
-                        if (sems->accept.tryAcquire(1, timing.couplingAnswerMs))
-                            answer = Accepted;
-                        else if (sems->decline.tryAcquire(1, timing.couplingAnswerMs))
-                            answer = Declined;
-                        else if (sems->stop.tryAcquire(1, 0))
-                            answer = Stopped;
-                    }
-                    if (aborted)
-                        break;
-                    offerAnswered = true;
-                    r = answer == Accepted ? stn_rf_coupling_accept(conn, couplingEvent.data)
-                                           : stn_rf_coupling_decline(conn, couplingEvent.data);
-                    // A stop during the offer declines it and ends the pairing.
-                    if (answer == Stopped)
-                        break;
-                } else {
-                    r = stn_rf_coupling_decline(conn, event.data);
-                }
-                if (r != 0)
-                    break;
-            } else if (event.type == RfEventAbort || event.type == RfEventValueEnd) {
-                break;
-            } else if (event.type == RfEventSuccess) {
-                success = true;
-            } else if (event.type == RfEventEndPause) {
-                if (!pause(timing.couplingEndPauseMs))
-                    aborted = true;
-                break;
-            }
-            // RfEventValue, 0x0098 and any other type: go on.
-        }
+        aborted = runPairingEvents(*sems, &success) == PairingStep::Abort;
     }
-
     const int stopped = aborted ? -1 : stn_rf_coupling_stop(conn);
-    {
-        QMutexLocker lock(&couplingLock);
-        delete coupling;
-        coupling = nullptr;
-        couplingRunning.store(false);
-    }
+    endCoupling();
     if (aborted)
         return;
     if (stopped != 0 || readModuleList() != 0) {
@@ -526,6 +439,115 @@ void DeviceManager::runRfCoupling()
         return;
     }
     emit rfCouplingComplete(success);
+}
+
+CouplingSemaphores *DeviceManager::beginCoupling()
+{
+    QMutexLocker lock(&couplingLock);
+    if (!coupling) // handed over as a bare code through start(device_cmd_t)
+        coupling = new CouplingSemaphores;
+    couplingRunning.store(true);
+    return coupling;
+}
+
+void DeviceManager::endCoupling()
+{
+    QMutexLocker lock(&couplingLock);
+    delete coupling;
+    coupling = nullptr;
+    couplingRunning.store(false);
+}
+
+// The station's pairing events until a stop, an ending event or a failure (End), or the
+// worker's own stop (Abort).
+DeviceManager::PairingStep DeviceManager::runPairingEvents(CouplingSemaphores &sems, bool *success)
+{
+    bool offerAnswered = false;
+    for (;;) {
+        if (stopRequested())
+            return PairingStep::Abort;
+        if (sems.stop.tryAcquire(1, 0))
+            return PairingStep::End;
+        const int ready = stn_rf_coupling_wait(conn, unsigned(timing.couplingPollMs));
+        if (ready == 1)
+            continue;
+        if (ready != 0)
+            return PairingStep::End;
+        rf_coupling_event_t event;
+        if (stn_rf_coupling_event(conn, &event) != 0)
+            return PairingStep::End;
+        logCouplingEvent(event);
+        const PairingStep next = pairingEvent(sems, event, &offerAnswered, success);
+        if (next != PairingStep::Continue)
+            return next;
+    }
+}
+
+void DeviceManager::logCouplingEvent(const rf_coupling_event_t &event)
+{
+    const uint32_t type = event.type & 0xFFFFu;
+    QVariantList logged{QVariant::fromValue(uint(type))};
+    if (event.type == RfEventValue || event.type == RfEventValueEnd)
+        logged << QVariant::fromValue(uint(stn_pairing_value(event.data, sizeof event.data)));
+    log(LogKey::RfCouplingEvent, QVariant(logged));
+}
+
+DeviceManager::PairingStep DeviceManager::pairingEvent(CouplingSemaphores &sems,
+                                                       const rf_coupling_event_t &event,
+                                                       bool *offerAnswered, bool *success)
+{
+    if (event.type == RfEventOffer)
+        return answerOffer(sems, event, offerAnswered);
+    if (event.type == RfEventAbort || event.type == RfEventValueEnd)
+        return PairingStep::End;
+    if (event.type == RfEventSuccess) {
+        *success = true;
+        return PairingStep::Continue;
+    }
+    if (event.type == RfEventEndPause)
+        return pause(timing.couplingEndPauseMs) ? PairingStep::End : PairingStep::Abort;
+    // RfEventValue, 0x0098 and any other type: go on.
+    return PairingStep::Continue;
+}
+
+// The first offer goes to the window, which accepts or declines it; every later one is
+// declined at once.
+DeviceManager::PairingStep DeviceManager::answerOffer(CouplingSemaphores &sems,
+                                                      const rf_coupling_event_t &event,
+                                                      bool *offerAnswered)
+{
+    if (*offerAnswered)
+        return stn_rf_coupling_decline(conn, event.data) == 0 ? PairingStep::Continue
+                                                              : PairingStep::End;
+    // The receiver reads the address behind the pointer; it stays put (this member is only
+    // rewritten by the next first offer) until answered.
+    couplingEvent = event;
+    emit rfCouplingNewModule(static_cast<void *>(couplingEvent.data));
+    const OfferAnswer answer = waitOfferAnswer(sems);
+    if (answer == OfferAnswer::Aborted)
+        return PairingStep::Abort;
+    *offerAnswered = true;
+    const int r = answer == OfferAnswer::Accepted
+                      ? stn_rf_coupling_accept(conn, couplingEvent.data)
+                      : stn_rf_coupling_decline(conn, couplingEvent.data);
+    // A stop during the offer declines it and ends the pairing.
+    if (answer == OfferAnswer::Stopped || r != 0)
+        return PairingStep::End;
+    return PairingStep::Continue;
+}
+
+DeviceManager::OfferAnswer DeviceManager::waitOfferAnswer(CouplingSemaphores &sems)
+{
+    for (;;) {
+        if (stopRequested())
+            return OfferAnswer::Aborted;
+        if (sems.accept.tryAcquire(1, timing.couplingAnswerMs))
+            return OfferAnswer::Accepted;
+        if (sems.decline.tryAcquire(1, timing.couplingAnswerMs))
+            return OfferAnswer::Declined;
+        if (sems.stop.tryAcquire(1, 0))
+            return OfferAnswer::Stopped;
+    }
 }
 
 void DeviceManager::runRfCouplingStop()

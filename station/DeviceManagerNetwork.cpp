@@ -480,7 +480,26 @@ void DeviceManager::runNetwStart()
 {
     const bool wifi = conn->join.ssid_len != 0;
     const bool dhcp = conn->ip_static.address == 0;
+    logJoinStart(wifi, dhcp);
 
+    JoinPass pass = JoinPass::Retry;
+    while (pass == JoinPass::Retry)
+        pass = joinPass(wifi, dhcp);
+    if (pass == JoinPass::Ended)
+        return;
+
+    // Down.
+    if (!wifi) {
+        emit netwDownDone(true);
+        return;
+    }
+    const int rc = leaveNetw();
+    if (!netwStepEnded(rc))
+        emit netwDownDone(rc == 0);
+}
+
+void DeviceManager::logJoinStart(bool wifi, bool dhcp)
+{
     QVariantList start;
     if (wifi) {
         start << uint(conn->join.reserved0) << uint(conn->join.security)
@@ -497,77 +516,78 @@ void DeviceManager::runNetwStart()
             start << QString::fromLatin1(addressText(a));
     }
     log(LogKey::JoinStart, start);
+}
 
-    // -3 and -1 end the command at once: no signal of the step, no leave.
-    auto ended = [this](int rc) {
-        if (rc == -3)
-            emitInterfaceChange();
-        else if (rc == -1)
-            fail();
-        return rc == -3 || rc == -1;
-    };
+// -3 and -1 of a step end the command at once: no signal of the step, no leave.
+bool DeviceManager::netwStepEnded(int rc)
+{
+    if (rc == -3)
+        emitInterfaceChange();
+    else if (rc == -1)
+        fail();
+    return rc == -3 || rc == -1;
+}
 
-    for (;;) {
-        // Step 0: the link.
-        int32_t joinStatus = 0;
-        if (wifi) {
-            const int rc = joinNetw(&joinStatus);
-            if (ended(rc))
-                return;
-            if (rc != 0) {
-                emit netwLinkStatus(false, uint(joinStatus));
-                break;
-            }
+// One pass of the join: step 0 (the link, Wi-Fi only), then the address and the check; a
+// failure is reported here unless the pass is retried.
+DeviceManager::JoinPass DeviceManager::joinPass(bool wifi, bool dhcp)
+{
+    int32_t joinStatus = 0;
+    if (wifi) {
+        const int rc = joinNetw(&joinStatus);
+        if (netwStepEnded(rc))
+            return JoinPass::Ended;
+        if (rc != 0) {
+            emit netwLinkStatus(false, uint(joinStatus));
+            return JoinPass::Done;
         }
-        emit netwLinkStatus(true, uint(joinStatus));
-
-        // Step 1 (DHCP) or 2 (static address), then step 3 (the network check).
-        int rc = dhcp ? runDhcp() : setStaticIp();
-        if (ended(rc))
-            return;
-        int32_t checkStatus = 0;
-        bool checked = false;
-        if (rc == 0) {
-            if (dhcp)
-                emit netwDHCPDone(true);
-            else
-                emit netwStaticDone(true);
-            int marker = 0;
-            rc = checkNetw(&checkStatus, &marker);
-            if (ended(rc))
-                return;
-            checked = true;
-            if (rc == 0) {
-                emit netwCheckDone(true, uint(checkStatus));
-                break;
-            }
-        }
-
-        // A failed step after a link from the scan table is retried once with join flag 0.
-        if (joinRetryAllowed && conn->join_flag == 1) {
-            conn->join_flag = 0;
-            log(LogKey::WifiChangePwSv, 0);
-            if (ended(leaveNetw()))
-                return;
-            continue;
-        }
-        if (checked)
-            emit netwCheckDone(false, uint(checkStatus));
-        else if (dhcp)
-            emit netwDHCPDone(false);
-        else
-            emit netwStaticDone(false);
-        break;
     }
+    emit netwLinkStatus(true, uint(joinStatus));
 
-    // Down.
-    if (!wifi) {
-        emit netwDownDone(true);
-        return;
+    int32_t checkStatus = 0;
+    bool checked = false;
+    const JoinPass step = addressAndCheck(dhcp, &checkStatus, &checked);
+    if (step != JoinPass::Failed)
+        return step;
+
+    // A failed step after a link from the scan table is retried once with join flag 0.
+    if (joinRetryAllowed && conn->join_flag == 1) {
+        conn->join_flag = 0;
+        log(LogKey::WifiChangePwSv, 0);
+        return netwStepEnded(leaveNetw()) ? JoinPass::Ended : JoinPass::Retry;
     }
-    const int rc = leaveNetw();
-    if (!ended(rc))
-        emit netwDownDone(rc == 0);
+    if (checked)
+        emit netwCheckDone(false, uint(checkStatus));
+    else if (dhcp)
+        emit netwDHCPDone(false);
+    else
+        emit netwStaticDone(false);
+    return JoinPass::Done;
+}
+
+// Step 1 (DHCP) or 2 (static address), then step 3 (the network check). On Failed, *checked
+// says whether the check ran and *checkStatus holds its status.
+DeviceManager::JoinPass DeviceManager::addressAndCheck(bool dhcp, int32_t *checkStatus,
+                                                       bool *checked)
+{
+    int rc = dhcp ? runDhcp() : setStaticIp();
+    if (netwStepEnded(rc))
+        return JoinPass::Ended;
+    if (rc != 0)
+        return JoinPass::Failed;
+    if (dhcp)
+        emit netwDHCPDone(true);
+    else
+        emit netwStaticDone(true);
+    int marker = 0;
+    rc = checkNetw(checkStatus, &marker);
+    if (netwStepEnded(rc))
+        return JoinPass::Ended;
+    *checked = true;
+    if (rc != 0)
+        return JoinPass::Failed;
+    emit netwCheckDone(true, uint(*checkStatus));
+    return JoinPass::Done;
 }
 
 void DeviceManager::runNetwSaveConfig()

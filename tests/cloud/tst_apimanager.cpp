@@ -91,14 +91,24 @@ private:
     std::unique_ptr<ApiManager> makeApi() { return makeApi(cloud->clientSettings()); }
     // A client whose firmware download has begun and drips on for about half a second.
     std::unique_ptr<ApiManager> startSlowDownload();
+    // Waits until the fake has ended its late reply to path, and says whether it ended as
+    // expected (written to a client still connected, or dropped because the client had gone).
+    // Each late reply ends once, so no fixed time is waited for.
+    bool lateReplyEnds(const QByteArray &path, bool written);
 
     std::unique_ptr<FakeCloud> cloud;
+    QList<QPair<QByteArray, bool>> lateEnds; // the fake's late replies as they end
 };
 
 void TestApiManager::init()
 {
     QTest::failOnWarning(QRegularExpression(QStringLiteral(".*")));
     cloud = std::make_unique<FakeCloud>();
+    lateEnds.clear();
+    connect(cloud.get(), &FakeCloud::lateReplyEnded, this,
+            [this](const QByteArray &path, bool written) {
+                lateEnds.append({path, written});
+            });
     QVERIFY(cloud->listen());
 }
 
@@ -127,6 +137,22 @@ std::unique_ptr<ApiManager> TestApiManager::startSlowDownload()
     if (!waitUntil([&] { return progress.size() > 0; }))
         return nullptr;
     return api;
+}
+
+bool TestApiManager::lateReplyEnds(const QByteArray &path, bool written)
+{
+    const auto endsOf = [this, &path] {
+        QList<bool> out;
+        for (const auto &e : std::as_const(lateEnds)) {
+            if (e.first == path)
+                out.append(e.second);
+        }
+        return out;
+    };
+    const bool ended = waitUntil([&] { return !endsOf().isEmpty(); }, 10000);
+    // Whatever the client does with what reached it is delivered before the caller looks.
+    QCoreApplication::sendPostedEvents();
+    return ended && endsOf() == QList<bool>{written};
 }
 
 void TestApiManager::methods_data()
@@ -734,7 +760,8 @@ void TestApiManager::lateReplyAfterNewRequest()
     api->getDeviceType(kModule);
     WAIT_COMPARE(done.size(), 1);
     QCOMPARE(map(done.first().at(1)), (QVariantMap{{"type", "OVModule2"}}));
-    QTest::qWait(100); // past the late reply: it must not produce a second report
+    // The late reply found its request abandoned: it reached nobody, and no second report.
+    QVERIFY(lateReplyEnds("/api/getdevice", false));
     QCOMPARE(done.size(), 1);
 }
 
@@ -759,7 +786,7 @@ void TestApiManager::closeDuringPageRequest()
     QCOMPARE(FakeCloud::decodeStatsLog(
                  cloud->requestsTo("/api/storestats").value(0).form.value(QStringLiteral("log"))),
              QVariant(QVariantList{QStringLiteral("LogCommit")}));
-    QTest::qWait(400); // past the page's late reply
+    QVERIFY(lateReplyEnds("/api/associateifipmatch", false)); // the page's late reply
     QCOMPARE(done.size(), 1);
     QVERIFY(!finished.contains(QStringLiteral("/api/associateifipmatch")));
     QVERIFY(finished.contains(QStringLiteral("/api/storestats")));
@@ -784,7 +811,7 @@ void TestApiManager::abandonedDownloadAfterDisconnect()
     QCOMPARE(done.first().at(0).toBool(), true);
     QCOMPARE(map(done.first().at(1)).value("timezone_code").toString(),
              QStringLiteral("Europe/Paris"));
-    QTest::qWait(100);
+    QVERIFY(lateReplyEnds(FakeCloud::kFirmwarePath, false)); // the rest of the image
     QCOMPARE(done.size(), 1);
     QCOMPARE(fwDone.size(), 0);
     QCOMPARE(cloud->requestsTo(FakeCloud::kFirmwarePath + ".md5").size(), 0);
@@ -818,7 +845,7 @@ void TestApiManager::destroyedWhileDownloading()
     auto api = startSlowDownload();
     QVERIFY(api);
     api.reset();
-    QTest::qWait(500); // past the end of the drip
+    QVERIFY(lateReplyEnds(FakeCloud::kFirmwarePath, false)); // the rest of the image
     QCOMPARE(cloud->requestsTo(FakeCloud::kFirmwarePath + ".md5").size(), 0);
 }
 

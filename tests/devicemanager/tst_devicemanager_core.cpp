@@ -85,6 +85,16 @@ void issue(DeviceManager &dm, int command, const QByteArray &image)
     }
 }
 
+// Sends a ping and waits for the worker to finish it: the link delivers in order, so every
+// frame the host sent before has reached the station by then, and anything the earlier
+// commands queued has run.
+bool linkDrained(DeviceManagerFixture &f)
+{
+    const unsigned pings = f.station.count(0x0000);
+    f.dm.ping();
+    return f.waitIdle() && f.station.count(0x0000) == pings + 1;
+}
+
 } // namespace
 
 // The station and manager the tests of both classes below run on, made by ready().
@@ -287,7 +297,8 @@ void TestDeviceManagerFreshStation::refusedWhileDisconnected()
             f.station.clearLog();
         }
     }
-    QTest::qWait(50);
+    // No session is open at the station, so nothing can still reach it.
+    QTRY_COMPARE(f.station.stats().session_open, 0);
     QCOMPARE(f.station.requestTypes(true), QList<uint16_t>());
 }
 
@@ -317,8 +328,7 @@ void TestDeviceManagerSharedStation::droppedWhileBusy()
     f.dm.restoreCountryParams();
     QVERIFY(f.waitFor(reset));
     QVERIFY(f.waitIdle());
-    QTest::qWait(100);
-    QVERIFY(f.waitIdle());
+    QVERIFY(linkDrained(f)); // nothing of the dropped command follows
     QCOMPARE(saved.count(), runs ? 1 : 0);
     QCOMPARE(types(f.station.requestTypes()),
              runs ? (Requests{0x01E0, 0x0022}) : (Requests{0x01E0}));
@@ -443,7 +453,7 @@ void TestDeviceManagerSharedStation::changeMacRefusesBadAddress()
     QVERIFY(f.dm.isConnected());
     f.dm.changeMac(mac);
     QVERIFY(f.waitIdle());
-    QTest::qWait(50);
+    QVERIFY(linkDrained(f));
     QCOMPARE(f.station.count(0x0027), 0u);
     QVERIFY(f.dm.isConnected());
 }
@@ -530,9 +540,11 @@ void TestDeviceManagerFreshStation::unplugDuringCommand()
     ThreadSpy error(&f.dm, &DeviceManager::deviceError);
     ThreadSpy progress(&f.dm, &DeviceManager::fwUpdateProgress);
     const QByteArray image = pattern(64 * 1024);
+    const int transfers = framesFromHost(f.station.link(), 0x43);
     issue(f.dm, command, image);
     QTRY_VERIFY(f.dm.isRunning());
-    QTest::qWait(50);
+    // The station holds the command's first message.
+    QTRY_VERIFY(framesFromHost(f.station.link(), 0x43) > transfers);
     f.station.unplug();
     QVERIFY(f.waitFor(error));
     QVERIFY(f.waitIdle());

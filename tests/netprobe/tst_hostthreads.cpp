@@ -246,7 +246,9 @@ void TestHostThreads::readerReports()
         spy.clear();
         reader.readHostConfig(&rec, true);
         QVERIFY(spy.wait(5000));
-        QTest::qWait(50); // a second, duplicate report would be queued by now
+        // The thread has ended: a second, duplicate report is queued by now; deliver it.
+        QVERIFY(reader.wait(5000));
+        QCoreApplication::sendPostedEvents();
         QCOMPARE(spy.count(), 1);
         QCOMPARE(dottedText(rec.dns1), QStringLiteral("8.8.8.8"));
         QCOMPARE(dottedText(rec.dns2), QStringLiteral("8.8.4.4"));

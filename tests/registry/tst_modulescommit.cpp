@@ -9,9 +9,11 @@
 #include "MessageCatalogue.h"
 #include "WaitUntil.h"
 
+#include <QNetworkReply>
 #include <QRegularExpression>
 #include <QTest>
 
+#include <algorithm>
 #include <functional>
 #include <memory>
 
@@ -95,12 +97,27 @@ struct Rig
         if (!waitUntil([&] { return done.count() > 0; }, 10000))
             return false;
         // Nothing else may follow the end of the chain.
-        QTest::qWait(1);
-        f.waitIdle();
+        if (!settle())
+            return false;
         if (done.count() != 1)
             return false;
         *result = done.at(0).at(0).toBool();
         return true;
+    }
+
+    // Waits until nothing is in flight: the worker idle, no request of the client running and
+    // every connection to the fake closed, with what they queued delivered.
+    bool settle()
+    {
+        const auto clientBusy = [this] {
+            const QList<QNetworkReply *> replies = api->findChildren<QNetworkReply *>();
+            return std::any_of(replies.cbegin(), replies.cend(),
+                               [](const QNetworkReply *r) { return r->isRunning(); });
+        };
+        const bool quiet = waitUntil(
+            [&] { return !f.dm.isRunning() && !clientBusy() && cloud.openConnections() == 0; },
+            10000);
+        return quiet && f.waitIdle();
     }
 
     DeviceManagerFixture f;
@@ -333,7 +350,7 @@ void TestModulesCommit::retrieveNames()
     QSignalSpy done(&rig.registry(), &ModulesManager::namesRetrieved);
     rig.registry().retrieveNames(&rig.f.dm, rig.api.get());
     QVERIFY(waitUntil([&] { return done.count() > 0; }, 10000));
-    QTest::qWait(1);
+    QVERIFY(rig.settle()); // nothing else may follow the end of the chain
     QCOMPARE(done.count(), 1);
 
     QCOMPARE(rig.registry().mainModuleName(), QStringLiteral("Home station"));

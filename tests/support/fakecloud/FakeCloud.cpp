@@ -17,6 +17,9 @@
 
 #include <memory>
 
+#include <cerrno>
+#include <sys/socket.h>
+
 const QByteArray FakeCloud::kMgtKey = "0123456789abcdef0123456789abcdef";
 const QByteArray FakeCloud::kClientId = "lo_enlybs_wuk";
 const QByteArray FakeCloud::kClientSecret = "fedcba9876543210fedcba9876543210";
@@ -131,6 +134,8 @@ bool FakeCloud::listen(quint16 wanted)
             ++accepted;
             s->setParent(this);
             buffers.insert(s, QByteArray());
+            clients.removeAll(nullptr);
+            clients.append(s);
             connect(s, &QTcpSocket::readyRead, this, [this, s] { onReadyRead(s); });
             connect(s, &QTcpSocket::disconnected, this, [this, s] {
                 buffers.remove(s);
@@ -246,6 +251,31 @@ void FakeCloud::clearScripts()
     fieldScripts.clear();
 }
 
+int FakeCloud::openConnections() const
+{
+    int open = 0;
+    for (const QPointer<QTcpSocket> &s : clients) {
+        if (s && s->state() != QAbstractSocket::UnconnectedState)
+            open++;
+    }
+    return open;
+}
+
+// Whether the client has closed its end. The descriptor is looked at without reading (a
+// pending end of file shows before the event loop has delivered it), so whether a late reply
+// reaches the client depends on what the client did, not on when the loop last ran.
+bool FakeCloud::clientClosed(QTcpSocket *socket)
+{
+    if (!socket || socket->state() != QAbstractSocket::ConnectedState)
+        return true;
+    const qintptr fd = socket->socketDescriptor();
+    if (fd < 0)
+        return true;
+    char c = 0;
+    const ssize_t n = ::recv(int(fd), &c, 1, MSG_PEEK | MSG_DONTWAIT);
+    return n == 0 || (n < 0 && errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR);
+}
+
 QList<FakeCloud::Request> FakeCloud::requestsTo(const QByteArray &path) const
 {
     QList<Request> out;
@@ -343,16 +373,22 @@ void FakeCloud::handle(QTcpSocket *socket, const Request &req)
     }
     if (script.delayMs > 0) {
         QPointer<QTcpSocket> guard(socket);
-        QTimer::singleShot(script.delayMs, this, [this, guard, reply, script] {
-            if (guard && guard->state() == QAbstractSocket::ConnectedState)
-                respond(guard, reply, script);
+        QTimer::singleShot(script.delayMs, this, [this, guard, reply, script, path = req.path] {
+            if (clientClosed(guard)) {
+                if (guard)
+                    guard->abort();
+                emit lateReplyEnded(path, false);
+                return;
+            }
+            respond(guard, path, reply, script);
         });
         return;
     }
-    respond(socket, reply, script);
+    respond(socket, req.path, reply, script);
 }
 
-void FakeCloud::respond(QTcpSocket *socket, const Reply &reply, const Script &script)
+void FakeCloud::respond(QTcpSocket *socket, const QByteArray &path, const Reply &reply,
+                        const Script &script)
 {
     QByteArray head = "HTTP/1.1 " + QByteArray::number(reply.status) + ' ' + reason(reply.status) +
                       "\r\nContent-Type: " + reply.contentType + "\r\n";
@@ -365,6 +401,8 @@ void FakeCloud::respond(QTcpSocket *socket, const Reply &reply, const Script &sc
     if (script.dripChunks <= 1) {
         socket->write(reply.body);
         socket->disconnectFromHost();
+        if (script.delayMs > 0)
+            emit lateReplyEnded(path, true);
         return;
     }
     // Pieces far enough apart that the client sees each as its own progress step.
@@ -373,19 +411,25 @@ void FakeCloud::respond(QTcpSocket *socket, const Reply &reply, const Script &sc
     QPointer<QTcpSocket> guard(socket);
     auto *timer = new QTimer(this);
     timer->setInterval(script.dripIntervalMs);
-    connect(timer, &QTimer::timeout, this, [guard, timer, offset, piece, body = reply.body] {
-        if (!guard || guard->state() != QAbstractSocket::ConnectedState) {
-            timer->deleteLater();
-            return;
-        }
-        guard->write(body.mid(*offset, piece));
-        *offset += piece;
-        if (*offset >= body.size()) {
-            guard->disconnectFromHost();
-            timer->deleteLater();
-            timer->stop();
-        }
-    });
+    connect(timer, &QTimer::timeout, this,
+            [this, guard, timer, offset, piece, path, body = reply.body] {
+                if (clientClosed(guard)) {
+                    if (guard)
+                        guard->abort();
+                    timer->stop();
+                    timer->deleteLater();
+                    emit lateReplyEnded(path, false);
+                    return;
+                }
+                guard->write(body.mid(*offset, piece));
+                *offset += piece;
+                if (*offset >= body.size()) {
+                    guard->disconnectFromHost();
+                    timer->stop();
+                    timer->deleteLater();
+                    emit lateReplyEnded(path, true);
+                }
+            });
     timer->start();
 }
 

@@ -18,6 +18,7 @@
 #include <QMap>
 #include <QObject>
 #include <QPair>
+#include <QPointer>
 #include <QSet>
 #include <QSslCertificate>
 #include <QString>
@@ -118,12 +119,18 @@ public:
     void clearRequests() { log.clear(); }
     // Connections accepted so far (a request refused at the TLS handshake never becomes one).
     int connectionCount() const { return accepted; }
+    // Connections still open (a request being answered, or a reply the client has not closed).
+    int openConnections() const;
 
     // The statistics "log" field after the form's decoding: decoded once more and parsed.
     static QVariant decodeStatsLog(const QByteArray &onceDecoded);
 
 signals:
     void requestReceived(const QByteArray &path);
+    // A late reply (a delayed or dripping script) has ended: written, its last byte was
+    // written to a client still connected; not written, the client had closed the connection
+    // before (the rest of the reply was dropped).
+    void lateReplyEnded(const QByteArray &path, bool written);
 
 private:
     struct Reply
@@ -147,12 +154,15 @@ private:
     Reply envelope(const QVariantMap &body) const;
     static Reply failure(int status, int code, const QString &message);
     const Script *scriptFor(const Request &req) const;
-    void respond(QTcpSocket *socket, const Reply &reply, const Script &script);
+    void respond(QTcpSocket *socket, const QByteArray &path, const Reply &reply,
+                 const Script &script);
+    static bool clientClosed(QTcpSocket *socket);
     bool liveToken(const QByteArray &token, bool user) const;
 
     Cert cert;
     QSslServer *server = nullptr;
     QMap<QTcpSocket *, QByteArray> buffers;
+    QList<QPointer<QTcpSocket>> clients;
     QList<Request> log;
     int accepted = 0;
     QMap<QByteArray, QByteArray> users;
