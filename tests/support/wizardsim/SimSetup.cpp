@@ -69,6 +69,8 @@ void SimScenario::addOptions(QCommandLineParser &parser)
         {QStringLiteral("hidden-network"),
          QStringLiteral("One network hides its name (it is \"Garden-Shed\", key "
                         "\"shed-key-2024\").")},
+        {QStringLiteral("static-address"),
+         QStringLiteral("The station gets no address by DHCP; it is given a static one.")},
         {QStringLiteral("unplug-at"),
          QStringLiteral("Unplug the station at STEP (%1); it comes back 3 s later.")
              .arg(unplugSteps().join(QStringLiteral(", "))),
@@ -86,6 +88,7 @@ bool SimScenario::fromParser(const QCommandLineParser &parser, SimScenario *out,
     s.firmwareUpdate = parser.isSet(QStringLiteral("firmware-update"));
     s.storedWifi = parser.isSet(QStringLiteral("stored-wifi"));
     s.hiddenNetwork = parser.isSet(QStringLiteral("hidden-network"));
+    s.staticAddress = parser.isSet(QStringLiteral("static-address"));
     s.mfg = parser.isSet(QStringLiteral("mfg"));
     s.language = parser.value(QStringLiteral("language"));
     s.unplugAt = parser.value(QStringLiteral("unplug-at"));
@@ -145,6 +148,8 @@ void applyScenario(SimulatedStation &station, FakeCloud &cloud, const SimScenari
     }
     if (scenario.firmwareUpdate)
         cloud.setFirmware(firmwareImage());
+    if (scenario.staticAddress)
+        sb_add_fault(sb, 0x0034 /* DHCP */, 1, SB_FAULT_STATUS, 1);
 }
 
 ScenarioDriver::ScenarioDriver(SimulatedStation &station, FakeCloud &cloud,

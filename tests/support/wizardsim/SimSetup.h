@@ -32,6 +32,7 @@ struct SimScenario
     bool firmwareUpdate = false; // the cloud offers a newer firmware, the station runs an old one
     bool storedWifi = false;     // the station holds a working Wi-Fi configuration
     bool hiddenNetwork = false;  // one network of the scan hides its name
+    bool staticAddress = false;  // the station gets no address by DHCP: the static entry
     bool mfg = false;            // manufacturing-test mode
     QString unplugAt;            // one of unplugSteps(), or empty
     QString language;            // a locale name ("de", "ja_JP"); empty: the system's

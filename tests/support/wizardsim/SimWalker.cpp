@@ -151,6 +151,12 @@ bool SimWalker::driveDialog(QWidget *page)
 
 bool SimWalker::driveWifi(QWidget *page)
 {
+    // The static entry: the proposed address and the computer's settings, connected as shown.
+    auto *fields = page->findChild<QWidget *>(QStringLiteral("staticIpWidget"));
+    if (fields && fields->isVisible()) {
+        press(page->findChild<QPushButton *>(QStringLiteral("wifiConnectButton")));
+        return true;
+    }
     auto *list = page->findChild<QListWidget *>(QStringLiteral("networkList"));
     if (!list || !list->isVisible())
         return false;
