@@ -119,7 +119,8 @@ private slots:
     void cleanup();
     void storedConfigurationKept_data();
     void storedConfigurationKept();
-    void dhcpOnScannedNetwork();
+    void joinNetwork_data();
+    void joinNetwork();
     void manufacturingRoute();
     void unplugAtStep_data();
     void unplugAtStep();
@@ -227,13 +228,28 @@ void TestE2eSetup::storedConfigurationKept()
     w.hide();
 }
 
-// A scanned WPA2 network with its key and an address from DHCP: the Wi-Fi page joins it, the
-// station stores exactly that network, and the setup closes with the statistics and the
-// shortcut.
-void TestE2eSetup::dhcpOnScannedNetwork()
+void TestE2eSetup::joinNetwork_data()
 {
+    QTest::addColumn<bool>("staticAddress");
+    QTest::addColumn<QByteArray>("ipv4"); // the stored address block, hex (empty: DHCP)
+    QTest::newRow("dhcpOnScannedNetwork") << false << QByteArray();
+    // DHCP gives the station nothing: the static entry proposes the first free address above
+    // the computer's (192.168.1.20/24 behind .1) with the public name servers.
+    QTest::newRow("staticAddress")
+        << true << QByteArray("c0a80115ffffff00c0a801010808080808080404");
+}
+
+// A scanned WPA2 network with its key, by DHCP or with a static address: the Wi-Fi page joins
+// it, the station stores exactly that network, and the setup closes with the statistics and
+// the shortcut.
+void TestE2eSetup::joinNetwork()
+{
+    QFETCH(bool, staticAddress);
+    QFETCH(QByteArray, ipv4);
     capture = std::make_unique<FullLogCapture>();
-    Run run{SimScenario()};
+    SimScenario scenario;
+    scenario.staticAddress = staticAddress;
+    Run run(scenario);
     InstallerWizard &w = *run.kit.wizard;
     QSignalSpy quit(&w, &OrvalonWizard::quitApp);
 
@@ -242,22 +258,30 @@ void TestE2eSetup::dhcpOnScannedNetwork()
     QCOMPARE(run.walker.trail(),
              (QStringList{QStringLiteral("WelcomePage"), QStringLiteral("ProductConnectionPage"),
                           QStringLiteral("WifiPage"), QStringLiteral("MyEndPage")}));
-    // The stored configuration: the network's name and key, WPA2-AES, DHCP, the join flag.
+    // The stored configuration: the network's name and key, WPA2-AES, its address block (0
+    // for DHCP), the join flag.
     const SimNetwork net = simNetworks(SimScenario()).first();
-    // (the same 130 bytes the stored-configuration scenario plants: that network by DHCP).
-    const QByteArray expected = storedWifiConfig();
+    QByteArray expected = storedWifiConfig();
+    if (!ipv4.isEmpty())
+        expected.replace(NETW_CONFIG_IPV4, 20, QByteArray::fromHex(ipv4));
     QCOMPARE(run.storedConfig().toHex(), expected.toHex());
+    const QList<QByteArray> paths = run.cloudPaths();
+    QVERIFY2(
+        inOrder(paths, {"/OrvalonWizard_MinVersion.txt", "/mgt/ping", "/oauth2device/token",
+                        "/api/associateifipmatch", "/api/upsertplacefromip", "/api/storestats"}),
+        paths.join(' ').constData());
     QCOMPARE(run.kit.cloud.requestsTo("/api/storestats").size(), 1);
-    QCOMPARE(run.cloudPaths().last(), QByteArray("/api/storestats"));
+    QCOMPARE(paths.last(), QByteArray("/api/storestats"));
+    const QVariantList stats = run.sentStatistics();
+    QVERIFY(stats.size() >= 3);
+    QVERIFY(QJsonDocument::fromVariant(stats.last()).toJson().contains("LogCommit"));
     QCOMPARE(QDir(home.path() + QStringLiteral("/Desktop")).entryList(QDir::Files).size(), 1);
 
     QList<QByteArray> secrets = run.tokens();
     secrets << net.key << FakeCloud::kUserPassword << FakeCloud::kStationSecret
             << FakeCloud::kMgtKey << FakeCloud::kClientSecret;
     QCOMPARE(capture->secretsInLog(secrets).size(), 0);
-    QCOMPARE(FullLogCapture::secretsIn(QJsonDocument::fromVariant(run.sentStatistics()).toJson(),
-                                       secrets)
-                 .size(),
+    QCOMPARE(FullLogCapture::secretsIn(QJsonDocument::fromVariant(stats).toJson(), secrets).size(),
              0);
     w.hide();
 }
