@@ -114,17 +114,22 @@ QList<SimNetwork> simNetworks(const SimScenario &scenario)
     return nets;
 }
 
-QByteArray storedWifiConfig()
+QByteArray wifiConfig(const SimNetwork &net)
 {
-    const SimNetwork net = simNetworks(SimScenario()).first();
+    const QByteArray name = net.ssid.isEmpty() ? net.hiddenName : net.ssid;
     QByteArray cfg(NETW_CONFIG_SIZE, '\0');
-    cfg.replace(NETW_CONFIG_SSID, int(net.ssid.size()), net.ssid);
-    cfg[NETW_CONFIG_SSID_LEN] = char(net.ssid.size());
+    cfg.replace(NETW_CONFIG_SSID, int(name.size()), name);
+    cfg[NETW_CONFIG_SSID_LEN] = char(name.size());
     cfg.replace(NETW_CONFIG_KEY, int(net.key.size()), net.key);
     cfg[NETW_CONFIG_KEY_LEN] = char(net.key.size());
     cfg[NETW_CONFIG_SECURITY] = char(net.security);
     cfg[NETW_CONFIG_JOIN_FLAG] = 1; // DHCP: the address block stays 0
     return cfg;
+}
+
+QByteArray storedWifiConfig()
+{
+    return wifiConfig(simNetworks(SimScenario()).first());
 }
 
 void applyScenario(SimulatedStation &station, FakeCloud &cloud, const SimScenario &scenario)
@@ -139,9 +144,14 @@ void applyScenario(SimulatedStation &station, FakeCloud &cloud, const SimScenari
     for (quint8 i = 0; i < 2; i++)
         sb_config_set(sb, 12, i, modules[i], sizeof modules[i]);
     sb_scan_clear(sb);
-    for (const SimNetwork &net : simNetworks(scenario))
-        sb_scan_add(sb, quint8(net.ssid.size()), net.ssid.constData(), size_t(net.ssid.size()),
-                    net.security, net.signal);
+    for (const SimNetwork &net : simNetworks(scenario)) {
+        if (net.ssid.isEmpty())
+            sb_scan_add_hidden(sb, net.hiddenName.constData(), size_t(net.hiddenName.size()),
+                               net.security, net.signal);
+        else
+            sb_scan_add(sb, quint8(net.ssid.size()), net.ssid.constData(), size_t(net.ssid.size()),
+                        net.security, net.signal);
+    }
     if (scenario.storedWifi) {
         const QByteArray cfg = storedWifiConfig();
         sb_config_set(sb, 7, 0, cfg.constData(), size_t(cfg.size()));

@@ -56,6 +56,8 @@ struct SimNetwork
 };
 QList<SimNetwork> simNetworks(const SimScenario &scenario);
 
+// The configuration item 7 the station stores for a network joined by DHCP (130 bytes).
+QByteArray wifiConfig(const SimNetwork &net);
 // The stored configuration of --stored-wifi, the first network of the scan by DHCP: the 130
 // bytes of configuration item 7.
 QByteArray storedWifiConfig();

@@ -160,6 +160,8 @@ bool SimWalker::driveWifi(QWidget *page)
     auto *list = page->findChild<QListWidget *>(QStringLiteral("networkList"));
     if (!list || !list->isVisible())
         return false;
+    if (network.ssid.isEmpty())
+        return driveHidden(page);
     if (list->currentRow() < 0) {
         for (int i = 0; i < list->count(); i++)
             if (list->item(i)->text().contains(QString::fromUtf8(network.ssid))) {
@@ -169,6 +171,28 @@ bool SimWalker::driveWifi(QWidget *page)
         return true; // the scan is still filling the list
     }
     fill(page->findChild<QLineEdit *>(QStringLiteral("keyEdit")), QString::fromUtf8(network.key));
+    press(page->findChild<QPushButton *>(QStringLiteral("wifiConnectButton")));
+    return true;
+}
+
+bool SimWalker::driveHidden(QWidget *page)
+{
+    auto *hidden = page->findChild<QCheckBox *>(QStringLiteral("hiddenBox"));
+    if (!hidden || !hidden->isVisible() || !hidden->isEnabled())
+        return true; // the scan is still running
+    if (!hidden->isChecked()) {
+        hidden->setChecked(true);
+        return true;
+    }
+    if (fill(page->findChild<QLineEdit *>(QStringLiteral("hiddenSsidEdit")),
+             QString::fromUtf8(network.hiddenName)))
+        return true;
+    auto *key = page->findChild<QLineEdit *>(QStringLiteral("keyEdit"));
+    if (!key || !key->isVisible()) {
+        press(page->findChild<QPushButton *>(QStringLiteral("hiddenSearchButton")));
+        return true;
+    }
+    fill(key, QString::fromUtf8(network.key));
     press(page->findChild<QPushButton *>(QStringLiteral("wifiConnectButton")));
     return true;
 }
