@@ -231,12 +231,15 @@ void TestE2eSetup::storedConfigurationKept()
 void TestE2eSetup::joinNetwork_data()
 {
     QTest::addColumn<bool>("staticAddress");
+    QTest::addColumn<bool>("hidden");     // the network joined is the one that hides its name
     QTest::addColumn<QByteArray>("ipv4"); // the stored address block, hex (empty: DHCP)
-    QTest::newRow("dhcpOnScannedNetwork") << false << QByteArray();
+    QTest::newRow("dhcpOnScannedNetwork") << false << false << QByteArray();
     // DHCP gives the station nothing: the static entry proposes the first free address above
     // the computer's (192.168.1.20/24 behind .1) with the public name servers.
     QTest::newRow("staticAddress")
-        << true << QByteArray("c0a80115ffffff00c0a801010808080808080404");
+        << true << false << QByteArray("c0a80115ffffff00c0a801010808080808080404");
+    // The hidden network: probed by the name typed, joined by DHCP.
+    QTest::newRow("hiddenNetwork") << false << true << QByteArray();
 }
 
 // A scanned WPA2 network with its key, by DHCP or with a static address: the Wi-Fi page joins
@@ -245,12 +248,16 @@ void TestE2eSetup::joinNetwork_data()
 void TestE2eSetup::joinNetwork()
 {
     QFETCH(bool, staticAddress);
+    QFETCH(bool, hidden);
     QFETCH(QByteArray, ipv4);
     capture = std::make_unique<FullLogCapture>();
     SimScenario scenario;
     scenario.staticAddress = staticAddress;
+    scenario.hiddenNetwork = hidden;
     Run run(scenario);
     InstallerWizard &w = *run.kit.wizard;
+    const SimNetwork net = hidden ? simNetworks(scenario).last() : simNetworks(scenario).first();
+    run.walker.setNetwork(net);
     QSignalSpy quit(&w, &OrvalonWizard::quitApp);
 
     w.show();
@@ -260,8 +267,9 @@ void TestE2eSetup::joinNetwork()
                           QStringLiteral("WifiPage"), QStringLiteral("MyEndPage")}));
     // The stored configuration: the network's name and key, WPA2-AES, its address block (0
     // for DHCP), the join flag.
-    const SimNetwork net = simNetworks(SimScenario()).first();
-    QByteArray expected = storedWifiConfig();
+    if (hidden)
+        QVERIFY(run.kit.station.count(0x0032 /* probe by name */) >= 1);
+    QByteArray expected = wifiConfig(net);
     if (!ipv4.isEmpty())
         expected.replace(NETW_CONFIG_IPV4, 20, QByteArray::fromHex(ipv4));
     QCOMPARE(run.storedConfig().toHex(), expected.toHex());
