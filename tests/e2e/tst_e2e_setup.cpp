@@ -232,14 +232,18 @@ void TestE2eSetup::joinNetwork_data()
 {
     QTest::addColumn<bool>("staticAddress");
     QTest::addColumn<bool>("hidden");     // the network joined is the one that hides its name
+    QTest::addColumn<bool>("firmware");   // the cloud offers a newer firmware, taken first
     QTest::addColumn<QByteArray>("ipv4"); // the stored address block, hex (empty: DHCP)
-    QTest::newRow("dhcpOnScannedNetwork") << false << false << QByteArray();
+    QTest::newRow("dhcpOnScannedNetwork") << false << false << false << QByteArray();
     // DHCP gives the station nothing: the static entry proposes the first free address above
     // the computer's (192.168.1.20/24 behind .1) with the public name servers.
     QTest::newRow("staticAddress")
-        << true << false << QByteArray("c0a80115ffffff00c0a801010808080808080404");
+        << true << false << false << QByteArray("c0a80115ffffff00c0a801010808080808080404");
     // The hidden network: probed by the name typed, joined by DHCP.
-    QTest::newRow("hiddenNetwork") << false << true << QByteArray();
+    QTest::newRow("hiddenNetwork") << false << true << false << QByteArray();
+    // The connection page's firmware box: the image is sent, the station reboots into it and
+    // comes back, and the setup goes on with the scanned network by DHCP.
+    QTest::newRow("firmwareFirst") << false << false << true << QByteArray();
 }
 
 // A scanned WPA2 network with its key, by DHCP or with a static address: the Wi-Fi page joins
@@ -249,11 +253,13 @@ void TestE2eSetup::joinNetwork()
 {
     QFETCH(bool, staticAddress);
     QFETCH(bool, hidden);
+    QFETCH(bool, firmware);
     QFETCH(QByteArray, ipv4);
     capture = std::make_unique<FullLogCapture>();
     SimScenario scenario;
     scenario.staticAddress = staticAddress;
     scenario.hiddenNetwork = hidden;
+    scenario.firmwareUpdate = firmware;
     Run run(scenario);
     InstallerWizard &w = *run.kit.wizard;
     const SimNetwork net = hidden ? simNetworks(scenario).last() : simNetworks(scenario).first();
@@ -280,6 +286,18 @@ void TestE2eSetup::joinNetwork()
         paths.join(' ').constData());
     QCOMPARE(run.kit.cloud.requestsTo("/api/storestats").size(), 1);
     QCOMPARE(paths.last(), QByteArray("/api/storestats"));
+    if (firmware) {
+        // The image fetched once, before the association, and the station got all of it.
+        QCOMPARE(paths.count(FakeCloud::kFirmwarePath), 1);
+        QVERIFY2(inOrder(paths, {FakeCloud::kFirmwarePath, "/api/associateifipmatch"}),
+                 paths.join(' ').constData());
+        uint32_t announced = 0;
+        const size_t got = sb_firmware(run.kit.station.behaviour(), nullptr, 0, &announced);
+        QVERIFY(announced > 0);
+        QCOMPARE(got, size_t(announced));
+    } else {
+        QCOMPARE(paths.count(FakeCloud::kFirmwarePath), 0);
+    }
     const QVariantList stats = run.sentStatistics();
     QVERIFY(stats.size() >= 3);
     QVERIFY(QJsonDocument::fromVariant(stats.last()).toJson().contains("LogCommit"));
