@@ -4,6 +4,7 @@
 #include <QCheckBox>
 #include <QCoreApplication>
 #include <QDialog>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -27,7 +28,14 @@ bool fill(QLineEdit *edit, const QString &text)
 {
     if (!edit || !edit->isVisible() || !edit->isEnabled() || !edit->text().isEmpty())
         return false;
-    QTest::keyClicks(edit, text);
+    // Key events that carry their text, so a character no key names (the fixture password's
+    // accented letter) is typed too.
+    for (const QChar c : text) {
+        QKeyEvent down(QEvent::KeyPress, 0, Qt::NoModifier, QString(c));
+        QCoreApplication::sendEvent(edit, &down);
+        QKeyEvent up(QEvent::KeyRelease, 0, Qt::NoModifier, QString(c));
+        QCoreApplication::sendEvent(edit, &up);
+    }
     return true;
 }
 
