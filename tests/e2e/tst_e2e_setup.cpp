@@ -233,17 +233,21 @@ void TestE2eSetup::joinNetwork_data()
     QTest::addColumn<bool>("staticAddress");
     QTest::addColumn<bool>("hidden");     // the network joined is the one that hides its name
     QTest::addColumn<bool>("firmware");   // the cloud offers a newer firmware, taken first
+    QTest::addColumn<bool>("noAccount");  // no account matches the address: the account dialog
     QTest::addColumn<QByteArray>("ipv4"); // the stored address block, hex (empty: DHCP)
-    QTest::newRow("dhcpOnScannedNetwork") << false << false << false << QByteArray();
+    QTest::newRow("dhcpOnScannedNetwork") << false << false << false << false << QByteArray();
     // DHCP gives the station nothing: the static entry proposes the first free address above
     // the computer's (192.168.1.20/24 behind .1) with the public name servers.
-    QTest::newRow("staticAddress")
-        << true << false << false << QByteArray("c0a80115ffffff00c0a801010808080808080404");
+    QTest::newRow("staticAddress") << true << false << false << false
+                                   << QByteArray("c0a80115ffffff00c0a801010808080808080404");
     // The hidden network: probed by the name typed, joined by DHCP.
-    QTest::newRow("hiddenNetwork") << false << true << false << QByteArray();
+    QTest::newRow("hiddenNetwork") << false << true << false << false << QByteArray();
     // The connection page's firmware box: the image is sent, the station reboots into it and
     // comes back, and the setup goes on with the scanned network by DHCP.
-    QTest::newRow("firmwareFirst") << false << false << true << QByteArray();
+    QTest::newRow("firmwareFirst") << false << false << true << false << QByteArray();
+    // The association by address is refused (no matching account, code 33): the account
+    // dialog opens, the user signs in there, and the station is associated to that account.
+    QTest::newRow("accountDialog") << false << false << false << true << QByteArray();
 }
 
 // A scanned WPA2 network with its key, by DHCP or with a static address: the Wi-Fi page joins
@@ -254,6 +258,7 @@ void TestE2eSetup::joinNetwork()
     QFETCH(bool, staticAddress);
     QFETCH(bool, hidden);
     QFETCH(bool, firmware);
+    QFETCH(bool, noAccount);
     QFETCH(QByteArray, ipv4);
     capture = std::make_unique<FullLogCapture>();
     SimScenario scenario;
@@ -261,6 +266,11 @@ void TestE2eSetup::joinNetwork()
     scenario.hiddenNetwork = hidden;
     scenario.firmwareUpdate = firmware;
     Run run(scenario);
+    if (noAccount) {
+        FakeCloud::Script refused;
+        refused.body = "{\"status\":\"failed\",\"error\":{\"code\":33,\"message\":\"no account\"}}";
+        run.kit.cloud.setScript("/api/associateifipmatch", refused);
+    }
     InstallerWizard &w = *run.kit.wizard;
     const SimNetwork net = hidden ? simNetworks(scenario).last() : simNetworks(scenario).first();
     run.walker.setNetwork(net);
@@ -280,10 +290,19 @@ void TestE2eSetup::joinNetwork()
         expected.replace(NETW_CONFIG_IPV4, 20, QByteArray::fromHex(ipv4));
     QCOMPARE(run.storedConfig().toHex(), expected.toHex());
     const QList<QByteArray> paths = run.cloudPaths();
-    QVERIFY2(
-        inOrder(paths, {"/OrvalonWizard_MinVersion.txt", "/mgt/ping", "/oauth2device/token",
-                        "/api/associateifipmatch", "/api/upsertplacefromip", "/api/storestats"}),
-        paths.join(' ').constData());
+    QList<QByteArray> order = {"/OrvalonWizard_MinVersion.txt", "/mgt/ping", "/oauth2device/token",
+                               "/api/associateifipmatch", "/api/upsertplacefromip"};
+    // The dialog's sign-in: the user's token, then the station associated with it.
+    if (noAccount)
+        order << "/oauth2/token"
+              << "/api/associatedevice";
+    order << "/api/storestats";
+    QVERIFY2(inOrder(paths, order), paths.join(' ').constData());
+    QCOMPARE(paths.count("/api/associatedevice"), noAccount ? 1 : 0);
+    if (noAccount) {
+        const FakeCloud::Request login = run.kit.cloud.requestsTo("/oauth2/token").last();
+        QCOMPARE(login.form.value(QStringLiteral("username")), FakeCloud::kUserEmail);
+    }
     QCOMPARE(run.kit.cloud.requestsTo("/api/storestats").size(), 1);
     QCOMPARE(paths.last(), QByteArray("/api/storestats"));
     if (firmware) {
