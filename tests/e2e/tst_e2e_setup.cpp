@@ -98,6 +98,18 @@ QStringList stationThreads()
     return out;
 }
 
+// The address block the static entry stores: the first free address above the computer's
+// (192.168.1.20/24 behind .1) with the public name servers.
+const QByteArray kStaticIpv4 = QByteArray::fromHex("c0a80115ffffff00c0a801010808080808080404");
+
+// The association by address refused: no account matches (code 33).
+FakeCloud::Script noMatchingAccount()
+{
+    FakeCloud::Script refused;
+    refused.body = "{\"status\":\"failed\",\"error\":{\"code\":33,\"message\":\"no account\"}}";
+    return refused;
+}
+
 // b is a subsequence of a (in order, gaps allowed).
 bool inOrder(const QList<QByteArray> &a, const QList<QByteArray> &b)
 {
@@ -234,12 +246,10 @@ void TestE2eSetup::joinNetwork_data()
     QTest::addColumn<bool>("hidden");     // the network joined is the one that hides its name
     QTest::addColumn<bool>("firmware");   // the cloud offers a newer firmware, taken first
     QTest::addColumn<bool>("noAccount");  // no account matches the address: the account dialog
-    QTest::addColumn<QByteArray>("ipv4"); // the stored address block, hex (empty: DHCP)
+    QTest::addColumn<QByteArray>("ipv4"); // the stored address block (empty: DHCP)
     QTest::newRow("dhcpOnScannedNetwork") << false << false << false << false << QByteArray();
-    // DHCP gives the station nothing: the static entry proposes the first free address above
-    // the computer's (192.168.1.20/24 behind .1) with the public name servers.
-    QTest::newRow("staticAddress") << true << false << false << false
-                                   << QByteArray("c0a80115ffffff00c0a801010808080808080404");
+    // DHCP gives the station nothing: the static entry with the proposed address.
+    QTest::newRow("staticAddress") << true << false << false << false << kStaticIpv4;
     // The hidden network: probed by the name typed, joined by DHCP.
     QTest::newRow("hiddenNetwork") << false << true << false << false << QByteArray();
     // The connection page's firmware box: the image is sent, the station reboots into it and
@@ -266,11 +276,8 @@ void TestE2eSetup::joinNetwork()
     scenario.hiddenNetwork = hidden;
     scenario.firmwareUpdate = firmware;
     Run run(scenario);
-    if (noAccount) {
-        FakeCloud::Script refused;
-        refused.body = "{\"status\":\"failed\",\"error\":{\"code\":33,\"message\":\"no account\"}}";
-        run.kit.cloud.setScript("/api/associateifipmatch", refused);
-    }
+    if (noAccount)
+        run.kit.cloud.setScript("/api/associateifipmatch", noMatchingAccount());
     InstallerWizard &w = *run.kit.wizard;
     const SimNetwork net = hidden ? simNetworks(scenario).last() : simNetworks(scenario).first();
     run.walker.setNetwork(net);
@@ -287,7 +294,7 @@ void TestE2eSetup::joinNetwork()
         QVERIFY(run.kit.station.count(0x0032 /* probe by name */) >= 1);
     QByteArray expected = wifiConfig(net);
     if (!ipv4.isEmpty())
-        expected.replace(NETW_CONFIG_IPV4, 20, QByteArray::fromHex(ipv4));
+        expected.replace(NETW_CONFIG_IPV4, 20, ipv4);
     QCOMPARE(run.storedConfig().toHex(), expected.toHex());
     const QList<QByteArray> paths = run.cloudPaths();
     QList<QByteArray> order = {"/OrvalonWizard_MinVersion.txt", "/mgt/ping", "/oauth2device/token",
@@ -366,12 +373,18 @@ void TestE2eSetup::unplugAtStep_data()
     QTest::addColumn<QString>("step");
     QTest::addColumn<int>("lostBoxes");
     QTest::addColumn<int>("keepAliveMs"); // 0: off, as in the kit
+    QTest::addColumn<bool>("storedWifi"); // false: the Wi-Fi page joins the scanned network
+    QTest::addColumn<bool>("noAccount");  // the account dialog opens on the final page
     // At the welcome page nothing talks to the station yet: the connection page simply finds
     // it once it is back.
-    QTest::newRow("welcome") << "welcome" << 0 << 0;
-    QTest::newRow("connection") << "connection" << 1 << 0;
-    // The final page sends the station nothing after its start: the keep-alive notices.
-    QTest::newRow("final") << "final" << 1 << 300;
+    QTest::newRow("welcome") << "welcome" << 0 << 0 << true << false;
+    QTest::newRow("connection") << "connection" << 1 << 0 << true << false;
+    // On the Wi-Fi page, as the scan goes to the station.
+    QTest::newRow("scan") << "scan" << 1 << 0 << false << false;
+    // The final page sends the station nothing after its start, nor while the account dialog
+    // is open: the keep-alive notices.
+    QTest::newRow("final") << "final" << 1 << 300 << true << false;
+    QTest::newRow("dialog") << "dialog" << 1 << 300 << true << true;
 }
 
 // The station unplugged at a step: the connection-lost box, the connection page again within
@@ -381,11 +394,15 @@ void TestE2eSetup::unplugAtStep()
     QFETCH(QString, step);
     QFETCH(int, lostBoxes);
     QFETCH(int, keepAliveMs);
+    QFETCH(bool, storedWifi);
+    QFETCH(bool, noAccount);
 
     SimScenario scenario;
-    scenario.storedWifi = true;
+    scenario.storedWifi = storedWifi;
     scenario.unplugAt = step;
     Run run(scenario);
+    if (noAccount)
+        run.kit.cloud.setScript("/api/associateifipmatch", noMatchingAccount());
     InstallerWizard &w = *run.kit.wizard;
     if (keepAliveMs > 0) {
         DeviceManager::Timings timings = DeviceManagerFixture::testTimings();
@@ -405,7 +422,10 @@ void TestE2eSetup::unplugAtStep()
     QCOMPARE(run.kit.answers.count(row(25)), lostBoxes);
     QCOMPARE(run.walker.trail().last(), QStringLiteral("MyEndPage"));
     QCOMPARE(run.kit.cloud.requestsTo("/api/storestats").size(), 1);
+    // Kept, or the scanned network joined by DHCP: the same bytes.
     QCOMPARE(run.storedConfig().toHex(), storedWifiConfig().toHex());
+    if (noAccount)
+        QCOMPARE(run.kit.cloud.requestsTo("/api/associatedevice").size(), 1);
 
     QTRY_VERIFY_WITH_TIMEOUT(!run.kit.devices()->isRunning(), 5000);
     // Nothing of the station link is left running: the worker, the link thread and the HID

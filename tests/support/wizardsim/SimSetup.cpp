@@ -159,7 +159,7 @@ void applyScenario(SimulatedStation &station, FakeCloud &cloud, const SimScenari
     if (scenario.firmwareUpdate)
         cloud.setFirmware(firmwareImage());
     if (scenario.staticAddress)
-        sb_add_fault(sb, 0x0034 /* DHCP */, 1, SB_FAULT_STATUS, 1);
+        sb_add_fault(sb, 0x0034 /* DHCP */, 0, SB_FAULT_STATUS, 1);
 }
 
 ScenarioDriver::ScenarioDriver(SimulatedStation &station, FakeCloud &cloud,
