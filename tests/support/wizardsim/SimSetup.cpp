@@ -217,11 +217,7 @@ void ScenarioDriver::attach(InstallerWizard &wizard, int replugMs)
         } else if ((sim.unplugAt == QLatin1String("connection") &&
                     page == &window->connectionPage) ||
                    (sim.unplugAt == QLatin1String("final") && page == &window->endPage)) {
-            // The station goes as it takes the host's next data transfer.
-            const simstation_fault_t unplug = {SIMSTATION_FROM_HOST, kDataTransfer, 1,
-                                               SIMSTATION_UNPLUG, 0};
-            simstation_set_faults(simStation.link(), &unplug, 1);
-            unplugByFault = true;
+            unplugAtNextTransfer();
         }
     };
     connect(wizard.pages(), &QStackedWidget::currentChanged, this, pageShown);
@@ -255,6 +251,15 @@ void ScenarioDriver::poll()
     }
 }
 
+void ScenarioDriver::unplugAtNextTransfer()
+{
+    // The station goes as it takes the host's next data transfer.
+    const simstation_fault_t unplug = {SIMSTATION_FROM_HOST, kDataTransfer, 1, SIMSTATION_UNPLUG,
+                                       0};
+    simstation_set_faults(simStation.link(), &unplug, 1);
+    unplugByFault = true;
+}
+
 void ScenarioDriver::unplugNow()
 {
     if (!unplugArmed)
@@ -274,8 +279,10 @@ bool ScenarioDriver::eventFilter(QObject *watched, QEvent *event)
 {
     if (unplugArmed && event->type() == QEvent::Show && watched->isWidgetType()) {
         auto *dialog = qobject_cast<QDialog *>(watched);
-        if (dialog && !qobject_cast<QMessageBox *>(dialog))
-            QTimer::singleShot(300, this, &ScenarioDriver::unplugNow);
+        // With the dialog open only the keep-alive talks to the station: it goes with the next
+        // ping, so the outage cannot fall between two pings unnoticed.
+        if (dialog && !qobject_cast<QMessageBox *>(dialog) && !unplugByFault)
+            unplugAtNextTransfer();
     }
     return QObject::eventFilter(watched, event);
 }

@@ -89,6 +89,7 @@ signals:
 private:
     void poll();
     void unplugNow();
+    void unplugAtNextTransfer();
     bool eventFilter(QObject *watched, QEvent *event) override;
 
     std::unique_ptr<FakeStationServer> stationServer;
