@@ -243,21 +243,27 @@ void TestE2eSetup::storedConfigurationKept()
 void TestE2eSetup::joinNetwork_data()
 {
     QTest::addColumn<bool>("staticAddress");
-    QTest::addColumn<bool>("hidden");     // the network joined is the one that hides its name
-    QTest::addColumn<bool>("firmware");   // the cloud offers a newer firmware, taken first
-    QTest::addColumn<bool>("noAccount");  // no account matches the address: the account dialog
+    QTest::addColumn<bool>("hidden");    // the network joined is the one that hides its name
+    QTest::addColumn<bool>("firmware");  // the cloud offers a newer firmware, taken first
+    QTest::addColumn<bool>("noAccount"); // no account matches the address: the account dialog
+    QTest::addColumn<bool>(
+        "interfaceChange");               // the station's network interface changes at the join
     QTest::addColumn<QByteArray>("ipv4"); // the stored address block (empty: DHCP)
-    QTest::newRow("dhcpOnScannedNetwork") << false << false << false << false << QByteArray();
+    QTest::newRow("dhcpOnScannedNetwork")
+        << false << false << false << false << false << QByteArray();
     // DHCP gives the station nothing: the static entry with the proposed address.
-    QTest::newRow("staticAddress") << true << false << false << false << kStaticIpv4;
+    QTest::newRow("staticAddress") << true << false << false << false << false << kStaticIpv4;
     // The hidden network: probed by the name typed, joined by DHCP.
-    QTest::newRow("hiddenNetwork") << false << true << false << false << QByteArray();
+    QTest::newRow("hiddenNetwork") << false << true << false << false << false << QByteArray();
     // The connection page's firmware box: the image is sent, the station reboots into it and
     // comes back, and the setup goes on with the scanned network by DHCP.
-    QTest::newRow("firmwareFirst") << false << false << true << false << QByteArray();
+    QTest::newRow("firmwareFirst") << false << false << true << false << false << QByteArray();
     // The association by address is refused (no matching account, code 33): the account
     // dialog opens, the user signs in there, and the station is associated to that account.
-    QTest::newRow("accountDialog") << false << false << false << true << QByteArray();
+    QTest::newRow("accountDialog") << false << false << false << true << false << QByteArray();
+    // The first join reports a changed network interface: the window starts again at the
+    // connection page (re-initialised, with its notice box), then the Wi-Fi page joins.
+    QTest::newRow("interfaceChange") << false << false << false << false << true << QByteArray();
 }
 
 // A scanned WPA2 network with its key, by DHCP or with a static address: the Wi-Fi page joins
@@ -269,6 +275,7 @@ void TestE2eSetup::joinNetwork()
     QFETCH(bool, hidden);
     QFETCH(bool, firmware);
     QFETCH(bool, noAccount);
+    QFETCH(bool, interfaceChange);
     QFETCH(QByteArray, ipv4);
     capture = std::make_unique<FullLogCapture>();
     SimScenario scenario;
@@ -278,6 +285,8 @@ void TestE2eSetup::joinNetwork()
     Run run(scenario);
     if (noAccount)
         run.kit.cloud.setScript("/api/associateifipmatch", noMatchingAccount());
+    if (interfaceChange) // the station's status for a changed interface
+        sb_add_fault(run.kit.station.behaviour(), 0x0033 /* join */, 1, SB_FAULT_STATUS, -8);
     InstallerWizard &w = *run.kit.wizard;
     const SimNetwork net = hidden ? simNetworks(scenario).last() : simNetworks(scenario).first();
     run.walker.setNetwork(net);
@@ -285,9 +294,13 @@ void TestE2eSetup::joinNetwork()
 
     w.show();
     QVERIFY(quit.wait(90000));
-    QCOMPARE(run.walker.trail(),
-             (QStringList{QStringLiteral("WelcomePage"), QStringLiteral("ProductConnectionPage"),
-                          QStringLiteral("WifiPage"), QStringLiteral("MyEndPage")}));
+    QStringList pages{QStringLiteral("WelcomePage"), QStringLiteral("ProductConnectionPage"),
+                      QStringLiteral("WifiPage")};
+    if (interfaceChange)
+        pages << QStringLiteral("ProductConnectionPage") << QStringLiteral("WifiPage");
+    pages << QStringLiteral("MyEndPage");
+    QCOMPARE(run.walker.trail(), pages);
+    QCOMPARE(run.kit.answers.count(row(56)), interfaceChange ? 1 : 0);
     // The stored configuration: the network's name and key, WPA2-AES, its address block (0
     // for DHCP), the join flag.
     if (hidden)
