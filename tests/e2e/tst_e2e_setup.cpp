@@ -98,6 +98,18 @@ QStringList stationThreads()
     return out;
 }
 
+// The address block the static entry stores: the first free address above the computer's
+// (192.168.1.20/24 behind .1) with the public name servers.
+const QByteArray kStaticIpv4 = QByteArray::fromHex("c0a80115ffffff00c0a801010808080808080404");
+
+// The association by address refused: no account matches (code 33).
+FakeCloud::Script noMatchingAccount()
+{
+    FakeCloud::Script refused;
+    refused.body = "{\"status\":\"failed\",\"error\":{\"code\":33,\"message\":\"no account\"}}";
+    return refused;
+}
+
 // b is a subsequence of a (in order, gaps allowed).
 bool inOrder(const QList<QByteArray> &a, const QList<QByteArray> &b)
 {
@@ -119,7 +131,8 @@ private slots:
     void cleanup();
     void storedConfigurationKept_data();
     void storedConfigurationKept();
-    void dhcpOnScannedNetwork();
+    void joinNetwork_data();
+    void joinNetwork();
     void manufacturingRoute();
     void unplugAtStep_data();
     void unplugAtStep();
@@ -227,37 +240,113 @@ void TestE2eSetup::storedConfigurationKept()
     w.hide();
 }
 
-// A scanned WPA2 network with its key and an address from DHCP: the Wi-Fi page joins it, the
-// station stores exactly that network, and the setup closes with the statistics and the
-// shortcut.
-void TestE2eSetup::dhcpOnScannedNetwork()
+void TestE2eSetup::joinNetwork_data()
 {
+    QTest::addColumn<bool>("staticAddress");
+    QTest::addColumn<bool>("hidden");    // the network joined is the one that hides its name
+    QTest::addColumn<bool>("firmware");  // the cloud offers a newer firmware, taken first
+    QTest::addColumn<bool>("noAccount"); // no account matches the address: the account dialog
+    QTest::addColumn<bool>(
+        "interfaceChange");               // the station's network interface changes at the join
+    QTest::addColumn<QByteArray>("ipv4"); // the stored address block (empty: DHCP)
+    QTest::newRow("dhcpOnScannedNetwork")
+        << false << false << false << false << false << QByteArray();
+    // DHCP gives the station nothing: the static entry with the proposed address.
+    QTest::newRow("staticAddress") << true << false << false << false << false << kStaticIpv4;
+    // The hidden network: probed by the name typed, joined by DHCP.
+    QTest::newRow("hiddenNetwork") << false << true << false << false << false << QByteArray();
+    // The connection page's firmware box: the image is sent, the station reboots into it and
+    // comes back, and the setup goes on with the scanned network by DHCP.
+    QTest::newRow("firmwareFirst") << false << false << true << false << false << QByteArray();
+    // The association by address is refused (no matching account, code 33): the account
+    // dialog opens, the user signs in there, and the station is associated to that account.
+    QTest::newRow("accountDialog") << false << false << false << true << false << QByteArray();
+    // The first join reports a changed network interface: the window starts again at the
+    // connection page (re-initialised, with its notice box), then the Wi-Fi page joins.
+    QTest::newRow("interfaceChange") << false << false << false << false << true << QByteArray();
+}
+
+// A scanned WPA2 network with its key, by DHCP or with a static address: the Wi-Fi page joins
+// it, the station stores exactly that network, and the setup closes with the statistics and
+// the shortcut.
+void TestE2eSetup::joinNetwork()
+{
+    QFETCH(bool, staticAddress);
+    QFETCH(bool, hidden);
+    QFETCH(bool, firmware);
+    QFETCH(bool, noAccount);
+    QFETCH(bool, interfaceChange);
+    QFETCH(QByteArray, ipv4);
     capture = std::make_unique<FullLogCapture>();
-    Run run{SimScenario()};
+    SimScenario scenario;
+    scenario.staticAddress = staticAddress;
+    scenario.hiddenNetwork = hidden;
+    scenario.firmwareUpdate = firmware;
+    Run run(scenario);
+    if (noAccount)
+        run.kit.cloud.setScript("/api/associateifipmatch", noMatchingAccount());
+    if (interfaceChange) // the station's status for a changed interface
+        sb_add_fault(run.kit.station.behaviour(), 0x0033 /* join */, 1, SB_FAULT_STATUS, -8);
     InstallerWizard &w = *run.kit.wizard;
+    const SimNetwork net = hidden ? simNetworks(scenario).last() : simNetworks(scenario).first();
+    run.walker.setNetwork(net);
     QSignalSpy quit(&w, &OrvalonWizard::quitApp);
 
     w.show();
     QVERIFY(quit.wait(90000));
-    QCOMPARE(run.walker.trail(),
-             (QStringList{QStringLiteral("WelcomePage"), QStringLiteral("ProductConnectionPage"),
-                          QStringLiteral("WifiPage"), QStringLiteral("MyEndPage")}));
-    // The stored configuration: the network's name and key, WPA2-AES, DHCP, the join flag.
-    const SimNetwork net = simNetworks(SimScenario()).first();
-    // (the same 130 bytes the stored-configuration scenario plants: that network by DHCP).
-    const QByteArray expected = storedWifiConfig();
+    QStringList pages{QStringLiteral("WelcomePage"), QStringLiteral("ProductConnectionPage"),
+                      QStringLiteral("WifiPage")};
+    if (interfaceChange)
+        pages << QStringLiteral("ProductConnectionPage") << QStringLiteral("WifiPage");
+    pages << QStringLiteral("MyEndPage");
+    QCOMPARE(run.walker.trail(), pages);
+    QCOMPARE(run.kit.answers.count(row(56)), interfaceChange ? 1 : 0);
+    // The stored configuration: the network's name and key, WPA2-AES, its address block (0
+    // for DHCP), the join flag.
+    if (hidden)
+        QVERIFY(run.kit.station.count(0x0032 /* probe by name */) >= 1);
+    QByteArray expected = wifiConfig(net);
+    if (!ipv4.isEmpty())
+        expected.replace(NETW_CONFIG_IPV4, 20, ipv4);
     QCOMPARE(run.storedConfig().toHex(), expected.toHex());
+    const QList<QByteArray> paths = run.cloudPaths();
+    QList<QByteArray> order = {"/OrvalonWizard_MinVersion.txt", "/mgt/ping", "/oauth2device/token",
+                               "/api/associateifipmatch", "/api/upsertplacefromip"};
+    // The dialog's sign-in: the user's token, then the station associated with it.
+    if (noAccount)
+        order << "/oauth2/token"
+              << "/api/associatedevice";
+    order << "/api/storestats";
+    QVERIFY2(inOrder(paths, order), paths.join(' ').constData());
+    QCOMPARE(paths.count("/api/associatedevice"), noAccount ? 1 : 0);
+    if (noAccount) {
+        const FakeCloud::Request login = run.kit.cloud.requestsTo("/oauth2/token").last();
+        QCOMPARE(login.form.value(QStringLiteral("username")), FakeCloud::kUserEmail);
+    }
     QCOMPARE(run.kit.cloud.requestsTo("/api/storestats").size(), 1);
-    QCOMPARE(run.cloudPaths().last(), QByteArray("/api/storestats"));
+    QCOMPARE(paths.last(), QByteArray("/api/storestats"));
+    if (firmware) {
+        // The image fetched once, before the association, and the station got all of it.
+        QCOMPARE(paths.count(FakeCloud::kFirmwarePath), 1);
+        QVERIFY2(inOrder(paths, {FakeCloud::kFirmwarePath, "/api/associateifipmatch"}),
+                 paths.join(' ').constData());
+        uint32_t announced = 0;
+        const size_t got = sb_firmware(run.kit.station.behaviour(), nullptr, 0, &announced);
+        QVERIFY(announced > 0);
+        QCOMPARE(got, size_t(announced));
+    } else {
+        QCOMPARE(paths.count(FakeCloud::kFirmwarePath), 0);
+    }
+    const QVariantList stats = run.sentStatistics();
+    QVERIFY(stats.size() >= 3);
+    QVERIFY(QJsonDocument::fromVariant(stats.last()).toJson().contains("LogCommit"));
     QCOMPARE(QDir(home.path() + QStringLiteral("/Desktop")).entryList(QDir::Files).size(), 1);
 
     QList<QByteArray> secrets = run.tokens();
     secrets << net.key << FakeCloud::kUserPassword << FakeCloud::kStationSecret
             << FakeCloud::kMgtKey << FakeCloud::kClientSecret;
     QCOMPARE(capture->secretsInLog(secrets).size(), 0);
-    QCOMPARE(FullLogCapture::secretsIn(QJsonDocument::fromVariant(run.sentStatistics()).toJson(),
-                                       secrets)
-                 .size(),
+    QCOMPARE(FullLogCapture::secretsIn(QJsonDocument::fromVariant(stats).toJson(), secrets).size(),
              0);
     w.hide();
 }
@@ -297,12 +386,18 @@ void TestE2eSetup::unplugAtStep_data()
     QTest::addColumn<QString>("step");
     QTest::addColumn<int>("lostBoxes");
     QTest::addColumn<int>("keepAliveMs"); // 0: off, as in the kit
+    QTest::addColumn<bool>("storedWifi"); // false: the Wi-Fi page joins the scanned network
+    QTest::addColumn<bool>("noAccount");  // the account dialog opens on the final page
     // At the welcome page nothing talks to the station yet: the connection page simply finds
     // it once it is back.
-    QTest::newRow("welcome") << "welcome" << 0 << 0;
-    QTest::newRow("connection") << "connection" << 1 << 0;
-    // The final page sends the station nothing after its start: the keep-alive notices.
-    QTest::newRow("final") << "final" << 1 << 300;
+    QTest::newRow("welcome") << "welcome" << 0 << 0 << true << false;
+    QTest::newRow("connection") << "connection" << 1 << 0 << true << false;
+    // On the Wi-Fi page, as the scan goes to the station.
+    QTest::newRow("scan") << "scan" << 1 << 0 << false << false;
+    // The final page sends the station nothing after its start, nor while the account dialog
+    // is open: the keep-alive notices.
+    QTest::newRow("final") << "final" << 1 << 300 << true << false;
+    QTest::newRow("dialog") << "dialog" << 1 << 300 << true << true;
 }
 
 // The station unplugged at a step: the connection-lost box, the connection page again within
@@ -312,11 +407,15 @@ void TestE2eSetup::unplugAtStep()
     QFETCH(QString, step);
     QFETCH(int, lostBoxes);
     QFETCH(int, keepAliveMs);
+    QFETCH(bool, storedWifi);
+    QFETCH(bool, noAccount);
 
     SimScenario scenario;
-    scenario.storedWifi = true;
+    scenario.storedWifi = storedWifi;
     scenario.unplugAt = step;
     Run run(scenario);
+    if (noAccount)
+        run.kit.cloud.setScript("/api/associateifipmatch", noMatchingAccount());
     InstallerWizard &w = *run.kit.wizard;
     if (keepAliveMs > 0) {
         DeviceManager::Timings timings = DeviceManagerFixture::testTimings();
@@ -336,7 +435,10 @@ void TestE2eSetup::unplugAtStep()
     QCOMPARE(run.kit.answers.count(row(25)), lostBoxes);
     QCOMPARE(run.walker.trail().last(), QStringLiteral("MyEndPage"));
     QCOMPARE(run.kit.cloud.requestsTo("/api/storestats").size(), 1);
+    // Kept, or the scanned network joined by DHCP: the same bytes.
     QCOMPARE(run.storedConfig().toHex(), storedWifiConfig().toHex());
+    if (noAccount)
+        QCOMPARE(run.kit.cloud.requestsTo("/api/associatedevice").size(), 1);
 
     QTRY_VERIFY_WITH_TIMEOUT(!run.kit.devices()->isRunning(), 5000);
     // Nothing of the station link is left running: the worker, the link thread and the HID

@@ -92,6 +92,7 @@ struct stationbehaviour {
 
     int32_t status[N_TYPES];
     uint8_t scan[SB_SCAN_MAX][SCAN_ENTRY];
+    uint8_t scan_hidden[SB_SCAN_MAX]; /* listed without its name, found by a probe */
     size_t n_scan;
     int have_ip;
     uint8_t ip[20];
@@ -399,6 +400,13 @@ static void handle_scan(sb_t *sb, outbox_t *o, const uint8_t *p, size_t len, int
             size_t have = e[0] > 32 ? 32 : e[0];
             if (have != want || memcmp(e + 4, p + 2, want) != 0)
                 continue;
+        } else if (sb->scan_hidden[i]) {
+            uint8_t nameless[SCAN_ENTRY];
+            memcpy(nameless, e, SCAN_ENTRY);
+            nameless[0] = 0;
+            memset(nameless + 4, 0, 32);
+            out_add(o, 0x003E, nameless, SCAN_ENTRY);
+            continue;
         }
         out_add(o, 0x003E, e, SCAN_ENTRY);
     }
@@ -861,6 +869,7 @@ int sb_scan_add(sb_t *sb, uint8_t ssid_len_byte, const void *ssid, size_t ssid_b
     if (sb->n_scan < SB_SCAN_MAX) {
         uint8_t *e = sb->scan[sb->n_scan++];
         memset(e, 0, SCAN_ENTRY);
+        sb->scan_hidden[sb->n_scan - 1] = 0;
         e[0] = ssid_len_byte;
         e[1] = (uint8_t)(0x10 + sb->n_scan); /* a scan byte per network */
         e[2] = security;
@@ -871,6 +880,17 @@ int sb_scan_add(sb_t *sb, uint8_t ssid_len_byte, const void *ssid, size_t ssid_b
         rc = 0;
     }
     pthread_mutex_unlock(&sb->lock);
+    return rc;
+}
+
+int sb_scan_add_hidden(sb_t *sb, const void *ssid, size_t ssid_bytes, uint8_t security,
+                       uint8_t signal_level)
+{
+    if (ssid_bytes > 32)
+        return -1;
+    int rc = sb_scan_add(sb, (uint8_t)ssid_bytes, ssid, ssid_bytes, security, signal_level);
+    if (rc == 0)
+        LOCKED(sb->scan_hidden[sb->n_scan - 1] = 1);
     return rc;
 }
 

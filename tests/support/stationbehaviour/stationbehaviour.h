@@ -83,6 +83,10 @@ void sb_set_status(sb_t *sb, uint16_t request_type, int32_t status);
 void sb_scan_clear(sb_t *sb);
 int sb_scan_add(sb_t *sb, uint8_t ssid_len_byte, const void *ssid, size_t ssid_bytes,
                 uint8_t security, uint8_t signal_level);
+/* A network that hides its name: the scan lists it with an empty name, a probe of its name
+ * (0x0032) finds it with the name. */
+int sb_scan_add_hidden(sb_t *sb, const void *ssid, size_t ssid_bytes, uint8_t security,
+                       uint8_t signal_level);
 /* The address report: set (the 24-byte form) or none (the 4-byte form). */
 void sb_set_ip_report(sb_t *sb, const uint8_t ip20[20]);
 /* RF packet statistics of 0x013A. */

@@ -69,6 +69,8 @@ void SimScenario::addOptions(QCommandLineParser &parser)
         {QStringLiteral("hidden-network"),
          QStringLiteral("One network hides its name (it is \"Garden-Shed\", key "
                         "\"shed-key-2024\").")},
+        {QStringLiteral("static-address"),
+         QStringLiteral("The station gets no address by DHCP; it is given a static one.")},
         {QStringLiteral("unplug-at"),
          QStringLiteral("Unplug the station at STEP (%1); it comes back 3 s later.")
              .arg(unplugSteps().join(QStringLiteral(", "))),
@@ -86,6 +88,7 @@ bool SimScenario::fromParser(const QCommandLineParser &parser, SimScenario *out,
     s.firmwareUpdate = parser.isSet(QStringLiteral("firmware-update"));
     s.storedWifi = parser.isSet(QStringLiteral("stored-wifi"));
     s.hiddenNetwork = parser.isSet(QStringLiteral("hidden-network"));
+    s.staticAddress = parser.isSet(QStringLiteral("static-address"));
     s.mfg = parser.isSet(QStringLiteral("mfg"));
     s.language = parser.value(QStringLiteral("language"));
     s.unplugAt = parser.value(QStringLiteral("unplug-at"));
@@ -111,17 +114,22 @@ QList<SimNetwork> simNetworks(const SimScenario &scenario)
     return nets;
 }
 
-QByteArray storedWifiConfig()
+QByteArray wifiConfig(const SimNetwork &net)
 {
-    const SimNetwork net = simNetworks(SimScenario()).first();
+    const QByteArray name = net.ssid.isEmpty() ? net.hiddenName : net.ssid;
     QByteArray cfg(NETW_CONFIG_SIZE, '\0');
-    cfg.replace(NETW_CONFIG_SSID, int(net.ssid.size()), net.ssid);
-    cfg[NETW_CONFIG_SSID_LEN] = char(net.ssid.size());
+    cfg.replace(NETW_CONFIG_SSID, int(name.size()), name);
+    cfg[NETW_CONFIG_SSID_LEN] = char(name.size());
     cfg.replace(NETW_CONFIG_KEY, int(net.key.size()), net.key);
     cfg[NETW_CONFIG_KEY_LEN] = char(net.key.size());
     cfg[NETW_CONFIG_SECURITY] = char(net.security);
     cfg[NETW_CONFIG_JOIN_FLAG] = 1; // DHCP: the address block stays 0
     return cfg;
+}
+
+QByteArray storedWifiConfig()
+{
+    return wifiConfig(simNetworks(SimScenario()).first());
 }
 
 void applyScenario(SimulatedStation &station, FakeCloud &cloud, const SimScenario &scenario)
@@ -136,15 +144,22 @@ void applyScenario(SimulatedStation &station, FakeCloud &cloud, const SimScenari
     for (quint8 i = 0; i < 2; i++)
         sb_config_set(sb, 12, i, modules[i], sizeof modules[i]);
     sb_scan_clear(sb);
-    for (const SimNetwork &net : simNetworks(scenario))
-        sb_scan_add(sb, quint8(net.ssid.size()), net.ssid.constData(), size_t(net.ssid.size()),
-                    net.security, net.signal);
+    for (const SimNetwork &net : simNetworks(scenario)) {
+        if (net.ssid.isEmpty())
+            sb_scan_add_hidden(sb, net.hiddenName.constData(), size_t(net.hiddenName.size()),
+                               net.security, net.signal);
+        else
+            sb_scan_add(sb, quint8(net.ssid.size()), net.ssid.constData(), size_t(net.ssid.size()),
+                        net.security, net.signal);
+    }
     if (scenario.storedWifi) {
         const QByteArray cfg = storedWifiConfig();
         sb_config_set(sb, 7, 0, cfg.constData(), size_t(cfg.size()));
     }
     if (scenario.firmwareUpdate)
         cloud.setFirmware(firmwareImage());
+    if (scenario.staticAddress)
+        sb_add_fault(sb, 0x0034 /* DHCP */, 0, SB_FAULT_STATUS, 1);
 }
 
 ScenarioDriver::ScenarioDriver(SimulatedStation &station, FakeCloud &cloud,
@@ -202,11 +217,7 @@ void ScenarioDriver::attach(InstallerWizard &wizard, int replugMs)
         } else if ((sim.unplugAt == QLatin1String("connection") &&
                     page == &window->connectionPage) ||
                    (sim.unplugAt == QLatin1String("final") && page == &window->endPage)) {
-            // The station goes as it takes the host's next data transfer.
-            const simstation_fault_t unplug = {SIMSTATION_FROM_HOST, kDataTransfer, 1,
-                                               SIMSTATION_UNPLUG, 0};
-            simstation_set_faults(simStation.link(), &unplug, 1);
-            unplugByFault = true;
+            unplugAtNextTransfer();
         }
     };
     connect(wizard.pages(), &QStackedWidget::currentChanged, this, pageShown);
@@ -240,6 +251,15 @@ void ScenarioDriver::poll()
     }
 }
 
+void ScenarioDriver::unplugAtNextTransfer()
+{
+    // The station goes as it takes the host's next data transfer.
+    const simstation_fault_t unplug = {SIMSTATION_FROM_HOST, kDataTransfer, 1, SIMSTATION_UNPLUG,
+                                       0};
+    simstation_set_faults(simStation.link(), &unplug, 1);
+    unplugByFault = true;
+}
+
 void ScenarioDriver::unplugNow()
 {
     if (!unplugArmed)
@@ -259,8 +279,10 @@ bool ScenarioDriver::eventFilter(QObject *watched, QEvent *event)
 {
     if (unplugArmed && event->type() == QEvent::Show && watched->isWidgetType()) {
         auto *dialog = qobject_cast<QDialog *>(watched);
-        if (dialog && !qobject_cast<QMessageBox *>(dialog))
-            QTimer::singleShot(300, this, &ScenarioDriver::unplugNow);
+        // With the dialog open only the keep-alive talks to the station: it goes with the next
+        // ping, so the outage cannot fall between two pings unnoticed.
+        if (dialog && !qobject_cast<QMessageBox *>(dialog) && !unplugByFault)
+            unplugAtNextTransfer();
     }
     return QObject::eventFilter(watched, event);
 }

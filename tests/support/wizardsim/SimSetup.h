@@ -32,6 +32,7 @@ struct SimScenario
     bool firmwareUpdate = false; // the cloud offers a newer firmware, the station runs an old one
     bool storedWifi = false;     // the station holds a working Wi-Fi configuration
     bool hiddenNetwork = false;  // one network of the scan hides its name
+    bool staticAddress = false;  // the station gets no address by DHCP: the static entry
     bool mfg = false;            // manufacturing-test mode
     QString unplugAt;            // one of unplugSteps(), or empty
     QString language;            // a locale name ("de", "ja_JP"); empty: the system's
@@ -55,6 +56,8 @@ struct SimNetwork
 };
 QList<SimNetwork> simNetworks(const SimScenario &scenario);
 
+// The configuration item 7 the station stores for a network joined by DHCP (130 bytes).
+QByteArray wifiConfig(const SimNetwork &net);
 // The stored configuration of --stored-wifi, the first network of the scan by DHCP: the 130
 // bytes of configuration item 7.
 QByteArray storedWifiConfig();
@@ -86,6 +89,7 @@ signals:
 private:
     void poll();
     void unplugNow();
+    void unplugAtNextTransfer();
     bool eventFilter(QObject *watched, QEvent *event) override;
 
     std::unique_ptr<FakeStationServer> stationServer;

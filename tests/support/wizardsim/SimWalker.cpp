@@ -4,6 +4,7 @@
 #include <QCheckBox>
 #include <QCoreApplication>
 #include <QDialog>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -27,7 +28,14 @@ bool fill(QLineEdit *edit, const QString &text)
 {
     if (!edit || !edit->isVisible() || !edit->isEnabled() || !edit->text().isEmpty())
         return false;
-    QTest::keyClicks(edit, text);
+    // Key events that carry their text, so a character no key names (the fixture password's
+    // accented letter) is typed too.
+    for (const QChar c : text) {
+        QKeyEvent down(QEvent::KeyPress, 0, Qt::NoModifier, QString(c));
+        QCoreApplication::sendEvent(edit, &down);
+        QKeyEvent up(QEvent::KeyRelease, 0, Qt::NoModifier, QString(c));
+        QCoreApplication::sendEvent(edit, &up);
+    }
     return true;
 }
 
@@ -151,9 +159,17 @@ bool SimWalker::driveDialog(QWidget *page)
 
 bool SimWalker::driveWifi(QWidget *page)
 {
+    // The static entry: the proposed address and the computer's settings, connected as shown.
+    auto *fields = page->findChild<QWidget *>(QStringLiteral("staticIpWidget"));
+    if (fields && fields->isVisible()) {
+        press(page->findChild<QPushButton *>(QStringLiteral("wifiConnectButton")));
+        return true;
+    }
     auto *list = page->findChild<QListWidget *>(QStringLiteral("networkList"));
     if (!list || !list->isVisible())
         return false;
+    if (network.ssid.isEmpty())
+        return driveHidden(page);
     if (list->currentRow() < 0) {
         for (int i = 0; i < list->count(); i++)
             if (list->item(i)->text().contains(QString::fromUtf8(network.ssid))) {
@@ -163,6 +179,28 @@ bool SimWalker::driveWifi(QWidget *page)
         return true; // the scan is still filling the list
     }
     fill(page->findChild<QLineEdit *>(QStringLiteral("keyEdit")), QString::fromUtf8(network.key));
+    press(page->findChild<QPushButton *>(QStringLiteral("wifiConnectButton")));
+    return true;
+}
+
+bool SimWalker::driveHidden(QWidget *page)
+{
+    auto *hidden = page->findChild<QCheckBox *>(QStringLiteral("hiddenBox"));
+    if (!hidden || !hidden->isVisible() || !hidden->isEnabled())
+        return true; // the scan is still running
+    if (!hidden->isChecked()) {
+        hidden->setChecked(true);
+        return true;
+    }
+    if (fill(page->findChild<QLineEdit *>(QStringLiteral("hiddenSsidEdit")),
+             QString::fromUtf8(network.hiddenName)))
+        return true;
+    auto *key = page->findChild<QLineEdit *>(QStringLiteral("keyEdit"));
+    if (!key || !key->isVisible()) {
+        press(page->findChild<QPushButton *>(QStringLiteral("hiddenSearchButton")));
+        return true;
+    }
+    fill(key, QString::fromUtf8(network.key));
     press(page->findChild<QPushButton *>(QStringLiteral("wifiConnectButton")));
     return true;
 }

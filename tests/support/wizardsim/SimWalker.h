@@ -49,6 +49,8 @@ private:
     bool driveNaming(QWidget *page);
     // The Wi-Fi page: the walk's network chosen from the scan, its key typed, Connect.
     bool driveWifi(QWidget *page);
+    // A hidden network: the box ticked, its name typed and searched, then its key and Connect.
+    bool driveHidden(QWidget *page);
     void photograph(QWidget *widget, const QString &what);
 
     InstallerWizard *window;

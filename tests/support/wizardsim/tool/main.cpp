@@ -2,7 +2,7 @@
 // person can walk the whole setup on a machine with no station, network or account. A test
 // tool, never installed.
 //
-//   orvalon-wizard-sim [--firmware-update] [--stored-wifi] [--hidden-network]
+//   orvalon-wizard-sim [--firmware-update] [--stored-wifi] [--hidden-network] [--static-address]
 //                      [--unplug-at STEP] [--mfg] [--language CODE] [--startup-probe]
 //                      [--screenshots DIR] [--catalogue-column NAME]
 #include <QApplication>
