@@ -107,6 +107,8 @@ void TestDeviceManagerConnection::fatalConnectCodes()
     DeviceManagerFixture f(&cfg);
     DeviceManager::Timings t = DeviceManagerFixture::testTimings();
     t.connectBudgetMs = 1200;
+    t.identifyMs = 400;
+    t.sessionMs = 400;
     f.dm.setTimings(t);
     SignalOrder order(f.dm);
     ThreadSpy fatal(&f.dm, &DeviceManager::fatalError);

@@ -54,9 +54,11 @@ DeviceManager::Timings DeviceManagerFixture::testTimings()
     t.hidRetryMs = 20;
     t.attemptPauseMs = 20;
     t.extraPauseMs = 40;
-    t.connectBudgetMs = 1500;
-    t.identifyMs = 400;
-    t.sessionMs = 400;
+    // Long enough for a loaded machine running the sanitizer builds in parallel; tests that
+    // want these waits to run out set their own.
+    t.connectBudgetMs = 4000;
+    t.identifyMs = 1000;
+    t.sessionMs = 1000;
     t.keepAliveMs = 600000;
     t.rebootSettleMs = 50;
     t.rebootHidCapMs = 3000;
