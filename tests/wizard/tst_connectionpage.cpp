@@ -394,7 +394,7 @@ void TestConnectionPage::scenario()
     for (const QVariant &r : records)
         if (r.toMap().contains(QStringLiteral("Error")))
             errors << QString::fromUtf8(
-                QJsonDocument::fromVariant(r.toMap().value(QStringLiteral("Error")))
+                QJsonDocument::fromVariant(QVariantList{r.toMap().value(QStringLiteral("Error"))})
                     .toJson(QJsonDocument::Compact));
     QVERIFY2(shown == boxes,
              qPrintable(QStringLiteral("boxes shown [%1], expected [%2]; all [%3]; errors [%4]")
