@@ -388,7 +388,18 @@ void TestConnectionPage::scenario()
 
     // Up to the hand-over (the next page may show its own), or all of them when the window
     // closes after the refusal box.
-    QCOMPARE(page == QLatin1String("quit") ? rig.boxes : rig.snap.boxes, boxes);
+    const QStringList shown = page == QLatin1String("quit") ? rig.boxes : rig.snap.boxes;
+    QStringList errors; // the station errors logged, which name the cause of a loss box
+    const QVariantList records = rig.log->snapshot();
+    for (const QVariant &r : records)
+        if (r.toMap().contains(QStringLiteral("Error")))
+            errors << QString::fromUtf8(
+                QJsonDocument::fromVariant(QVariantList{r.toMap().value(QStringLiteral("Error"))})
+                    .toJson(QJsonDocument::Compact));
+    QVERIFY2(shown == boxes,
+             qPrintable(QStringLiteral("boxes shown [%1], expected [%2]; all [%3]; errors [%4]")
+                            .arg(shown.join(QLatin1Char(' ')), boxes.join(QLatin1Char(' ')),
+                                 rig.boxes.join(QLatin1Char(' ')), errors.join(QLatin1Char(' ')))));
     QCOMPARE(rig.snap.cloud.join(QLatin1Char(' ')), cloud);
     // The status text as the user last saw it: once the connected text, once the check of a
     // stored configuration (also after a second pass), or the wait after an interface change.
