@@ -64,15 +64,6 @@ OrvalonWizard::Timings WizardFixture::testTimings()
     return t;
 }
 
-DeviceManager::Timings WizardFixture::stationTimings()
-{
-    DeviceManager::Timings t = DeviceManagerFixture::testTimings();
-    t.identifyMs = 10000;
-    t.sessionMs = 10000;
-    t.connectBudgetMs = 30000;
-    return t;
-}
-
 WizardServices WizardFixture::testServices(const FakeCloud &cloud)
 {
     WizardServices s;
@@ -81,7 +72,7 @@ WizardServices WizardFixture::testServices(const FakeCloud &cloud)
     s.logManager = new LogManager(QStringLiteral("OrvalonWizard"), 27648);
     s.modulesManager = new ModulesManager(s.logManager);
     s.deviceManager = new DeviceManager(s.logManager, s.modulesManager);
-    s.deviceManager->setTimings(stationTimings());
+    s.deviceManager->setTimings(DeviceManagerFixture::testTimings());
     s.makeMfgTestPage = [](DeviceManager *dm) { return new MfgTestPage(dm); };
     return s;
 }

@@ -103,12 +103,7 @@ class WizardFixture
 public:
     // The window's waits for tests: the close wait and the Wi-Fi release wait, short.
     static OrvalonWizard::Timings testTimings();
-    // The station timings of the page tests: the short test pauses, but bounds on a healthy
-    // station's answers (identification, session start, the connection's retry budget) wide
-    // enough that a slow, loaded run never turns a working connection into a lost station.
-    // No page test provokes these time-outs; a test that needs one sets its own bound.
-    static DeviceManager::Timings stationTimings();
-    // Services over this station and this cloud: DeviceManager with stationTimings(),
+    // Services over this station and this cloud: DeviceManager with the short test timings,
     // ApiManager with cloud.clientSettings(). Owned by whoever takes them (the window).
     static WizardServices testServices(const FakeCloud &cloud);
 
