@@ -428,8 +428,9 @@ void TestE2eSetup::unplugAtStep()
     w.show();
     QTRY_VERIFY_WITH_TIMEOUT(run.driver.unplugs() == 1, 30000);
     if (lostBoxes > 0) {
-        QTRY_COMPARE_WITH_TIMEOUT(run.kit.answers.count(row(25)), 1, 3000);
-        QTRY_VERIFY_WITH_TIMEOUT(w.currentPage() == &w.connectionPage, 3000);
+        // Bounds, not a speed claim: a loaded machine under the sanitizers takes longer.
+        QTRY_COMPARE_WITH_TIMEOUT(run.kit.answers.count(row(25)), 1, 15000);
+        QTRY_VERIFY_WITH_TIMEOUT(w.currentPage() == &w.connectionPage, 15000);
     }
     QVERIFY(quit.wait(60000));
     QCOMPARE(run.kit.answers.count(row(25)), lostBoxes);
