@@ -63,6 +63,7 @@ typedef struct outbox {
     size_t n, cap;
     long reply; /* index of the message faults apply to, -1 none */
     int failed;
+    int unplug; /* nothing goes out: the device leaves instead (SB_FAULT_UNPLUG) */
 } outbox_t;
 
 typedef struct fault {
@@ -266,7 +267,7 @@ static unsigned cfg_first_free(sb_t *sb, uint8_t item)
 /* ---- faults ---- */
 
 typedef struct active {
-    int no_reply, wrong_type, wrong_length, merge, short_by, length_field, empty;
+    int no_reply, wrong_type, wrong_length, merge, short_by, length_field, empty, unplug;
     int has_status;
     int32_t status;
     int32_t merge_arg, length_arg;
@@ -289,6 +290,7 @@ static active_t faults_for(sb_t *sb, uint16_t type)
         case SB_FAULT_SHORT: a.short_by = f->arg; break;
         case SB_FAULT_LENGTH_FIELD: a.length_field = 1; a.length_arg = f->arg; break;
         case SB_FAULT_EMPTY: a.empty = 1; break;
+        case SB_FAULT_UNPLUG: a.unplug = 1; break;
         }
     }
     return a;
@@ -562,7 +564,8 @@ static void handle(sb_t *sb, uint16_t type, const uint8_t *p, size_t len, outbox
     default:
         break; /* unknown to this station: no answer */
     }
-    if (a.no_reply) {
+    o->unplug = a.unplug;
+    if (a.no_reply || a.unplug) {
         for (size_t i = 0; i < o->n; i++)
             free(o->msgs[i].bytes);
         o->n = 0;
@@ -641,7 +644,7 @@ void sb_handle(sb_t *sb, const uint8_t *msg, size_t len)
         size_t plen = rd16(msg + off + 2);
         if (plen > len - off - HDR)
             break;
-        outbox_t o = {NULL, 0, 0, -1, 0};
+        outbox_t o = {NULL, 0, 0, -1, 0, 0};
         int reboot = 0;
         pthread_mutex_lock(&sb->lock);
         log_request(sb, type, msg + off + HDR, plen);
@@ -652,6 +655,12 @@ void sb_handle(sb_t *sb, const uint8_t *msg, size_t len)
         send_all(sb, &o);
         out_free(&o);
 #if SB_HAVE_SIMSTATION
+        if (o.unplug && sb->sim) {
+            /* Taken, never answered: the station is pulled out while the host waits. The
+               rest of the transfer goes with it. */
+            simstation_unplug(sb->sim);
+            return;
+        }
         if (reboot) {
             /* The device leaves now and comes back after the delay, as a rebooting station. */
             if (sb->replug_running)

@@ -128,7 +128,10 @@ typedef enum sb_fault_kind {
                              * reply is followed in the same write by a copy of itself */
     SB_FAULT_SHORT,         /* the header announces arg more bytes than are sent */
     SB_FAULT_LENGTH_FIELD,  /* the header announces length arg, the payload stays as is */
-    SB_FAULT_EMPTY          /* the reply goes out with an empty payload */
+    SB_FAULT_EMPTY,         /* the reply goes out with an empty payload */
+    SB_FAULT_UNPLUG         /* the request is taken (logged, its effects kept) and nothing
+                             * is sent; attached, the device is unplugged as well and stays
+                             * out until the test plugs it back (simstation_replug) */
 } sb_fault_kind_t;
 /* Applies to the nth request of the type (1 = the next one; 0 = every one from now on). */
 int sb_add_fault(sb_t *sb, uint16_t request_type, unsigned nth, sb_fault_kind_t kind,

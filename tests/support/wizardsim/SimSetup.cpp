@@ -201,8 +201,14 @@ void ScenarioDriver::attach(InstallerWizard &wizard, int replugMs)
     if (sim.unplugAt.isEmpty())
         return;
     unplugArmed = true;
-    const quint16 type = stepMessage(sim.unplugAt);
-    seenOfStepType = type ? simStation.count(type) : 0;
+    // The message-driven steps: the station takes the step's next request and is pulled out
+    // instead of answering it, so the host is waiting on it when the station goes (watching
+    // the request log instead would come too late: a fast station has answered the whole
+    // step before the next poll).
+    if (const quint16 type = stepMessage(sim.unplugAt)) {
+        sb_add_fault(simStation.behaviour(), type, 1, SB_FAULT_UNPLUG, 0);
+        unplugByFault = true;
+    }
     if (sim.unplugAt == QLatin1String("dialog"))
         qApp->installEventFilter(this);
     auto pageShown = [this] {
@@ -238,9 +244,6 @@ void ScenarioDriver::poll()
             sim.firmwareUpdate = false;
         }
     }
-    const quint16 type = stepMessage(sim.unplugAt);
-    if (unplugArmed && type && simStation.count(type) > seenOfStepType)
-        unplugNow();
     if (unplugArmed && unplugByFault) {
         simstation_stats_t stats{};
         simstation_get_stats(simStation.link(), &stats);

@@ -100,8 +100,7 @@ private:
     int replugDelayMs = 3000;
     bool unplugArmed = false;
     int unplugCount = 0;
-    unsigned seenOfStepType = 0;
-    bool unplugByFault = false; // the station unplugs itself at the host's next message
+    bool unplugByFault = false; // the station unplugs itself at a message of the host
 };
 
 // The tool's own composition: its station and cloud, the cloud client's environment pointed
