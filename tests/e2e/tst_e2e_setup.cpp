@@ -388,16 +388,20 @@ void TestE2eSetup::unplugAtStep_data()
     QTest::addColumn<int>("keepAliveMs"); // 0: off, as in the kit
     QTest::addColumn<bool>("storedWifi"); // false: the Wi-Fi page joins the scanned network
     QTest::addColumn<bool>("noAccount");  // the account dialog opens on the final page
+    QTest::addColumn<bool>("staticAddress"); // no address by DHCP: the static entry
     // At the welcome page nothing talks to the station yet: the connection page simply finds
     // it once it is back.
-    QTest::newRow("welcome") << "welcome" << 0 << 0 << true << false;
-    QTest::newRow("connection") << "connection" << 1 << 0 << true << false;
-    // On the Wi-Fi page, as the scan goes to the station.
-    QTest::newRow("scan") << "scan" << 1 << 0 << false << false;
+    QTest::newRow("welcome") << "welcome" << 0 << 0 << true << false << false;
+    QTest::newRow("connection") << "connection" << 1 << 0 << true << false << false;
+    // On the Wi-Fi page the station takes the request and goes before it answers: the scan,
+    // the join of the scanned network, the static address after DHCP gave none.
+    QTest::newRow("scan") << "scan" << 1 << 0 << false << false << false;
+    QTest::newRow("join") << "join" << 1 << 0 << false << false << false;
+    QTest::newRow("static") << "static" << 1 << 0 << false << false << true;
     // The final page sends the station nothing after its start, nor while the account dialog
     // is open: the keep-alive notices.
-    QTest::newRow("final") << "final" << 1 << 300 << true << false;
-    QTest::newRow("dialog") << "dialog" << 1 << 300 << true << true;
+    QTest::newRow("final") << "final" << 1 << 300 << true << false << false;
+    QTest::newRow("dialog") << "dialog" << 1 << 300 << true << true << false;
 }
 
 // The station unplugged at a step: the connection-lost box, the connection page again within
@@ -409,9 +413,11 @@ void TestE2eSetup::unplugAtStep()
     QFETCH(int, keepAliveMs);
     QFETCH(bool, storedWifi);
     QFETCH(bool, noAccount);
+    QFETCH(bool, staticAddress);
 
     SimScenario scenario;
     scenario.storedWifi = storedWifi;
+    scenario.staticAddress = staticAddress;
     scenario.unplugAt = step;
     Run run(scenario);
     if (noAccount)
@@ -441,8 +447,12 @@ void TestE2eSetup::unplugAtStep()
         QVERIFY(run.kit.answers.count(row(25)) >= lostBoxes);
     QCOMPARE(run.walker.trail().last(), QStringLiteral("MyEndPage"));
     QCOMPARE(run.kit.cloud.requestsTo("/api/storestats").size(), 1);
-    // Kept, or the scanned network joined by DHCP: the same bytes.
-    QCOMPARE(run.storedConfig().toHex(), storedWifiConfig().toHex());
+    // Kept, or the scanned network joined by DHCP: the same bytes; joined with the static
+    // address, its address block as well.
+    QByteArray expected = storedWifiConfig();
+    if (staticAddress)
+        expected.replace(NETW_CONFIG_IPV4, 20, kStaticIpv4);
+    QCOMPARE(run.storedConfig().toHex(), expected.toHex());
     if (noAccount)
         QCOMPARE(run.kit.cloud.requestsTo("/api/associatedevice").size(), 1);
 
