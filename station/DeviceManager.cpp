@@ -170,8 +170,8 @@ stn_conn_t *DeviceManager::newConnection() const
 void DeviceManager::makeSelfConnections()
 {
     // Unique: resetSignalState may run many times and must never double them.
-    selfConnections[0] = connect(this, &DeviceManager::deviceConnected, this, &DeviceManager::ping,
-                                 Qt::UniqueConnection);
+    selfConnections[0] = connect(this, &DeviceManager::deviceConnected, this,
+                                 &DeviceManager::connectionUp, Qt::UniqueConnection);
     selfConnections[1] = connect(this, &DeviceManager::privateDeviceError, this,
                                  &DeviceManager::setDeviceError, Qt::UniqueConnection);
     selfConnections[2] = connect(this, &DeviceManager::privateNetwInterfaceChange, this,
@@ -1020,8 +1020,22 @@ void DeviceManager::stopPing()
 
 // ---- error path ----
 
+void DeviceManager::connectionUp()
+{
+    // Queued behind every report of the connection before (they come from commands that ended
+    // before this connect was handed over), so none of those counts as a loss of this one.
+    lossReported = false;
+    ping();
+}
+
 void DeviceManager::setDeviceError(bool isCritical, int my_errno)
 {
+    if (!isCritical && lossReported) {
+        // The same loss again (a second request that met the dead link): the connection is
+        // gone already, and a connect that runs meanwhile must not be stopped.
+        qCInfo(lcStation, "station loss already reported");
+        return;
+    }
     emit mfgError(false);
     {
         QMutexLocker lock(mutex.get());
@@ -1042,6 +1056,7 @@ void DeviceManager::setDeviceError(bool isCritical, int my_errno)
         return;
     }
     log(LogKey::Error, my_errno);
+    lossReported = true;
     if (signalsDeferred)
         pendingDeviceError = true;
     else

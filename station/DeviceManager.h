@@ -36,7 +36,10 @@
 // Failures from the station come back from the worker as privateDeviceError(bool,int) (queued
 // to setDeviceError on the GUI thread) or privateNetwInterfaceChange() (queued to
 // setNetwInterfaceChanged). Test commands report a transport failure with mfgError(true) and
-// keep the connection.
+// keep the connection. A lost connection is reported once: the requests that meet the dead link
+// (a page's command, the keep-alive) may each report it, and every report after the first is
+// dropped until a connection comes up again (deviceConnected, delivered to this object after
+// those reports).
 
 #include <QByteArray>
 #include <QElapsedTimer>
@@ -367,6 +370,8 @@ public slots:
     void start();
     void start(device_cmd_t _cmd);
     void ping();
+    // A loss (isCritical false) that was already reported for the connection, and not followed
+    // by a new connection, is dropped: no mfgError, no log record, no deviceError.
     void setDeviceError(bool isCritical, int my_errno);
     void setNetwInterfaceChanged();
 
@@ -376,6 +381,8 @@ protected:
 private slots:
     // The worker finished: frees a connection that was retired while the worker still ran.
     void workerFinished();
+    // deviceConnected reached the GUI thread: a later loss is a new one; the keep-alive starts.
+    void connectionUp();
 
 private:
     // ---- hand-over and worker plumbing (DeviceManager.cpp) ----
@@ -561,6 +568,7 @@ private:
     int deferDepth = 0; // deferSignals(true) calls not yet matched by a (false)
     bool pendingDeviceError = false;
     bool pendingInterfaceChange = false;
+    bool lossReported = false; // GUI: the loss of the last connection was reported
     std::atomic<bool> keepAlive{true};
     int reconnectBudgetMs = -1;
     uint8_t ssidFilter[STN_SSID_MAX] = {};

@@ -169,6 +169,7 @@ private slots:
     void droppedAfterHandOverWait();
     void deferral();
     void nestedDeferral();
+    void oneReportPerLoss();
 };
 
 void TestDeviceManagerSharedStation::commands_data()
@@ -606,19 +607,50 @@ void TestDeviceManagerFreshStation::nestedDeferral()
     QCOMPARE(f.dm.deferSignals(true), false);
     f.dm.setNetwInterfaceChanged();
     QCOMPARE(f.dm.deferSignals(false), false);
-    f.dm.setDeviceError(false, 0);
-    QCOMPARE(order.seen, (QStringList{"mfgError(0)", "mfgError(0)"}));
+    QCOMPARE(order.seen, (QStringList{"mfgError(0)"}));
     QCOMPARE(f.dm.deferSignals(false), true);
-    QCOMPARE(order.seen,
-             (QStringList{"mfgError(0)", "mfgError(0)", "deviceError", "netwInterfaceChange"}));
+    QCOMPARE(order.seen, (QStringList{"mfgError(0)", "deviceError", "netwInterfaceChange"}));
 
     // The restart's re-arming ends any hold, however deep.
     f.dm.deferSignals(true);
     f.dm.deferSignals(true);
     f.dm.resetSignalState();
-    f.dm.setDeviceError(false, 0);
-    QCOMPARE(order.seen.count(QStringLiteral("deviceError")), 2);
+    f.dm.setNetwInterfaceChanged();
+    QCOMPARE(order.seen.count(QStringLiteral("netwInterfaceChange")), 2);
     QCOMPARE(f.dm.deferSignals(false), false);
+}
+
+// Guards against one lost station reported twice (the window would show its box and restart
+// twice, the second time stopping the reconnect the first one began): the keep-alive's ping
+// and a page's command both meet the dead link before the first report reaches the GUI
+// thread. The loss of the next connection is reported again.
+void TestDeviceManagerFreshStation::oneReportPerLoss()
+{
+    DeviceManagerFixture f;
+    QVERIFY(f.connectAndIdentify());
+    SignalOrder order(f.dm);
+    for (int round = 1; round <= 2; round++) {
+        const int logged = f.logValues(LogKey::Error).size();
+        ThreadSpy reports(&f.dm, &DeviceManager::privateDeviceError);
+        f.station.unplug();
+        // No event is delivered until both have failed: the command is handed over once the
+        // ping has returned, and the worker is awaited without the event loop, so both
+        // failures are queued before the first reaches setDeviceError.
+        f.dm.ping();
+        f.dm.getDeviceIDs();
+        QVERIFY(f.dm.wait(10000));
+        QVERIFY(f.waitIdle());
+        QCOMPARE(reports.size(), 2);
+        QCOMPARE(order.seen.count(QStringLiteral("deviceError")), round);
+        QCOMPARE(order.seen.count(QStringLiteral("mfgError(0)")), round);
+        QCOMPARE(f.logValues(LogKey::Error).mid(logged), QVariantList{0});
+        QVERIFY(!f.dm.isConnected());
+        if (round == 1) {
+            QVERIFY(f.station.replug());
+            QVERIFY(f.connectAndIdentify());
+        }
+    }
+    QCOMPARE(order.seen.count(QStringLiteral("fatalError(0)")), 0);
 }
 
 // Both classes in one run: the shared station first, then the fresh ones. Test functions named

@@ -419,7 +419,13 @@ void TestWizardFrame::restartOnDeviceError()
     QCOMPARE(f.wizard->currentPage(), f.pages[1]);
     QCOMPARE(stepStates(f.wizard.get(), 2), (QStringList{"current", "pending"}));
 
-    // Re-armed: the worker's report path and the window's link are back.
+    // Re-armed: once the station is connected again, the worker's report path and the
+    // window's link are back. (Before that, the same loss reported again restarts nothing.)
+    emit f.dm()->privateDeviceError(false, 0);
+    QCoreApplication::sendPostedEvents();
+    QCOMPARE(f.answers.count(QStringLiteral("Station lost")), 1);
+    QVERIFY(f.identify());
+    QCoreApplication::sendPostedEvents(); // deviceConnected delivered
     f.events.clear();
     emit f.dm()->privateDeviceError(false, 0);
     QCOMPARE(f.answers.count(QStringLiteral("Station lost")), 2);
