@@ -439,12 +439,9 @@ void TestE2eSetup::unplugAtStep()
         QTRY_VERIFY_WITH_TIMEOUT(w.currentPage() == &w.connectionPage, 15000);
     }
     QVERIFY(quit.wait(60000));
-    // One unplug should show one box. A page's request and the keep-alive that fail together
-    // can still each report the loss (a known open fault), so a second box is not failed here.
-    if (lostBoxes == 0)
-        QCOMPARE(run.kit.answers.count(row(25)), 0);
-    else
-        QVERIFY(run.kit.answers.count(row(25)) >= lostBoxes);
+    // One unplug, one box: a page's request and the keep-alive that fail together report one
+    // loss.
+    QCOMPARE(run.kit.answers.count(row(25)), lostBoxes);
     QCOMPARE(run.walker.trail().last(), QStringLiteral("MyEndPage"));
     QCOMPARE(run.kit.cloud.requestsTo("/api/storestats").size(), 1);
     // Kept, or the scanned network joined by DHCP: the same bytes; joined with the static
