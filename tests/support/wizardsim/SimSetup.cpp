@@ -216,13 +216,17 @@ void ScenarioDriver::attach(InstallerWizard &wizard, int replugMs)
             return;
         const QWidget *page = window->pages()->currentWidget();
         // Nothing talks to the station on the welcome page: it is simply gone for a while.
-        // On the connection and final pages the unplug comes with the page's next station
-        // request, so a command is in flight when the station goes.
+        // On the connection page the unplug comes with the page's next station request, so a
+        // command is in flight when the station goes; on the final page with the keep-alive's.
         if (sim.unplugAt == QLatin1String("welcome") && page == &window->welcomePage) {
             QTimer::singleShot(300, this, &ScenarioDriver::unplugNow);
-        } else if ((sim.unplugAt == QLatin1String("connection") &&
-                    page == &window->connectionPage) ||
-                   (sim.unplugAt == QLatin1String("final") && page == &window->endPage)) {
+        } else if (sim.unplugAt == QLatin1String("connection") && page == &window->connectionPage) {
+            unplugAtNextTransfer();
+        } else if (sim.unplugAt == QLatin1String("final") && page == &window->endPage) {
+            // The final page talks only to the cloud: it is kept at its first call until the
+            // station is gone, so the keep-alive, which the final screen stops, meets the
+            // unplug (a loopback cloud would otherwise reach that screen before the next ping).
+            holdFinalPageCloud(true);
             unplugAtNextTransfer();
         }
     };
@@ -263,11 +267,24 @@ void ScenarioDriver::unplugAtNextTransfer()
     unplugByFault = true;
 }
 
+void ScenarioDriver::holdFinalPageCloud(bool hold)
+{
+    // Its first call: a module's association, or, with no module to associate, the station's
+    // names.
+    FakeCloud::Script script;
+    script.hang = hold;
+    for (const char *path : {"/api/associatemodule", "/api/getdevice"})
+        fakeCloud.setScript(path, script);
+}
+
 void ScenarioDriver::unplugNow()
 {
     if (!unplugArmed)
         return;
     unplugArmed = false;
+    // The call held stays unanswered; the restarted setup's next call abandons it.
+    if (sim.unplugAt == QLatin1String("final"))
+        holdFinalPageCloud(false);
     if (!unplugByFault)
         simStation.unplug();
     unplugCount++;

@@ -90,6 +90,9 @@ private:
     void poll();
     void unplugNow();
     void unplugAtNextTransfer();
+    // Step "final": the fake cloud leaves the final page's first call (its scripts for
+    // /api/associatemodule and /api/getdevice) unanswered, or answers again.
+    void holdFinalPageCloud(bool hold);
     bool eventFilter(QObject *watched, QEvent *event) override;
 
     std::unique_ptr<FakeStationServer> stationServer;
