@@ -22,6 +22,7 @@
 #include "SimSetup.h"
 #include "SimWalker.h"
 #include "WizardKit.h"
+#include "procstate.h"
 
 namespace {
 
@@ -405,7 +406,8 @@ void TestE2eSetup::unplugAtStep_data()
 }
 
 // The station unplugged at a step: the connection-lost box, the connection page again within
-// 3 s, and once the station is back the setup completes, with no station thread left.
+// 3 s, and once the station is back the setup completes, with no station thread or station
+// descriptor left.
 void TestE2eSetup::unplugAtStep()
 {
     QFETCH(QString, step);
@@ -430,6 +432,10 @@ void TestE2eSetup::unplugAtStep()
     }
     run.kit.answers.answer(row(71).left(30), QMessageBox::No);
     QSignalSpy quit(&w, &OrvalonWizard::quitApp);
+    // The simulated station and the fake cloud run; nothing of the station link is open yet.
+    const procstate::Descriptors fdsBefore = procstate::descriptors();
+    const int threadsBefore = procstate::threads();
+    QCOMPARE(fdsBefore.sharedSockets, 0);
 
     w.show();
     QTRY_VERIFY_WITH_TIMEOUT(run.driver.unplugs() == 1, 30000);
@@ -457,6 +463,22 @@ void TestE2eSetup::unplugAtStep()
     // Nothing of the station link is left running: the worker, the link thread and the HID
     // threads (named after the worker that started them) are gone.
     QTRY_COMPARE_WITH_TIMEOUT(stationThreads(), QStringList(), 5000);
+    // Nor any of its descriptors: the connections' pipes, their stop and wake-up eventfds, and
+    // the device each opened (a duplicate of the simulated device's host end, which the
+    // simulated station keeps along with the device's own end, unplugged ones included). What
+    // may be new is one event-dispatcher eventfd for each toolkit thread started meanwhile and
+    // still alive (the network access thread, pooled threads).
+    const auto fdsBack = [&] {
+        const procstate::Descriptors now = procstate::descriptors();
+        return now.pipes == fdsBefore.pipes && now.sharedSockets == 0 &&
+               now.eventfds - fdsBefore.eventfds == procstate::threads() - threadsBefore;
+    };
+    // Should the wait run out, the comparisons below say which kind is off.
+    static_cast<void>(QTest::qWaitFor(fdsBack, 5000));
+    const procstate::Descriptors fds = procstate::descriptors();
+    QCOMPARE(fds.pipes, fdsBefore.pipes);
+    QCOMPARE(fds.sharedSockets, 0);
+    QCOMPARE(fds.eventfds - fdsBefore.eventfds, procstate::threads() - threadsBefore);
     w.hide();
 }
 
