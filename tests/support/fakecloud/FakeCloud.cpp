@@ -180,7 +180,8 @@ DeploymentSettings FakeCloud::clientSettings() const
     s.webAppHost = host();
     s.apiMgtKey = kMgtKey;
     s.apiClientSecret = kClientSecret;
-    s.extraCaCertificates = trustedCaCertificates();
+    s.extraCaPem = readFile(trustedCaFile());
+    s.extraCaSource = trustedCaFile();
     return s;
 }
 
