@@ -5,7 +5,6 @@
 #include <QHBoxLayout>
 #include <QIcon>
 #include <QMetaMethod>
-#include <QPixmap>
 #include <QStackedWidget>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -22,9 +21,7 @@
 
 QIcon appIcon()
 {
-    // From a pixmap of a named format: an icon made from the file name would first ask every
-    // image plugin whether it reads the file, loading them all.
-    return QIcon(QPixmap(QStringLiteral(":/resources/HBQAppIcon.png"), "PNG"));
+    return QIcon(QStringLiteral(":/resources/HBQAppIcon.png"));
 }
 
 namespace {
