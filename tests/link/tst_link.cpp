@@ -372,6 +372,9 @@ void TestLink::stationSideFaults_data()
     // without delivering twice.
     QTest::newRow("host-ack-lost")
         << simstation_fault_t{SIMSTATION_FROM_HOST, 0x02, 2, SIMSTATION_DROP, 0} << 0u << 1u;
+    // The session open is acknowledged twice: the second reaches the running link.
+    QTest::newRow("open-acked-twice")
+        << simstation_fault_t{SIMSTATION_TO_HOST, 0x41, 1, SIMSTATION_DUPLICATE, 0} << 0u << 0u;
 }
 
 // Guards against losses and corruption on the station's side that lose or double a message.
@@ -471,7 +474,10 @@ void TestLink::strayFrames_data()
     QTest::newRow("identify-again") << hex("00 00 0007") << false << QByteArray();
     QTest::newRow("group-1") << hex("01 38 0007") << false << QByteArray();
     QTest::newRow("unknown-command") << hex("00 7E 0007") << false << QByteArray();
-    QTest::newRow("ack-of-open") << hex("00 41 0007 00 3F") << false << QByteArray();
+    // A late second acknowledgement of the session open is harmless; one of a close the host
+    // never sent is not.
+    QTest::newRow("ack-of-open") << hex("00 41 0007 00 3F") << true << QByteArray();
+    QTest::newRow("ack-of-close") << hex("00 41 0007 00 40") << false << QByteArray();
     QTest::newRow("ack-other-tid") << hex("00 41 0999 00 43") << true << QByteArray();
     QTest::newRow("station-reopens-same")
         << hex("00 3F 0007 0001 01") << true << hex("00 02 0007 00 3F");
