@@ -583,6 +583,10 @@ static int acc_wait_command(acc_link_t *ctx, uint8_t group, uint8_t cmd)
         const uint8_t *p = rx_frame(ctx, &n);
         if (p[0] == group && p[1] == cmd)
             return 0;
+        /* Once answered, the station stops announcing itself, but announcements it sent
+         * before the answer reached it may still arrive: they are skipped. */
+        if (ctx->identified && p[0] == 0x00 && p[1] == ACC_CMD_START_ID)
+            continue;
         if (p[0] != 0x00 || !is_dispatchable(p[1]) || acc_dispatch(ctx) != 0)
             return -1;
     }

@@ -190,6 +190,7 @@ private slots:
     void budgetNotRestartedByTraffic();
     void sessionOpen_data();
     void sessionOpen();
+    void announcementsCrossTheAnswer();
     void dataRoundTrip();
     void resendAfterLoss_data();
     void resendAfterLoss();
@@ -295,6 +296,31 @@ void TestLink::sessionOpen()
     QCOMPARE(opens.size(), 1);
     // 00 3F, the host's first tid 0000, session 0001, protocol index 01
     QCOMPARE(opens.first().bytes.toHex(' '), hex("55 07 00 3F 0000 0001 01 B8").toHex(' '));
+}
+
+// Guards against a session open given up over the announcements the station sent before the
+// host's answer reached it.
+void TestLink::announcementsCrossTheAnswer()
+{
+    // The station takes the answer 150 ms late and announces every 50 ms meanwhile; the open,
+    // later still, finds it identified.
+    const simstation_fault_t f[] = {{SIMSTATION_FROM_HOST, 0x02, 1, SIMSTATION_DELAY, 150},
+                                    {SIMSTATION_FROM_HOST, 0x3F, 1, SIMSTATION_DELAY, 250}};
+    Rig rig(withFault(config(), f, 2));
+    QVERIFY(rig.start());
+    QVERIFY(rig.roundTrip("one"));
+    // Announcements did come after the answer.
+    const QList<Frame> log =
+        frames(rig.st, SIMSTATION_FROM_HOST) + frames(rig.st, SIMSTATION_TO_HOST);
+    const auto answer = std::find_if(log.cbegin(), log.cend(), [](const Frame &fr) {
+        return fr.payload().startsWith(hex("00 02"));
+    });
+    QVERIFY(answer != log.cend());
+    QVERIFY(std::any_of(log.cbegin(), log.cend(), [&](const Frame &fr) {
+        return fr.dir == SIMSTATION_TO_HOST && fr.t > answer->t &&
+               fr.payload().startsWith(hex("00 38"));
+    }));
+    QCOMPARE(rig.violations(), 0u);
 }
 
 // Guards against a broken data path or wrong data-transfer and acknowledgement frames.
