@@ -141,10 +141,19 @@ QString ApiManager::apiHostAddress() const
 QNetworkReply *ApiManager::createRequest(Operation op, const QNetworkRequest &request,
                                          QIODevice *outgoingData)
 {
-    if (cfg.extraCaCertificates.isEmpty() || request.url().scheme() != QLatin1String("https"))
+    if (cfg.extraCaPem.isEmpty() || request.url().scheme() != QLatin1String("https"))
         return QNetworkAccessManager::createRequest(op, request, outgoingData);
-    if (trustAnchors.isEmpty())
-        trustAnchors = systemTrustStore() + cfg.extraCaCertificates;
+    if (!trustBuilt) {
+        // The extra authorities are parsed here, not at start: parsing loads the TLS library.
+        trustBuilt = true;
+        const QList<QSslCertificate> extra = cfg.extraCaCertificates();
+        if (extra.isEmpty())
+            qCWarning(lcCloudHttp) << "no certificate authority in" << cfg.extraCaSource;
+        else
+            trustAnchors = systemTrustStore() + extra;
+    }
+    if (trustAnchors.isEmpty()) // only the system's own authorities, as without the file
+        return QNetworkAccessManager::createRequest(op, request, outgoingData);
     QNetworkRequest r(request);
     QSslConfiguration ssl = r.sslConfiguration();
     ssl.setCaCertificates(trustAnchors);

@@ -191,8 +191,10 @@ private:
     void stationCall(const char *method, QMap<QString, QByteArray> fields, bool success);
 
     DeploymentSettings cfg;
-    // System CAs plus the extra ones, when there are any; filled on the first https request.
+    // System CAs plus the extra ones, when there are any; filled on the first https request
+    // (trustBuilt then set).
     QList<QSslCertificate> trustAnchors;
+    bool trustBuilt = false;
     JsonWriter writer;
     QByteArray digestSalt;
     QPointer<QNetworkReply> pending;

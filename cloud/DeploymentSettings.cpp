@@ -8,6 +8,8 @@
 
 namespace {
 
+const qint64 kMaxCaFileBytes = 1 << 20;
+
 // A set variable wins over the default, even when it is empty (that is how a default is
 // switched off).
 QByteArray fromEnv(const char *name, const char *fallback)
@@ -50,10 +52,20 @@ DeploymentSettings DeploymentSettings::fromEnvironment()
     const QString caFile = qEnvironmentVariable("ORVALON_EXTRA_CA_CERTIFICATES");
     if (!caFile.isEmpty()) {
         QFile f(caFile);
-        if (f.open(QIODevice::ReadOnly) && f.size() <= (1 << 20))
-            s.extraCaCertificates = QSslCertificate::fromData(f.readAll(), QSsl::Pem);
-        if (s.extraCaCertificates.isEmpty())
+        if (f.open(QIODevice::ReadOnly) && f.size() <= kMaxCaFileBytes)
+            s.extraCaPem = f.read(kMaxCaFileBytes);
+        if (s.extraCaPem.trimmed().isEmpty()) {
+            s.extraCaPem.clear();
             qCWarning(lcCloudHttp) << "no certificate authority read from" << caFile;
+        } else {
+            s.extraCaSource = caFile;
+        }
     }
     return s;
+}
+
+QList<QSslCertificate> DeploymentSettings::extraCaCertificates() const
+{
+    return extraCaPem.isEmpty() ? QList<QSslCertificate>()
+                                : QSslCertificate::fromData(extraCaPem, QSsl::Pem);
 }

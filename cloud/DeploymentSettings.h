@@ -35,12 +35,21 @@ struct DeploymentSettings
     QString firmwareHost;
     QString supportUrl;
     QString signupUrl;
-    // Added to the system's trust anchors for every TLS connection of the cloud client.
-    QList<QSslCertificate> extraCaCertificates;
+    // Certificate authorities (PEM text) added to the system's trust anchors for every TLS
+    // connection of the cloud client. Kept as text: parsing it loads the TLS library, which
+    // nothing needs before the first https request (the cloud client parses it then).
+    QByteArray extraCaPem;
+    // Where extraCaPem came from, for messages (the file name), or empty.
+    QString extraCaSource;
+
+    // The certificates of extraCaPem (none when it holds none). Loads the TLS library.
+    QList<QSslCertificate> extraCaCertificates() const;
 
     // The build-time defaults, with no environment applied.
     static DeploymentSettings builtIn();
-    // builtIn() with every set environment variable applied; the extra CA file is read here.
-    // An unreadable or empty CA file adds nothing (and says so on the cloud.http category).
+    // builtIn() with every set environment variable applied; the extra CA file is read here
+    // (its bytes only). A CA file that cannot be read, is empty or larger than 1 MiB adds
+    // nothing and says so on the cloud.http category; one that holds no certificate says so
+    // on the first https request.
     static DeploymentSettings fromEnvironment();
 };

@@ -45,8 +45,8 @@ const QString DeviceConnectionPage::mfgFirmwareNotice = QStringLiteral(
     "least 1h30 per module.");
 
 DeviceConnectionPage::DeviceConnectionPage(DeviceManager *dm, ApiManager *api, LogManager *log)
-    : deviceManager(dm), apiManager(api), logManager(log), statusLabel(new QLabel),
-      busyBar(new QProgressBar), firmwareUpdater(new FirmwareUpdater(dm, api, log, this))
+    : deviceManager(dm), apiManager(api), logManager(log), statusLabel(new QLabel(this)),
+      busyBar(new QProgressBar(this)), firmwareUpdater(new FirmwareUpdater(dm, api, log, this))
 {
     setObjectName(QStringLiteral("connectionPage"));
     statusLabel->setObjectName(QStringLiteral("connectionStatusLabel"));

@@ -49,33 +49,14 @@ bool hasCode(const QVariantMap &error, int code)
 } // namespace
 
 MyEndPage::MyEndPage(DeviceManager *devices, ApiManager *api, LogManager *statistics)
-    : deviceManager(devices), apiManager(api), logManager(statistics), statusLabel(new QLabel),
-      loader(new MyLoader), imageLabel(new QLabel), shortcutBox(new QCheckBox(text(17))),
-      accessLink(new QLabel(text(1))), nameEdit(new QLineEdit), okButton(new QPushButton),
-      associationDialog(new AssociationDialog(devices, api, this))
+    : deviceManager(devices), apiManager(api), logManager(statistics)
 {
     setObjectName(QStringLiteral("endPage"));
-    statusLabel->setObjectName(QStringLiteral("statusLabel"));
-    statusLabel->setWordWrap(true);
-    routeLinksThroughHttps(statusLabel);
-    loader->setObjectName(QStringLiteral("loader"));
-    imageLabel->setObjectName(QStringLiteral("imageLabel"));
-    imageLabel->setWordWrap(true);
-    shortcutBox->setObjectName(QStringLiteral("shortcutBox"));
-    accessLink->setObjectName(QStringLiteral("accessLink"));
-    // The link's "#" target is the page's own: it opens the account dialog, never a browser.
-    accessLink->setOpenExternalLinks(false);
-    accessLink->setTextInteractionFlags(Qt::LinksAccessibleByMouse | Qt::LinksAccessibleByKeyboard);
-    nameEdit->setObjectName(QStringLiteral("nameEdit"));
-    nameEdit->setMaxLength(kNameMax);
-    nameEdit->setToolTip(text(34));
-    okButton->setObjectName(QStringLiteral("okButton"));
-    okButton->setText(QStringLiteral("OK"));
-    okButton->setMaximumWidth(kOkButtonMaxWidth);
-
     auto *validator = new MyValidator(this);
     validator->addSignal(this, SIGNAL(enableNextBtn(bool)), MyValidator::Persistent, false);
-    buildLayout(true, false);
+    // The widgets, the busy indicator and the account dialog are made before the page's first
+    // visit, not with the window.
+    buildLayoutLater(true, false);
     setNextValidator(validator);
 }
 
@@ -83,6 +64,32 @@ MyEndPage::~MyEndPage() = default;
 
 QLayout *MyEndPage::createLayout()
 {
+    statusLabel = new QLabel;
+    statusLabel->setObjectName(QStringLiteral("statusLabel"));
+    statusLabel->setWordWrap(true);
+    routeLinksThroughHttps(statusLabel);
+    loader = new MyLoader;
+    loader->setObjectName(QStringLiteral("loader"));
+    imageLabel = new QLabel;
+    imageLabel->setObjectName(QStringLiteral("imageLabel"));
+    imageLabel->setWordWrap(true);
+    shortcutBox = new QCheckBox(text(17));
+    shortcutBox->setObjectName(QStringLiteral("shortcutBox"));
+    accessLink = new QLabel(text(1));
+    accessLink->setObjectName(QStringLiteral("accessLink"));
+    // The link's "#" target is the page's own: it opens the account dialog, never a browser.
+    accessLink->setOpenExternalLinks(false);
+    accessLink->setTextInteractionFlags(Qt::LinksAccessibleByMouse | Qt::LinksAccessibleByKeyboard);
+    nameEdit = new QLineEdit;
+    nameEdit->setObjectName(QStringLiteral("nameEdit"));
+    nameEdit->setMaxLength(kNameMax);
+    nameEdit->setToolTip(text(34));
+    okButton = new QPushButton;
+    okButton->setObjectName(QStringLiteral("okButton"));
+    okButton->setText(QStringLiteral("OK"));
+    okButton->setMaximumWidth(kOkButtonMaxWidth);
+    associationDialog = new AssociationDialog(deviceManager, apiManager, this);
+
     auto *naming = new QHBoxLayout;
     naming->addWidget(loader, 0);
     naming->addWidget(nameEdit, 0);
@@ -152,7 +159,7 @@ void MyEndPage::endVisit()
 
 bool MyEndPage::shortcutRequested() const
 {
-    return shortcutBox->checkState() == Qt::Checked;
+    return shortcutBox && shortcutBox->checkState() == Qt::Checked;
 }
 
 // ---- steps ----

@@ -103,14 +103,14 @@ private:
     DeviceManager *deviceManager;
     ApiManager *apiManager;
     LogManager *logManager;
-    QLabel *statusLabel;                  // objectName "statusLabel"
-    MyLoader *loader;                     // objectName "loader"
-    QLabel *imageLabel;                   // objectName "imageLabel"
-    QCheckBox *shortcutBox;               // objectName "shortcutBox"
-    QLabel *accessLink;                   // objectName "accessLink"
-    QLineEdit *nameEdit;                  // objectName "nameEdit"
-    QPushButton *okButton;                // objectName "okButton"
-    AssociationDialog *associationDialog; // objectName "associationDialog"
+    QLabel *statusLabel = nullptr;                  // objectName "statusLabel"
+    MyLoader *loader = nullptr;                     // objectName "loader"
+    QLabel *imageLabel = nullptr;                   // objectName "imageLabel"
+    QCheckBox *shortcutBox = nullptr;               // objectName "shortcutBox"
+    QLabel *accessLink = nullptr;                   // objectName "accessLink"
+    QLineEdit *nameEdit = nullptr;                  // objectName "nameEdit"
+    QPushButton *okButton = nullptr;                // objectName "okButton"
+    AssociationDialog *associationDialog = nullptr; // objectName "associationDialog"
     bool notAssociated = false;
     bool mailKnown = false;
     std::unique_ptr<QString> ownerEmail; // null: none; never an empty text

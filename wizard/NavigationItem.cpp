@@ -6,7 +6,7 @@
 NavigationItem::NavigationItem(const QString &text, const QString &pendingIconPath,
                                const QString &activeIconPath, QWidget *parent)
     : QWidget(parent), textLabel(new QLabel(text, this)), iconLabel(new QLabel(this)),
-      pendingIcon(pendingIconPath), activeIcon(activeIconPath)
+      pendingIcon(pendingIconPath), activeIconFile(activeIconPath)
 {
     textLabel->setObjectName(QStringLiteral("stepText"));
     iconLabel->setObjectName(QStringLiteral("stepIcon"));
@@ -29,12 +29,20 @@ void NavigationItem::setPending()
 
 void NavigationItem::setCurrent()
 {
-    mark(true, QFont::Bold, activeIcon);
+    mark(true, QFont::Bold, activeIcon());
 }
 
 void NavigationItem::setPassed()
 {
-    mark(true, QFont::Normal, activeIcon);
+    mark(true, QFont::Normal, activeIcon());
+}
+
+const QPixmap &NavigationItem::activeIcon()
+{
+    // Read when first shown: every step starts pending, so the window shows without it.
+    if (activeIconPicture.isNull())
+        activeIconPicture = QPixmap(activeIconFile);
+    return activeIconPicture;
 }
 
 QSize NavigationItem::sizeHint() const

@@ -23,11 +23,13 @@ public:
 
 private:
     void mark(bool enabled, QFont::Weight weight, const QPixmap &icon);
+    const QPixmap &activeIcon();
 
     QLabel *textLabel; // objectName "stepText"; the item itself is "stepItem<n>"
     QLabel *iconLabel; // objectName "stepIcon"
     QPixmap pendingIcon;
-    QPixmap activeIcon;
+    QString activeIconFile;
+    QPixmap activeIconPicture; // activeIconFile, read on first use (activeIcon())
 };
 
 // A step-bar entry and the stack indexes of the pages grouped under it.

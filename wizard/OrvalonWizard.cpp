@@ -74,8 +74,7 @@ OrvalonWizard::OrvalonWizard(const QString &appName, const QString &title, Wizar
     main->setContentsMargins(0, 5, 0, 0);
 
     setWindowTitle(title);
-    setWindowIcon(appIcon());
-    setLayout(main);
+    setLayout(main); // the window icon follows the first paint (paintEvent)
 
     connectDevice();
 }
@@ -177,6 +176,16 @@ void OrvalonWizard::show()
     if (pageStack->count() > 0)
         switchTo(0, false);
     QWidget::show();
+}
+
+void OrvalonWizard::paintEvent(QPaintEvent *event)
+{
+    QWidget::paintEvent(event);
+    if (iconPending) {
+        // Nothing of the first page needs the icon: it is decoded once that page is painted.
+        iconPending = false;
+        QTimer::singleShot(0, this, [this] { setWindowIcon(appIcon()); });
+    }
 }
 
 void OrvalonWizard::quitRequest()
@@ -294,6 +303,13 @@ void OrvalonWizard::switchTo(int index, bool reinitialize)
     // A page may ask for another page from inside its initializePage(): that later switch
     // has then shown its page, and this one must not set the stack back.
     const quint64 generation = ++switchGeneration;
+    if (page->ensureLayout() && isVisible()) {
+        // The window was sized without this page's content: it grows to hold it, as it
+        // would have been sized with it.
+        const QSize wanted = size().expandedTo(sizeHint());
+        if (wanted != size())
+            resize(wanted);
+    }
     preparePage(index);
     if (reinitialize)
         page->reinitializePage();

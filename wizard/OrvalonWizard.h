@@ -13,6 +13,7 @@
 #include "WizardServices.h"
 
 class QCloseEvent;
+class QPaintEvent;
 class QHBoxLayout;
 class QIcon;
 class QStackedWidget;
@@ -63,6 +64,7 @@ public slots:
 
 protected:
     void closeEvent(QCloseEvent *event) override;
+    void paintEvent(QPaintEvent *event) override;
     virtual void showError(bool internal, int code) = 0;
     virtual void finishWizard(WizardPage *lastPage) = 0;
     virtual WizardPage *restartPage() = 0;
@@ -107,5 +109,6 @@ private:
     quint64 switchGeneration = 0;
     bool closing = false;
     bool fatal = false;
+    bool iconPending = true; // the window icon is set after the first paint
     CloseStage closeStage = CloseStage::Open;
 };

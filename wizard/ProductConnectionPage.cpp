@@ -5,7 +5,7 @@
 ProductConnectionPage::ProductConnectionPage(DeviceManager *dm, ApiManager *api, LogManager *log)
     : DeviceConnectionPage(dm, api, log)
 {
-    buildLayout(false, false);
+    buildLayoutLater(false, false); // before the first visit: the window shows without it
     setTitle(QString::fromUtf8(uiText(MessageId(24))));
 }
 

@@ -36,7 +36,8 @@ WelcomePage::WelcomePage(ApiManager *apiManager, LogManager *log)
     retryTimer->setInterval(1000);
     connect(retryTimer, &QTimer::timeout, this, &WelcomePage::retryPing);
 
-    buildLayout(true, false);
+    // Built as the window shows (its first initializePage): laid out once, at the window's size.
+    buildLayoutLater(true, false);
     setTitle(text(65));
 
     auto *validator = new MyValidator(this);
@@ -71,8 +72,9 @@ QLayout *WelcomePage::createLayout()
     cableText->setObjectName(QStringLiteral("cableText"));
     grid->addWidget(cableText, 2, 0, 1, 2, Qt::AlignLeft | Qt::AlignTop);
 
-    cableImage = new QLabel(QStringLiteral("<img src=\"") +
-                            resourcePath(QStringLiteral("USBCable.png")) + QStringLiteral("\" />"));
+    // The picture is put in when the image is first shown (showReady): in normal mode the page
+    // opens with it hidden, and laying it out reads the picture.
+    cableImage = new QLabel;
     cableImage->setObjectName(QStringLiteral("cableImage"));
     cableImage->setTextFormat(Qt::RichText);
     grid->addWidget(cableImage, 3, 0, 1, 2, Qt::AlignHCenter | Qt::AlignTop | Qt::AlignVCenter);
@@ -192,6 +194,9 @@ void WelcomePage::showReady()
 {
     spinner->hide();
     statusLabel->setText(composeRich(MessageId(13), nextButtonPlainText(), MessageId(14)));
+    if (cableImage->text().isEmpty())
+        cableImage->setText(QStringLiteral("<img src=\"") +
+                            resourcePath(QStringLiteral("USBCable.png")) + QStringLiteral("\" />"));
     cableImage->show();
     cableText->show();
     statsBox->show();

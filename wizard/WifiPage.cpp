@@ -47,7 +47,7 @@ WifiPage::WifiPage(DeviceManager *dm, LogManager *lm) : deviceManager(dm), logMa
     scanWatchdog.setSingleShot(true);
     scanWatchdog.setInterval(kScanTimeoutMs);
     connect(&scanWatchdog, &QTimer::timeout, this, &WifiPage::scanTimedOut);
-    buildLayout(false, false);
+    buildLayoutLater(false, false);
     setTitle(text(70));
 }
 

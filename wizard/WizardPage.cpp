@@ -69,6 +69,22 @@ void WizardPage::buildLayout(bool withNext, bool withCancel)
     setLayout(page);
 }
 
+void WizardPage::buildLayoutLater(bool withNext, bool withCancel)
+{
+    layoutPending = true;
+    pendingNext = withNext;
+    pendingCancel = withCancel;
+}
+
+bool WizardPage::ensureLayout()
+{
+    if (!layoutPending)
+        return false;
+    layoutPending = false;
+    buildLayout(pendingNext, pendingCancel);
+    return true;
+}
+
 void WizardPage::setTitle(const QString &text)
 {
     titleLabel->setText(QStringLiteral("<h2>") + text + QStringLiteral("</h2>"));

@@ -28,6 +28,12 @@ public:
     ~WizardPage() override;
 
     void buildLayout(bool withNext, bool withCancel);
+    // buildLayout(withNext, withCancel) left for later: for a page that is not the first one
+    // shown, so its content costs nothing before the window is on the screen. The window
+    // builds it (ensureLayout) before the page's first initializePage().
+    void buildLayoutLater(bool withNext, bool withCancel);
+    // Builds a layout left for later; true when it did so now.
+    bool ensureLayout();
     void setTitle(const QString &text);
     void setNextButtonText();
     void setFinishButtonText();
@@ -78,4 +84,7 @@ protected:
 
 private:
     quint64 visitNumber = 0;
+    bool layoutPending = false;
+    bool pendingNext = false;
+    bool pendingCancel = false;
 };

@@ -393,7 +393,14 @@ static int acc_dispatch_ack(acc_link_t *ctx)
     uint8_t cmd = 0;
     uint32_t wait = 0;
     int status = acc_parse_ack(ctx, &cmd, &wait);
-    if (status < 0 || (cmd != ACC_CMD_DATA_TO_HOST && cmd != ACC_CMD_DATA_TO_ACC))
+    if (status < 0)
+        return -1;
+    /* A second acknowledgement of the session open: the station answered an open of an
+     * attempt the host gave up before, whose acknowledgement cannot be told from this link's own
+     * (every link starts its transaction ids at 0). Nothing awaits it; it is not a failure. */
+    if (cmd == ACC_CMD_OPEN_SESSION)
+        return 0;
+    if (cmd != ACC_CMD_DATA_TO_HOST && cmd != ACC_CMD_DATA_TO_ACC)
         return -1;
     size_t n;
     const uint8_t *p = rx_frame(ctx, &n);
@@ -576,6 +583,10 @@ static int acc_wait_command(acc_link_t *ctx, uint8_t group, uint8_t cmd)
         const uint8_t *p = rx_frame(ctx, &n);
         if (p[0] == group && p[1] == cmd)
             return 0;
+        /* Once answered, the station stops announcing itself, but announcements it sent
+         * before the answer reached it may still arrive: they are skipped. */
+        if (ctx->identified && p[0] == 0x00 && p[1] == ACC_CMD_START_ID)
+            continue;
         if (p[0] != 0x00 || !is_dispatchable(p[1]) || acc_dispatch(ctx) != 0)
             return -1;
     }

@@ -700,6 +700,21 @@ void TestApiManager::untrustedCertificate()
     trusted->ping();
     QVERIFY(ok.wait(5000));
     QCOMPARE(ok.first().at(0).toBool(), true);
+
+    // Authority text that holds no certificate trusts nothing more: the same fake is refused,
+    // and the client says why at its first https request.
+    DeploymentSettings noCa = cloud->clientSettings();
+    noCa.extraCaPem = "-----BEGIN CERTIFICATE-----\nbm90IGEgY2VydA==\n-----END CERTIFICATE-----\n";
+    noCa.extraCaSource = QStringLiteral("broken-ca.pem");
+    auto untrusting = makeApi(noCa);
+    const qsizetype served = cloud->requests().size();
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral(
+                                           "no certificate authority in .*broken-ca\\.pem")));
+    QSignalSpy refused(untrusting.get(), &ApiManager::completed);
+    untrusting->ping();
+    QVERIFY(refused.wait(5000));
+    QCOMPARE(refused.first().at(0).toBool(), false);
+    QCOMPARE(cloud->requests().size(), served);
 }
 
 void TestApiManager::missingSettings_data()

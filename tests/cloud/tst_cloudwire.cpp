@@ -271,7 +271,18 @@ void TestCloudWire::settingsFromEnvironment()
     QCOMPARE(s.firmwareHost, QStringLiteral("127.0.0.1:4444"));
     QCOMPARE(s.signupUrl, QStringLiteral("https://127.0.0.1/signup"));
     QCOMPARE(s.webAppHost, DeploymentSettings::builtIn().webAppHost);
-    QCOMPARE(s.extraCaCertificates.size(), 1);
+    QCOMPARE(s.extraCaCertificates().size(), 1);
+
+    // An empty CA file is refused at start, without reading any certificate.
+    QTemporaryFile empty;
+    QVERIFY(empty.open());
+    qputenv("ORVALON_EXTRA_CA_CERTIFICATES", empty.fileName().toUtf8());
+    QTest::ignoreMessage(QtWarningMsg,
+                         QRegularExpression(QStringLiteral("no certificate authority read from")));
+    const DeploymentSettings none = DeploymentSettings::fromEnvironment();
+    qunsetenv("ORVALON_EXTRA_CA_CERTIFICATES");
+    QVERIFY(none.extraCaPem.isEmpty());
+    QVERIFY(none.extraCaCertificates().isEmpty());
 }
 
 QTEST_GUILESS_MAIN(TestCloudWire)

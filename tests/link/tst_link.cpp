@@ -190,6 +190,7 @@ private slots:
     void budgetNotRestartedByTraffic();
     void sessionOpen_data();
     void sessionOpen();
+    void announcementsCrossTheAnswer();
     void dataRoundTrip();
     void resendAfterLoss_data();
     void resendAfterLoss();
@@ -297,6 +298,31 @@ void TestLink::sessionOpen()
     QCOMPARE(opens.first().bytes.toHex(' '), hex("55 07 00 3F 0000 0001 01 B8").toHex(' '));
 }
 
+// Guards against a session open given up over the announcements the station sent before the
+// host's answer reached it.
+void TestLink::announcementsCrossTheAnswer()
+{
+    // The station takes the answer 150 ms late and announces every 50 ms meanwhile; the open,
+    // later still, finds it identified.
+    const simstation_fault_t f[] = {{SIMSTATION_FROM_HOST, 0x02, 1, SIMSTATION_DELAY, 150},
+                                    {SIMSTATION_FROM_HOST, 0x3F, 1, SIMSTATION_DELAY, 250}};
+    Rig rig(withFault(config(), f, 2));
+    QVERIFY(rig.start());
+    QVERIFY(rig.roundTrip("one"));
+    // Announcements did come after the answer.
+    const QList<Frame> log =
+        frames(rig.st, SIMSTATION_FROM_HOST) + frames(rig.st, SIMSTATION_TO_HOST);
+    const auto answer = std::find_if(log.cbegin(), log.cend(), [](const Frame &fr) {
+        return fr.payload().startsWith(hex("00 02"));
+    });
+    QVERIFY(answer != log.cend());
+    QVERIFY(std::any_of(log.cbegin(), log.cend(), [&](const Frame &fr) {
+        return fr.dir == SIMSTATION_TO_HOST && fr.t > answer->t &&
+               fr.payload().startsWith(hex("00 38"));
+    }));
+    QCOMPARE(rig.violations(), 0u);
+}
+
 // Guards against a broken data path or wrong data-transfer and acknowledgement frames.
 void TestLink::dataRoundTrip()
 {
@@ -372,6 +398,9 @@ void TestLink::stationSideFaults_data()
     // without delivering twice.
     QTest::newRow("host-ack-lost")
         << simstation_fault_t{SIMSTATION_FROM_HOST, 0x02, 2, SIMSTATION_DROP, 0} << 0u << 1u;
+    // The session open is acknowledged twice: the second reaches the running link.
+    QTest::newRow("open-acked-twice")
+        << simstation_fault_t{SIMSTATION_TO_HOST, 0x41, 1, SIMSTATION_DUPLICATE, 0} << 0u << 0u;
 }
 
 // Guards against losses and corruption on the station's side that lose or double a message.
@@ -471,7 +500,10 @@ void TestLink::strayFrames_data()
     QTest::newRow("identify-again") << hex("00 00 0007") << false << QByteArray();
     QTest::newRow("group-1") << hex("01 38 0007") << false << QByteArray();
     QTest::newRow("unknown-command") << hex("00 7E 0007") << false << QByteArray();
-    QTest::newRow("ack-of-open") << hex("00 41 0007 00 3F") << false << QByteArray();
+    // A late second acknowledgement of the session open is harmless; one of a close the host
+    // never sent is not.
+    QTest::newRow("ack-of-open") << hex("00 41 0007 00 3F") << true << QByteArray();
+    QTest::newRow("ack-of-close") << hex("00 41 0007 00 40") << false << QByteArray();
     QTest::newRow("ack-other-tid") << hex("00 41 0999 00 43") << true << QByteArray();
     QTest::newRow("station-reopens-same")
         << hex("00 3F 0007 0001 01") << true << hex("00 02 0007 00 3F");

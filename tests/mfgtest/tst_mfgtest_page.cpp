@@ -44,11 +44,13 @@ public:
         DeviceManager *dm = f.devices();
         QSignalSpy connected(dm, &DeviceManager::deviceConnected);
         dm->connectDevice();
-        if (!DeviceManagerFixture::waitFor(connected))
+        // Each command waits for the one before (the keep-alive ping after the connection
+        // among them): one still running after the hand-over wait drops the next.
+        if (!DeviceManagerFixture::waitFor(connected) || !DeviceManagerFixture::waitIdle(*dm))
             return false;
         QSignalSpy ids(dm, &DeviceManager::deviceGotIDs);
         dm->getDeviceIDs();
-        if (!DeviceManagerFixture::waitFor(ids))
+        if (!DeviceManagerFixture::waitFor(ids) || !DeviceManagerFixture::waitIdle(*dm))
             return false;
         QSignalSpy up(dm, &DeviceManager::wifiInitOK);
         dm->wifiInit();

@@ -156,7 +156,9 @@ public:
     {
         QSignalSpy connected(dm(), &DeviceManager::deviceConnected);
         dm()->connectDevice();
-        if (!DeviceManagerFixture::waitFor(connected))
+        // The keep-alive ping that follows the connection must end before the next command,
+        // which is dropped when it still runs after the hand-over wait.
+        if (!DeviceManagerFixture::waitFor(connected) || !DeviceManagerFixture::waitIdle(*dm()))
             return false;
         QSignalSpy ids(dm(), &DeviceManager::deviceGotIDs);
         dm()->getDeviceIDs();

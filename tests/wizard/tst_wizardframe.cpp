@@ -346,7 +346,7 @@ void TestWizardFrame::stepGrouping()
     QCOMPARE(stepIcon(f.wizard.get(), 1), picture("Step1_Blue.png"));
     QCOMPARE(stepIcon(f.wizard.get(), 2), picture("Step2_Blue_Empty.png"));
     QVERIFY(stepIcon(f.wizard.get(), 1) != picture("Step1_Blue_Empty.png"));
-    QVERIFY(!f.wizard->windowIcon().isNull());
+    QTRY_VERIFY(!f.wizard->windowIcon().isNull()); // set once the window is painted
 }
 
 // Guards against a page shown before it is initialised or initialised before it is connected.

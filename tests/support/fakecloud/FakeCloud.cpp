@@ -4,6 +4,7 @@
 
 #include <QCryptographicHash>
 #include <QFile>
+#include <QFileInfo>
 #include <QHostAddress>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -11,11 +12,12 @@
 #include <QPointer>
 #include <QSslConfiguration>
 #include <QSslKey>
-#include <QSslServer>
 #include <QSslSocket>
+#include <QTcpServer>
 #include <QTimer>
 
 #include <memory>
+#include <optional>
 
 #include <cerrno>
 #include <sys/socket.h>
@@ -74,6 +76,61 @@ QByteArray reason(int status)
     }
 }
 
+// A TLS server that puts its certificate and key together on its first connection, so that
+// listening loads no TLS library. Each connection is handed out (pendingConnectionAvailable)
+// once its handshake is done; one whose handshake fails is dropped.
+class LazyTlsServer : public QTcpServer
+{
+public:
+    LazyTlsServer(const QString &certificateDir, QObject *parent)
+        : QTcpServer(parent), dir(certificateDir)
+    {}
+
+protected:
+    void incomingConnection(qintptr descriptor) override
+    {
+        auto *socket = new QSslSocket(this);
+        if (!socket->setSocketDescriptor(descriptor)) {
+            delete socket;
+            return;
+        }
+        if (!ssl && !prepare()) {
+            socket->abort();
+            socket->deleteLater();
+            return;
+        }
+        socket->setSslConfiguration(*ssl);
+        connect(socket, &QSslSocket::encrypted, this, [this, socket] {
+            socket->disconnect(this);
+            addPendingConnection(socket);
+        });
+        connect(socket, &QAbstractSocket::errorOccurred, this, [socket] { socket->deleteLater(); });
+        connect(socket, &QAbstractSocket::disconnected, this, [socket] { socket->deleteLater(); });
+        socket->startServerEncryption();
+    }
+
+private:
+    bool prepare()
+    {
+        const QList<QSslCertificate> chain =
+            QSslCertificate::fromPath(dir + QStringLiteral("/server.pem"));
+        const QSslKey key(readFile(dir + QStringLiteral("/server.key")), QSsl::Ec, QSsl::Pem);
+        if (chain.isEmpty() || key.isNull()) {
+            qWarning("fake cloud: no certificate or key in %s", qPrintable(dir));
+            return false;
+        }
+        QSslConfiguration c = QSslConfiguration::defaultConfiguration();
+        c.setLocalCertificateChain(chain);
+        c.setPrivateKey(key);
+        c.setPeerVerifyMode(QSslSocket::VerifyNone);
+        ssl = c;
+        return true;
+    }
+
+    QString dir;
+    std::optional<QSslConfiguration> ssl; // even an empty configuration loads the TLS library
+};
+
 QMap<QString, QByteArray> decodeForm(const QByteArray &body)
 {
     QMap<QString, QByteArray> form;
@@ -116,19 +173,13 @@ FakeCloud::~FakeCloud()
 
 bool FakeCloud::listen(quint16 wanted)
 {
+    // Only a cheap look at the files here: parsing them loads the TLS library, which waits for
+    // the first client (a process that starts the fake before its window pays nothing for it).
     const QString dir = certDir(cert);
-    const QList<QSslCertificate> chain =
-        QSslCertificate::fromPath(dir + QStringLiteral("/server.pem"));
-    QSslKey key(readFile(dir + QStringLiteral("/server.key")), QSsl::Ec, QSsl::Pem);
-    if (chain.isEmpty() || key.isNull())
+    if (QFileInfo(dir + QStringLiteral("/server.pem")).size() <= 0 ||
+        QFileInfo(dir + QStringLiteral("/server.key")).size() <= 0)
         return false;
-    QSslConfiguration ssl = QSslConfiguration::defaultConfiguration();
-    ssl.setLocalCertificateChain(chain);
-    ssl.setPrivateKey(key);
-    ssl.setPeerVerifyMode(QSslSocket::VerifyNone);
-
-    server = new QSslServer(this);
-    server->setSslConfiguration(ssl);
+    server = new LazyTlsServer(dir, this);
     connect(server, &QTcpServer::pendingConnectionAvailable, this, [this] {
         while (QTcpSocket *s = server->nextPendingConnection()) {
             ++accepted;
@@ -180,7 +231,8 @@ DeploymentSettings FakeCloud::clientSettings() const
     s.webAppHost = host();
     s.apiMgtKey = kMgtKey;
     s.apiClientSecret = kClientSecret;
-    s.extraCaCertificates = trustedCaCertificates();
+    s.extraCaPem = readFile(trustedCaFile());
+    s.extraCaSource = trustedCaFile();
     return s;
 }
 

@@ -25,7 +25,7 @@
 #include <QVariant>
 #include <QVariantMap>
 
-class QSslServer;
+class QTcpServer;
 class QTcpSocket;
 
 class FakeCloud : public QObject
@@ -160,7 +160,7 @@ private:
     bool liveToken(const QByteArray &token, bool user) const;
 
     Cert cert;
-    QSslServer *server = nullptr;
+    QTcpServer *server = nullptr;
     QMap<QTcpSocket *, QByteArray> buffers;
     QList<QPointer<QTcpSocket>> clients;
     QList<Request> log;
