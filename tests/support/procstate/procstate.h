@@ -39,6 +39,20 @@ inline int threads()
     return countEntries("/proc/self/task");
 }
 
+// The ids of this process's threads (empty when /proc/self/task cannot be read).
+inline std::set<std::string> threadIds()
+{
+    std::set<std::string> out;
+    DIR *d = opendir("/proc/self/task");
+    if (!d)
+        return out;
+    while (struct dirent *e = readdir(d))
+        if (e->d_name[0] != '.')
+            out.insert(e->d_name);
+    closedir(d);
+    return out;
+}
+
 // Open descriptors by what they refer to (the target of /proc/self/fd/N).
 struct Descriptors
 {
