@@ -11,6 +11,8 @@
 #include <QTest>
 
 #include <memory>
+#include <set>
+#include <string>
 
 #include "ApiManager.h"
 #include "BuildSettings.h"
@@ -434,7 +436,7 @@ void TestE2eSetup::unplugAtStep()
     QSignalSpy quit(&w, &OrvalonWizard::quitApp);
     // The simulated station and the fake cloud run; nothing of the station link is open yet.
     const procstate::Descriptors fdsBefore = procstate::descriptors();
-    const int threadsBefore = procstate::threads();
+    const std::set<std::string> threadsBefore = procstate::threadIds();
     QCOMPARE(fdsBefore.sharedSockets, 0);
 
     w.show();
@@ -467,18 +469,29 @@ void TestE2eSetup::unplugAtStep()
     // the device each opened (a duplicate of the simulated device's host end, which the
     // simulated station keeps along with the device's own end, unplugged ones included). What
     // may be new is one event-dispatcher eventfd for each toolkit thread started meanwhile and
-    // still alive (the network access thread, pooled threads).
+    // still alive (the network access thread, pooled threads); a pooled thread that expired
+    // meanwhile may have let its own go.
+    const auto threadsStarted = [&] {
+        int n = 0;
+        for (const std::string &id : procstate::threadIds())
+            n += threadsBefore.count(id) == 0 ? 1 : 0;
+        return n;
+    };
     const auto fdsBack = [&] {
         const procstate::Descriptors now = procstate::descriptors();
         return now.pipes == fdsBefore.pipes && now.sharedSockets == 0 &&
-               now.eventfds - fdsBefore.eventfds == procstate::threads() - threadsBefore;
+               now.eventfds - fdsBefore.eventfds <= threadsStarted();
     };
     // Should the wait run out, the comparisons below say which kind is off.
     static_cast<void>(QTest::qWaitFor(fdsBack, 5000));
     const procstate::Descriptors fds = procstate::descriptors();
     QCOMPARE(fds.pipes, fdsBefore.pipes);
     QCOMPARE(fds.sharedSockets, 0);
-    QCOMPARE(fds.eventfds - fdsBefore.eventfds, procstate::threads() - threadsBefore);
+    const int started = threadsStarted();
+    QVERIFY2(fds.eventfds - fdsBefore.eventfds <= started,
+             qPrintable(QStringLiteral("%1 eventfds more, %2 threads started")
+                            .arg(fds.eventfds - fdsBefore.eventfds)
+                            .arg(started)));
     w.hide();
 }
 
