@@ -1025,7 +1025,12 @@ void DeviceManager::connectionUp()
     // Queued behind every report of the connection before (they come from commands that ended
     // before this connect was handed over), so none of those counts as a loss of this one.
     lossReported = false;
-    ping();
+    // The connect's first ping goes behind whatever the receivers of deviceConnected() ask of
+    // the station now: they were queued with this call, so theirs is handed over first and the
+    // ping finds the worker busy and only arms the next tick. A ping taking the worker first
+    // would make a command given at once on connection wait for it, and a ping that needs a
+    // resend outlasts the hand-over wait, which drops that command without a signal.
+    QMetaObject::invokeMethod(this, &DeviceManager::ping, Qt::QueuedConnection);
 }
 
 void DeviceManager::setDeviceError(bool isCritical, int my_errno)

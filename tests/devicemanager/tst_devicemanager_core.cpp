@@ -170,6 +170,7 @@ private slots:
     void deferral();
     void nestedDeferral();
     void oneReportPerLoss();
+    void commandOnConnectionNotBehindPing();
 };
 
 void TestDeviceManagerSharedStation::commands_data()
@@ -651,6 +652,28 @@ void TestDeviceManagerFreshStation::oneReportPerLoss()
         }
     }
     QCOMPARE(order.seen.count(QStringLiteral("fatalError(0)")), 0);
+}
+
+// Guards against a command given at once on connection (as the connection page asks for the
+// station's identity) being dropped behind the connect's own ping: a ping whose reply is slow
+// (a resend on the link, a busy station) outlasts the hand-over wait, and the command then
+// vanishes without a signal. The station's answer to the ping is held here until the end.
+void TestDeviceManagerFreshStation::commandOnConnectionNotBehindPing()
+{
+    HeldMessage held(0x0000);
+    DeviceManagerFixture f;
+    const auto release = held.install(f.station);
+    ThreadSpy ids(&f.dm, &DeviceManager::deviceGotIDs);
+    QObject::connect(&f.dm, &DeviceManager::deviceConnected, &f.dm, [&f] { f.dm.getDeviceIDs(); });
+    f.dm.connectDevice();
+    QVERIFY(f.waitFor(ids));
+    // The identity was read first; the connect's ping found the worker busy and left it to
+    // the next tick.
+    const Requests seen = types(f.station.requestTypes());
+    QVERIFY(!seen.isEmpty());
+    QCOMPARE(seen.first(), 0x0020);
+    QCOMPARE(f.station.count(0x0000), 0u);
+    QVERIFY(f.dm.isConnected());
 }
 
 // Both classes in one run: the shared station first, then the fresh ones. Test functions named
