@@ -166,6 +166,9 @@ private:
     void runJoin();
     void connectJoinSignals();
     bool joinReporting() const;
+    // The link report of a join: false when it is not the current join's, or the link failed
+    // (the error handled); true when the address step follows.
+    bool linkJoined(bool success, uint my_errno);
     void cutJoinSignals();
     void handleJoinError(uint code);
     int showJoinError(uint code, bool wep);

@@ -153,18 +153,24 @@ bool WifiPage::joinReporting() const
     return joinRunning && step == Step::Joining && isCurrentVisit(joinVisit);
 }
 
-void WifiPage::wifiDHCPJoined(bool success, uint my_errno)
+bool WifiPage::linkJoined(bool success, uint my_errno)
 {
     // A second link report is the station's own retry starting over.
     if (!joinReporting())
-        return;
+        return false;
     if (!success) {
         joinStep = JoinStep::Down;
         handleJoinError(my_errno);
-        return;
+        return false;
     }
     joinStep = JoinStep::Address;
-    messageLabel->setText(text(125));
+    return true;
+}
+
+void WifiPage::wifiDHCPJoined(bool success, uint my_errno)
+{
+    if (linkJoined(success, my_errno))
+        messageLabel->setText(text(125));
 }
 
 void WifiPage::wifiDHCPDone(bool success)
@@ -323,14 +329,7 @@ void WifiPage::doStaticConfig()
 
 void WifiPage::wifiStaticJoined(bool success, uint my_errno)
 {
-    if (!joinReporting())
-        return;
-    if (!success) {
-        joinStep = JoinStep::Down;
-        handleJoinError(my_errno);
-        return;
-    }
-    joinStep = JoinStep::Address;
+    linkJoined(success, my_errno);
 }
 
 void WifiPage::wifiStaticConfigured(bool success)
