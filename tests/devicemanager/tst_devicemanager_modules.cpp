@@ -176,10 +176,7 @@ bool needsWifi(const char *tag)
 // Waits for n outcomes (bounded), then for the worker and the queued signals.
 bool settle(DeviceManagerFixture &f, const Outcomes &o, int n)
 {
-    QElapsedTimer t;
-    t.start();
-    while (o.seen.size() < n && t.elapsed() < 10000)
-        QTest::qWait(5);
+    (void)QTest::qWaitFor([&] { return o.seen.size() >= n; }, 10000);
     return f.waitIdle() && o.seen.size() >= n;
 }
 

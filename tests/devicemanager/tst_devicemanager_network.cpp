@@ -75,10 +75,7 @@ const char kKey[] = "secret-key";
 // Waits until the recorder holds `want` events and the worker is idle, then returns them.
 QStringList settle(DeviceManagerFixture &f, Recorder &r, int want)
 {
-    QElapsedTimer t;
-    t.start();
-    while ((r.events.size() < want || f.dm.isRunning()) && t.elapsed() < 10000)
-        QTest::qWait(5);
+    (void)QTest::qWaitFor([&] { return r.events.size() >= want && !f.dm.isRunning(); }, 10000);
     f.waitIdle();
     return r.events;
 }

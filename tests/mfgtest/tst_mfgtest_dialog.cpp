@@ -936,8 +936,10 @@ private slots:
         bool closedInBox = false;
         b.boxes.answer(boxText, QMessageBox::Ok, [&] {
             loseStation(b);
-            // Events keep flowing inside the box, deferred deletions included.
-            QTest::qWait(20);
+            // Events keep flowing inside the box: the dialog finishes there, and is still
+            // there once the deferred deletions have run.
+            (void)QTest::qWaitFor([&] { return b.finished->count() == 1; }, 10000);
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
             closedInBox = b.finished->count() == 1 && !b.dialog.isNull();
         });
         reach(b);

@@ -12,7 +12,6 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QCheckBox>
-#include <QElapsedTimer>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -185,15 +184,12 @@ public:
     }
     bool waitScanned(int ms = 10000)
     {
-        QElapsedTimer t;
-        t.start();
-        while (t.elapsed() < ms) {
-            if (button("wifiSearchButton")->isEnabled() && !widget("wifiLoader")->isVisible() &&
-                !dm->isRunning())
-                return true;
-            QTest::qWait(5);
-        }
-        return false;
+        return QTest::qWaitFor(
+            [&] {
+                return button("wifiSearchButton")->isEnabled() &&
+                       !widget("wifiLoader")->isVisible() && !dm->isRunning();
+            },
+            ms);
     }
 
     template <typename T = QWidget> T *find(const char *name) const
@@ -266,11 +262,7 @@ public:
     // Waits until the station received at least n requests of a type and the worker is idle.
     bool waitRequests(uint16_t type, unsigned n, int ms = 10000)
     {
-        QElapsedTimer t;
-        t.start();
-        while (station.count(type) < n && t.elapsed() < ms)
-            QTest::qWait(5);
-        return station.count(type) >= n && waitIdle();
+        return QTest::qWaitFor([&] { return station.count(type) >= n; }, ms) && waitIdle();
     }
     QByteArray storedConfig() const
     {
@@ -302,11 +294,7 @@ public:
     const QList<ShownBox> &boxes() const { return kit.answers.shown(); }
     bool waitBoxes(int n, int ms = 15000)
     {
-        QElapsedTimer t;
-        t.start();
-        while (boxes().size() < n && t.elapsed() < ms)
-            QTest::qWait(5);
-        return boxes().size() >= n;
+        return QTest::qWaitFor([&] { return boxes().size() >= n; }, ms);
     }
 
     // ---- the host reader can be held in the middle of its read ----

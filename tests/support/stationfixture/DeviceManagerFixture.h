@@ -24,6 +24,8 @@
 #include <QVariant>
 
 #include <atomic>
+#include <chrono>
+#include <condition_variable>
 #include <cstdint>
 #include <memory>
 #include <mutex>
@@ -142,28 +144,23 @@ public:
         simstation_set_hook(station.link(), &HeldMessage::hook, this);
         return qScopeGuard([this] {
             release();
-            waitFor([&] { return inHook.load() == 0; }, 15000);
+            (void)QTest::qWaitFor([&] { return inHook.load() == 0; }, 15000);
         });
     }
     bool waitEntered() const
     {
-        return waitFor([&] { return entered.load(); }, 10000);
+        return QTest::qWaitFor([&] { return entered.load(); }, 10000);
     }
-    void release() { released = true; }
+    void release()
+    {
+        {
+            std::lock_guard<std::mutex> lock(holdLock);
+            released = true;
+        }
+        releasedCv.notify_all();
+    }
 
 private:
-    template <typename Done> static bool waitFor(Done done, int ms)
-    {
-        QElapsedTimer t;
-        t.start();
-        while (!done()) {
-            if (t.elapsed() >= ms)
-                return false;
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-            QThread::msleep(1);
-        }
-        return true;
-    }
     static void hook(simstation_t *, const uint8_t *msg, size_t len, void *user)
     {
         auto *self = static_cast<HeldMessage *>(user);
@@ -171,8 +168,9 @@ private:
         if (len >= 2 && uint16_t(msg[0] | msg[1] << 8) == self->type && !self->entered.load()) {
             self->entered = true;
             // Bounded: a test that fails before the release still ends.
-            for (int i = 0; i < 2000 && !self->released.load(); i++)
-                QThread::msleep(5);
+            std::unique_lock<std::mutex> lock(self->holdLock);
+            self->releasedCv.wait_for(lock, std::chrono::seconds(10),
+                                      [self] { return self->released; });
         }
         sb_handle(self->sb, msg, len);
         self->inHook--;
@@ -181,7 +179,9 @@ private:
     const uint16_t type;
     sb_t *sb = nullptr;
     std::atomic<bool> entered{false};
-    std::atomic<bool> released{false};
+    std::mutex holdLock;
+    std::condition_variable releasedCv;
+    bool released = false; // under holdLock
     std::atomic<int> inHook{0};
 };
 

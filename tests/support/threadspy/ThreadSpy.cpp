@@ -1,6 +1,5 @@
 #include "ThreadSpy.h"
 
-#include <QElapsedTimer>
 #include <QTest>
 
 ThreadSpy::ThreadSpy(const QObject *sender, const char *signal)
@@ -11,11 +10,7 @@ ThreadSpy::ThreadSpy(const QObject *sender, const char *signal)
 bool ThreadSpy::wait(int ms)
 {
     const qsizetype before = size();
-    QElapsedTimer t;
-    t.start();
-    while (size() == before && t.elapsed() < ms)
-        QTest::qWait(1);
-    return size() > before;
+    return QTest::qWaitFor([&] { return size() > before; }, ms);
 }
 
 void ThreadSpy::recordBare()
