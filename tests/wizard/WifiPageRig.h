@@ -16,9 +16,11 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QPointer>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTest>
+#include <QThread>
 
 #include <atomic>
 #include <condition_variable>
@@ -109,6 +111,11 @@ public:
         hostAddress = addr(192, 168, 50, 10);
         inUse = {addr(192, 168, 50, 11), addr(192, 168, 50, 12)};
         access.readHostConfig = [this](ipv4_settings_t *out) {
+            {
+                // The reader runs on the thread object the page made for it.
+                std::lock_guard<std::mutex> l(readerLock);
+                lastReader = QThread::currentThread();
+            }
             reads++;
             if (holdReader.load()) {
                 std::unique_lock<std::mutex> l(readerLock);
@@ -307,6 +314,13 @@ public:
         }
         readerGo.notify_all();
     }
+    // The last host reader's thread object is gone: its result was delivered to the page (which
+    // deletes the reader then) or the page disposed of it.
+    bool readerGone()
+    {
+        std::lock_guard<std::mutex> l(readerLock);
+        return lastReader.isNull();
+    }
     void setHostAccess(const WifiHostAccess &a)
     {
         access = a;
@@ -331,6 +345,7 @@ private:
     std::atomic<bool> holdReader{false};
     std::mutex readerLock;
     std::condition_variable readerGo;
+    QPointer<QThread> lastReader; // under readerLock
 };
 
 } // namespace wifitest

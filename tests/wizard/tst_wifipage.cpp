@@ -957,7 +957,8 @@ void TestWifiPage::restartInStaticEntry()
     rig.releaseReader();
     QVERIFY(rig.edit("keyEdit")->text().isEmpty());
     QCOMPARE(rig.label("wifiInstructionLabel")->text(), row(107));
-    QTest::qWait(50); // the late result of the first visit's reader is delivered by now
+    // The first visit's reader has ended and its late result reached the page.
+    QTRY_VERIFY(rig.readerGone());
     QTRY_VERIFY(rig.reads.load() == 1);
     QVERIFY(rig.staticIp()->isHidden());
     QVERIFY(!rig.list()->isHidden());
