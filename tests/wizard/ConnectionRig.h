@@ -229,8 +229,15 @@ private:
             // A lost station while the box is open: the error is held until the box closes.
             const int errors = errorRecords();
             station.unplug();
-            dm->ping();
-            waitUntil([&] { return errorRecords() > errors; }, 15000);
+            // A ping is skipped while the worker still returns from the page's last command
+            // (the box may open first): it is given again until the loss is reported.
+            waitUntil(
+                [&] {
+                    if (!dm->isRunning())
+                        dm->ping();
+                    return errorRecords() > errors;
+                },
+                15000);
         }
         if (a == QLatin1String("No"))
             return QMessageBox::No;
