@@ -180,6 +180,15 @@ void DeviceManager::makeSelfConnections()
     // when the worker returns waits for the next connect.
     connect(this, &QThread::finished, this, &DeviceManager::workerFinished,
             Qt::ConnectionType(Qt::QueuedConnection | Qt::UniqueConnection));
+    // On the worker, after the queued one above was posted: hands its last touches of this
+    // object to the GUI thread's next look (runsDone), as run() does for its own.
+    connect(this, &QThread::finished, this, &DeviceManager::finishReleased,
+            Qt::ConnectionType(Qt::DirectConnection | Qt::UniqueConnection));
+}
+
+void DeviceManager::finishReleased()
+{
+    runsDone.fetch_add(1, std::memory_order_release);
 }
 
 void DeviceManager::log(const QString &key)

@@ -381,6 +381,9 @@ protected:
 private slots:
     // The worker finished: frees a connection that was retired while the worker still ran.
     void workerFinished();
+    // Worker, directly from finished(): releases runsDone once Qt's end of the run has used
+    // this object.
+    void finishReleased();
     // deviceConnected reached the GUI thread: a later loss is a new one; the keep-alive starts.
     void connectionUp();
 
