@@ -341,23 +341,30 @@ bool DeviceManager::handOverStep(bool command, device_cmd_t code, int guards,
 {
     if ((guards & GuardConnected) && disconnected.load())
         return false;
-    if ((guards & GuardWifiUp) && !wifiInitialised.load())
+    if ((guards & GuardWifiUp) && !wifiInitialised.load()) {
+        if (command && !disconnected.load())
+            reportDropped(code, "Wi-Fi not initialised");
         return false;
-    if ((guards & GuardWifiDown) && wifiInitialised.load())
+    }
+    if ((guards & GuardWifiDown) && wifiInitialised.load()) {
+        if (command && !disconnected.load())
+            reportDropped(code, "Wi-Fi still initialised");
         return false;
+    }
     if (!mutex->tryLock(timing.handOverMs)) {
         if (command)
-            qCInfo(lcStation, "command %d dropped: hand-over busy", int(code));
+            reportDropped(code, "hand-over busy");
         else
             qCInfo(lcStation, "slot dropped: hand-over busy");
         return false;
     }
     if (workerRunning() && !waitWorker(timing.handOverMs)) {
+        const int running = int(cmd);
         mutex->unlock();
         if (command)
-            qCInfo(lcStation, "command %d dropped: command %d still running", int(code), int(cmd));
+            reportDropped(code, "command " + QByteArray::number(running) + " still running");
         else
-            qCInfo(lcStation, "slot dropped: command %d still running", int(cmd));
+            qCInfo(lcStation, "slot dropped: command %d still running", running);
         return false;
     }
     // The worker is idle from here on: conn may be read and written. A stop left over from
@@ -366,11 +373,15 @@ bool DeviceManager::handOverStep(bool command, device_cmd_t code, int guards,
         clearStop();
     if ((guards & GuardNeedsConn) && (!conn || dropConnWhenIdle)) {
         mutex->unlock();
+        if (command && !disconnected.load())
+            reportDropped(code, "no connection");
         return false;
     }
     const bool go = !step || step();
     if (!go || !command) {
         mutex->unlock();
+        if (!go && command)
+            reportDropped(code, "refused by its own check");
         return go;
     }
     cmd = code;
@@ -378,6 +389,15 @@ bool DeviceManager::handOverStep(bool command, device_cmd_t code, int guards,
         QThread::start();
     mutex->unlock();
     return true;
+}
+
+void DeviceManager::reportDropped(device_cmd_t code, const QByteArray &why)
+{
+    qCInfo(lcStation, "command %d dropped: %s", int(code), why.constData());
+    // Posted, so the caller has finished its own step (and set what it waits for) before it
+    // hears that the command was lost.
+    QMetaObject::invokeMethod(
+        this, [this, code] { emit commandDropped(int(code)); }, Qt::QueuedConnection);
 }
 
 void DeviceManager::start(QThread::Priority priority)

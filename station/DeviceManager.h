@@ -286,6 +286,12 @@ signals:
     void rfGotModules();
     void factoryResetComplete();
     void deferredMfgSent();
+    // A command a slot was asked for could not be handed over to the worker: the hand-over
+    // stayed busy, another command still ran past the wait, or a guard or the slot's own check
+    // refused it while the station was connected. Delivered from the event loop after the slot
+    // returned (never from inside it), once per command lost, with its device_cmd_t code. A
+    // command refused while disconnected is not reported: the loss path answers for it.
+    void commandDropped(int command);
 
 public slots:
     // ---- connection, identity, country, firmware, maintenance ----
@@ -400,11 +406,11 @@ private:
     // re-checks that a connection exists when the command needs one, runs store (arguments
     // into DeviceManager or conn: the worker is idle there), sets cmd and starts the worker
     // when connected (or for command 2). Returns false when the command was refused or dropped;
-    // a drop is logged in the station category, nothing more.
+    // a drop is logged in the station category and reported by commandDropped().
     bool handOver(device_cmd_t code, int guards, const std::function<void()> &store = {});
     // handOver() whose store step decides whether the command follows: when it answers false
-    // the lock is released and false returned, with cmd untouched, the worker not started and
-    // nothing logged (store says why, where anyone needs to know).
+    // the lock is released and false returned, with cmd untouched and the worker not started;
+    // the refusal is reported like a drop (commandDropped).
     bool handOverIf(device_cmd_t code, int guards, const std::function<bool()> &store);
     // The same lock and idle wait with no command at all, for slots that only read or write
     // the connection: look runs with the worker idle. False when dropped, refused by the
@@ -457,6 +463,8 @@ private:
     void makeSelfConnections();
     void log(const QString &key);
     void log(const QString &key, const QVariant &value);
+    // GUI: logs why code was lost and posts commandDropped(code) to the event loop.
+    void reportDropped(device_cmd_t code, const QByteArray &why);
 
     // ---- connection, identity, country, firmware, maintenance (DeviceManager.cpp) ----
     void runPing();                 // 1
