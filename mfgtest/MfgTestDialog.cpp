@@ -213,6 +213,7 @@ void MfgTestDialog::tabChanged(int index)
     // must not keep Start disabled for good.
     wifiReplies.clear();
     wifiStopHeld = false;
+    wifiFailure.clear();
     btFailure.clear();
     bleFailure.clear();
     deferredCheck->setEnabled(true);

@@ -286,6 +286,8 @@ private:
     // ended. A close waits for it.
     bool wifiStopHeld = false;
     int wifiHeldStopMode = 0;
+    // The refused start's text, shown once the stop has restored the tab.
+    QString wifiFailure;
 
     // ---- RF: the step a reply must belong to ----
     enum RfStep { RfIdle, RfSettingBand, RfRebooting, RfStarting, RfPacketRunning, RfStopping };

@@ -203,6 +203,7 @@ void MfgTestDialog::startWifiTest()
     if (sendDeferred(MFG_DEFERRED_WIFI, msg, size))
         return;
 
+    wifiFailure.clear();
     statusLabel->setText(mfgText(MfgText::WifiStarting));
     stopButton->setEnabled(true);
     ++wifiStartId;
@@ -258,7 +259,8 @@ void MfgTestDialog::sendHeldWifiStop()
 
 void MfgTestDialog::restoreWifiTab()
 {
-    statusLabel->clear();
+    // A refused start's text outlives the restore (which may come later, at the worker's end).
+    statusLabel->setText(wifiFailure);
     loader->setVisible(false);
     stopButton->setEnabled(false);
     setWifiFieldsEnabled(true);
@@ -298,9 +300,10 @@ void MfgTestDialog::updateWifiMfgStatus(int status)
             statusLabel->setText(mfgText(MfgText::Running));
             return;
         }
+        // Set first: the restore may come now or, with the stop held, at the worker's end.
+        wifiFailure = mfgText(MfgText::WifiFailed);
         stopTest();
-        // After the restore, so the operator reads it until the next start or tab change.
-        statusLabel->setText(mfgText(MfgText::WifiFailed));
+        statusLabel->setText(wifiFailure);
         return;
     }
     // The reply to a stop: Start may follow once no stop is outstanding.

@@ -11,12 +11,17 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QSpinBox>
 #include <QTabWidget>
 #include <QTest>
 
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
 #include <functional>
+#include <mutex>
 
 #include "DeviceManagerFixture.h"
 #include "MfgTestDialog.h"
@@ -63,6 +68,61 @@ struct StationSide
         dm.getDeviceIDs();
         return DeviceManagerFixture::waitFor(ids) && waitIdle();
     }
+};
+
+// Holds the worker's end back after it reported: the first emission of the signal blocks the
+// worker (inside the emit, after the dialog's queued delivery was posted) until the GUI thread
+// has delivered it, so the report reaches the dialog while the command still runs, and its
+// finished() comes only afterwards. Make it after the dialog, so its GUI side runs last.
+class HeldWorkerEnd
+{
+public:
+    template <typename Signal> HeldWorkerEnd(DeviceManager &dm, Signal signal)
+    {
+        // Made first: its delivery must be posted before the worker's side blocks the emit.
+        onGui = QObject::connect(&dm, signal, &context, [this] { deliver(); });
+        onWorker = QObject::connect(
+            &dm, signal, &context,
+            [this] {
+                if (held.exchange(true))
+                    return;
+                const auto leave = qScopeGuard([this] { inWorker = false; });
+                inWorker = true;
+                // Bounded: a test that fails before the delivery still ends.
+                std::unique_lock<std::mutex> lock(deliveredLock);
+                deliveredCv.wait_for(lock, std::chrono::seconds(10), [this] { return delivered; });
+            },
+            Qt::DirectConnection);
+    }
+    ~HeldWorkerEnd()
+    {
+        deliver();
+        QObject::disconnect(onWorker);
+        QObject::disconnect(onGui);
+        (void)QTest::qWaitFor([&] { return !inWorker.load(); }, 15000);
+    }
+    HeldWorkerEnd(const HeldWorkerEnd &) = delete;
+    HeldWorkerEnd &operator=(const HeldWorkerEnd &) = delete;
+    bool wasHeld() const { return held.load(); }
+
+private:
+    void deliver()
+    {
+        {
+            std::lock_guard<std::mutex> lock(deliveredLock);
+            delivered = true;
+        }
+        deliveredCv.notify_all();
+    }
+
+    QObject context;
+    QMetaObject::Connection onWorker;
+    QMetaObject::Connection onGui;
+    std::atomic<bool> held{false};
+    std::atomic<bool> inWorker{false};
+    std::mutex deliveredLock;
+    std::condition_variable deliveredCv;
+    bool delivered = false; // under deliveredLock
 };
 
 class MfgBench

@@ -242,15 +242,28 @@ private slots:
     }
 
     // A refused start sends the mode's stop; the failure stays readable after the restore,
-    // and Start comes back only with the stop's reply.
+    // and Start comes back only with the stop's reply. The refusal may reach the tab while its
+    // command still runs (the stop is then held and sent at the worker's end): the row
+    // "worker-ends-late" holds that end back until the tab has read the refusal.
+    void wifiRefused_data()
+    {
+        QTest::addColumn<bool>("holdWorkerEnd");
+        QTest::newRow("worker-ends-first") << false;
+        QTest::newRow("worker-ends-late") << true;
+    }
     void wifiRefused()
     {
+        QFETCH(bool, holdWorkerEnd);
         MfgBench b;
         QVERIFY(b.open());
+        std::unique_ptr<HeldWorkerEnd> held;
+        if (holdWorkerEnd)
+            held = std::make_unique<HeldWorkerEnd>(b.f.dm, &DeviceManager::wifiMfgStatus);
         sb_set_status(b.sb(), 0x0110, -5);
         b.button("startButton")->click();
         QVERIFY(b.waitSent(0x0112));
         QTRY_VERIFY(b.button("startButton")->isEnabled());
+        QCOMPARE(held && held->wasHeld(), holdWorkerEnd);
         QCOMPARE(b.status(), QStringLiteral("Can't start Wi-Fi test"));
         QVERIFY(!b.button("stopButton")->isEnabled());
         QVERIFY(!b.dialog->isRunning());
