@@ -169,12 +169,12 @@ stn_conn_t *DeviceManager::newConnection() const
 
 void DeviceManager::makeSelfConnections()
 {
-    // Unique: resetSignalState may run many times and must never double them.
-    selfConnections[0] = connect(this, &DeviceManager::deviceConnected, this,
-                                 &DeviceManager::connectionUp, Qt::UniqueConnection);
-    selfConnections[1] = connect(this, &DeviceManager::privateDeviceError, this,
+    // Unique: resetSignalState may run many times and must never double them. The keep-alive
+    // is not among them: a caller that cuts the receivers of deviceConnected() (or all of this
+    // object's) must not end it, so each connect starts it itself (announceConnection).
+    selfConnections[0] = connect(this, &DeviceManager::privateDeviceError, this,
                                  &DeviceManager::setDeviceError, Qt::UniqueConnection);
-    selfConnections[2] = connect(this, &DeviceManager::privateNetwInterfaceChange, this,
+    selfConnections[1] = connect(this, &DeviceManager::privateNetwInterfaceChange, this,
                                  &DeviceManager::setNetwInterfaceChanged, Qt::UniqueConnection);
     // Also cut by the window's "disconnect everything"; without it a connection left to free
     // when the worker returns waits for the next connect.
@@ -707,7 +707,7 @@ void DeviceManager::runConnect()
     if (rc == 0) {
         disconnected = 0;
         publishConnState();
-        emit deviceConnected();
+        announceConnection();
         return;
     }
     emit privateDeviceError(true, -rc);
@@ -1021,7 +1021,7 @@ void DeviceManager::runReboot()
     }
     disconnected = 0;
     publishConnState();
-    emit deviceConnected();
+    announceConnection();
 }
 
 // ---- keep-alive ----
@@ -1047,6 +1047,14 @@ void DeviceManager::stopPing()
     keepAliveTimer.stop();
 }
 
+void DeviceManager::announceConnection()
+{
+    emit deviceConnected();
+    // Posted after the signal, not connected to it, so no receiver's disconnect can cut or
+    // reorder it: it reaches the GUI thread behind the receivers' own calls.
+    QMetaObject::invokeMethod(this, &DeviceManager::connectionUp, Qt::QueuedConnection);
+}
+
 // ---- error path ----
 
 void DeviceManager::connectionUp()
@@ -1055,10 +1063,9 @@ void DeviceManager::connectionUp()
     // before this connect was handed over), so none of those counts as a loss of this one.
     lossReported = false;
     // The connect's first ping goes behind whatever the receivers of deviceConnected() ask of
-    // the station now: they were queued with this call, so theirs is handed over first and the
-    // ping finds the worker busy and only arms the next tick. A ping taking the worker first
-    // would make a command given at once on connection wait for it, and a ping that needs a
-    // resend outlasts the hand-over wait, which drops that command without a signal.
+    // the station now: their calls were posted before this one, so theirs is handed over first
+    // and the ping finds the worker busy and only arms the next tick. A ping taking the worker
+    // first would make a command given at once on connection wait for it.
     QMetaObject::invokeMethod(this, &DeviceManager::ping, Qt::QueuedConnection);
 }
 

@@ -390,7 +390,8 @@ private slots:
     // Worker, directly from finished(): releases runsDone once Qt's end of the run has used
     // this object.
     void finishReleased();
-    // deviceConnected reached the GUI thread: a later loss is a new one; the keep-alive starts.
+    // Posted by the worker behind every deviceConnected() (never a connection to it): a later
+    // loss is a new one; the keep-alive starts.
     void connectionUp();
 
 private:
@@ -481,6 +482,9 @@ private:
     // The connect loop on conn with a budget (-1: one attempt); hidCapMs bounds the HID wait
     // (-1: no bound). 0 on success, else the loop's result code.
     int connectLoop(int budgetMs, int hidCapMs);
+    // Worker, after a connect or a reconnect succeeded: deviceConnected(), then connectionUp
+    // posted behind it.
+    void announceConnection();
 
     // ---- network configuration, join and scan (DeviceManagerNetwork.cpp) ----
     void runGetNetwConfig(); // 9
@@ -608,7 +612,7 @@ private:
     // The connection is to be freed as soon as the worker returns (an error or a disconnect
     // came while a command still ran); workerFinished does it on the GUI thread.
     bool dropConnWhenIdle = false;
-    QMetaObject::Connection selfConnections[3];
+    QMetaObject::Connection selfConnections[2];
 
     // The getters' snapshot of the connection, written by publishConnState and freeConnection.
     mutable QMutex connLock;

@@ -171,6 +171,8 @@ private slots:
     void nestedDeferral();
     void oneReportPerLoss();
     void commandOnConnectionNotBehindPing();
+    void keepAliveSurvivesCutReceivers_data();
+    void keepAliveSurvivesCutReceivers();
 };
 
 void TestDeviceManagerSharedStation::commands_data()
@@ -674,6 +676,39 @@ void TestDeviceManagerFreshStation::commandOnConnectionNotBehindPing()
     QCOMPARE(seen.first(), 0x0020);
     QCOMPARE(f.station.count(0x0000), 0u);
     QVERIFY(f.dm.isConnected());
+}
+
+void TestDeviceManagerFreshStation::keepAliveSurvivesCutReceivers_data()
+{
+    QTest::addColumn<bool>("everything");
+    QTest::newRow("receivers-of-deviceConnected-cut") << false;
+    QTest::newRow("every-connection-cut") << true;
+}
+
+// Guards against a keep-alive that a caller's disconnect ends: a tab that cuts every receiver
+// of deviceConnected() before a reboot (or a "disconnect everything") left the station without
+// pings, and a ping it then connected itself took the worker ahead of its own command. The
+// connect's first ping still goes behind the command given at once on connection.
+void TestDeviceManagerFreshStation::keepAliveSurvivesCutReceivers()
+{
+    QFETCH(bool, everything);
+    DeviceManagerFixture f;
+    DeviceManager::Timings t = DeviceManagerFixture::testTimings();
+    t.keepAliveMs = 100;
+    f.dm.setTimings(t);
+    if (everything)
+        QObject::disconnect(&f.dm, nullptr, nullptr, nullptr);
+    else
+        QObject::disconnect(&f.dm, &DeviceManager::deviceConnected, nullptr, nullptr);
+    ThreadSpy ids(&f.dm, &DeviceManager::deviceGotIDs);
+    QObject::connect(&f.dm, &DeviceManager::deviceConnected, &f.dm, [&f] { f.dm.getDeviceIDs(); });
+    f.dm.connectDevice();
+    QVERIFY(f.waitFor(ids));
+    QTRY_VERIFY_WITH_TIMEOUT(f.station.count(0x0000) >= 3, 10000);
+    const Requests seen = types(f.station.requestTypes(true));
+    QCOMPARE(seen.first(), 0x0020);
+    QVERIFY(seen.indexOf(0x0000) > seen.indexOf(0x0003));
+    f.dm.stopPing();
 }
 
 // Both classes in one run: the shared station first, then the fresh ones. Test functions named
