@@ -6,11 +6,14 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QLoggingCategory>
 #include <QSaveFile>
 #include <QStandardPaths>
 #include <QSysInfo>
 
 const QString mfgModeWord = QStringLiteral("plukorvendisbah");
+
+Q_LOGGING_CATEGORY(lcBuildSettings, "wizard.shortcut")
 
 namespace {
 
@@ -156,6 +159,12 @@ void createDesktopShortcut(const char *url)
     const QString dataDir = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation);
     const QString iconDir =
         dataDir.isEmpty() ? QString() : dataDir + QLatin1Char('/') + kDataFolderName;
-    writeDesktopShortcut(desktopDir, iconDir, QString::fromUtf8(uiText(MessageId(60))),
-                         QString::fromUtf8(url));
+    // A fresh account often has no Desktop folder yet (nothing has created the user folders):
+    // the folder the system names is made, as a file manager would.
+    if (!desktopDir.isEmpty() && !QFileInfo(desktopDir).exists() && !QDir().mkpath(desktopDir))
+        qCWarning(lcBuildSettings) << "cannot create the desktop folder" << desktopDir;
+    const QString written = writeDesktopShortcut(
+        desktopDir, iconDir, QString::fromUtf8(uiText(MessageId(60))), QString::fromUtf8(url));
+    if (written.isEmpty())
+        qCWarning(lcBuildSettings) << "the desktop shortcut could not be written in" << desktopDir;
 }

@@ -32,8 +32,9 @@ WizardMode detectWizardMode(const QString &applicationFilePath);
 QString osVersionText();
 
 // Writes the desktop shortcut to url (UTF-8) into the user's Desktop folder, named by the
-// catalogue's row 60 in the current language. Reports nothing: a Desktop folder that is
-// missing or cannot be written gives no file. The shortcut is a desktop entry of type Link
+// catalogue's row 60 in the current language. A missing Desktop folder is created first; a
+// shortcut that still cannot be written is logged ("wizard.shortcut") and nothing is shown.
+// The shortcut is a desktop entry of type Link
 // (what Linux file managers and desktops open), written by writeDesktopShortcut with the
 // Desktop folder and the icon folder (the generic data folder + "/OrvalonWizard") of the
 // user. Some desktops (GNOME's desktop icons) show such an entry as a link only once the user

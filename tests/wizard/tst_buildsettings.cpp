@@ -237,18 +237,33 @@ void TstBuildSettings::shortcutReplacesExistingFile()
 void TstBuildSettings::shortcutNeedsDesktopFolder_data()
 {
     QTest::addColumn<QString>("how");
-    QTest::newRow("missing") << "missing";
-    QTest::newRow("a file in its place") << "file";
-    QTest::newRow("not writable") << "readonly";
+    QTest::addColumn<QString>("desktopPath"); // under the home folder
+    QTest::addColumn<bool>("written");
+    QTest::newRow("missing") << "missing"
+                             << "Desktop" << true;
+    QTest::newRow("user-dirs-names-a-missing-nested-folder") << "user-dirs"
+                                                             << "Work/Bureau" << true;
+    QTest::newRow("a file in its place") << "file"
+                                         << "Desktop" << false;
+    QTest::newRow("not writable") << "readonly"
+                                  << "Desktop" << false;
 }
 
-// No Desktop folder, or one that cannot be written: no file anywhere, no folder made, no
-// message; the wizard closes as usual.
+// Guards against a shortcut silently not written on a fresh account whose Desktop folder does
+// not exist yet (the folder the system names is made), and a failure that remains going
+// unlogged; nothing is ever shown and the wizard closes as usual.
 void TstBuildSettings::shortcutNeedsDesktopFolder()
 {
     QFETCH(QString, how);
-    const QString desktop = home->filePath(QStringLiteral("Desktop"));
-    if (how == QLatin1String("file")) {
+    QFETCH(QString, desktopPath);
+    QFETCH(bool, written);
+    const QString desktop = home->filePath(desktopPath);
+    if (how == QLatin1String("user-dirs")) {
+        QVERIFY(QDir().mkpath(home->filePath(QStringLiteral(".config"))));
+        QFile dirs(home->filePath(QStringLiteral(".config/user-dirs.dirs")));
+        QVERIFY(dirs.open(QIODevice::WriteOnly));
+        dirs.write("XDG_DESKTOP_DIR=\"$HOME/" + desktopPath.toUtf8() + "\"\n");
+    } else if (how == QLatin1String("file")) {
         QFile f(desktop);
         QVERIFY(f.open(QIODevice::WriteOnly));
     } else if (how == QLatin1String("readonly")) {
@@ -257,19 +272,25 @@ void TstBuildSettings::shortcutNeedsDesktopFolder()
         QVERIFY(QDir().mkpath(desktop));
         QVERIFY(QFile::setPermissions(desktop, QFile::ReadOwner | QFile::ExeOwner));
     }
+    QCOMPARE(QStandardPaths::writableLocation(QStandardPaths::DesktopLocation), desktop);
+    if (!written)
+        QTest::ignoreMessage(QtWarningMsg,
+                             QRegularExpression(QStringLiteral("desktop shortcut could not be")));
 
     createDesktopShortcut("https://web.test/app/station");
-    QCOMPARE(writeDesktopShortcut(desktop, home->filePath(QStringLiteral("icons")),
-                                  QStringLiteral("Orvalon Weather Station"),
-                                  QStringLiteral("https://web.test/app/station")),
-             QString());
 
-    if (how == QLatin1String("missing"))
-        QVERIFY(!QFileInfo::exists(desktop));
-    else if (how == QLatin1String("file"))
+    const QString path = desktop + QStringLiteral("/Orvalon Weather Station.desktop");
+    QCOMPARE(QFileInfo::exists(path), written);
+    if (written) {
+        bool ok = false;
+        QCOMPARE(readEntry(path, &ok).value(QStringLiteral("URL")),
+                 QStringLiteral("https://web.test/app/station"));
+        QVERIFY(ok);
+    } else if (how == QLatin1String("file")) {
         QCOMPARE(QFileInfo(desktop).size(), 0);
-    else
+    } else {
         QVERIFY(QDir(desktop).isEmpty(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden));
+    }
     QFile::setPermissions(desktop, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
 }
 
