@@ -10,6 +10,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QTabWidget>
+#include <QTimer>
 
 #include "DeviceManager.h"
 #include "MessageCatalogue.h"
@@ -20,6 +21,12 @@
 namespace {
 
 constexpr int kDialogHeight = 520;
+// A close waits this long at most for the reply of the stop it sent.
+constexpr int kCloseBoundMs = 5000;
+// A dropped stop is handed over again this often at most, the next try this long after a drop
+// that found the worker idle (otherwise at the worker's end).
+constexpr int kStopAttempts = 20;
+constexpr int kStopRetryMs = 100;
 
 QPushButton *frameButton(const char *objectName, QWidget *parent)
 {
@@ -122,9 +129,18 @@ MfgTestDialog::MfgTestDialog(DeviceManager *dm, QWidget *parent)
     connect(deviceManager, &DeviceManager::mfgError, this, &MfgTestDialog::quitOnError);
     connect(deviceManager, &DeviceManager::wifiMfgStatus, this,
             &MfgTestDialog::updateWifiMfgStatus);
-    connect(deviceManager, &DeviceManager::finished, this, &MfgTestDialog::wifiWorkerFinished);
+    connect(deviceManager, &DeviceManager::finished, this, &MfgTestDialog::workerFinished);
+    connect(deviceManager, &DeviceManager::commandDropped, this, &MfgTestDialog::commandDropped);
     connect(deviceManager, &DeviceManager::btMfgStatus, this, &MfgTestDialog::updateBtMfgStatus);
     connect(deviceManager, &DeviceManager::bleMfgStatus, this, &MfgTestDialog::updateBleMfgStatus);
+
+    closeBound = new QTimer(this);
+    closeBound->setSingleShot(true);
+    closeBound->setInterval(kCloseBoundMs);
+    connect(closeBound, &QTimer::timeout, this, [this] {
+        if (closing)
+            closeNow();
+    });
 
     setFixedHeight(qMax(kDialogHeight, sizeHint().height()));
     setWindowTitle(QString::fromUtf8(uiText(MsgWizardTitle)));
@@ -209,10 +225,9 @@ void MfgTestDialog::tabChanged(int index)
     loader->setVisible(false);
     statusLabel->clear();
     running = false;
-    // The Wi-Fi replies still expected belong to the tab's last visit: one that never comes
-    // must not keep Start disabled for good.
-    wifiReplies.clear();
-    wifiStopHeld = false;
+    // The Wi-Fi replies still expected are kept, so a late one is read as its own command's;
+    // only a stop of this visit keeps Start off.
+    ++wifiVisit;
     wifiFailure.clear();
     btFailure.clear();
     bleFailure.clear();
@@ -334,6 +349,10 @@ void MfgTestDialog::closeNow()
     closed = true;
     closing = true;
     running = false;
+    closeBound->stop();
+    stopHeld = false;
+    stopInFlight = false;
+    stopSend = {};
     if (boxDepth > 0) {
         // Deleting now would delete the boxes' own loops' owner: wait for the outermost box.
         deleteWhenBoxesClosed = true;
@@ -352,11 +371,13 @@ void MfgTestDialog::quit()
     if (closing)
         return;
     closing = true;
-    // The stop command of a running test goes out before the dialog closes. A Wi-Fi stop held
-    // behind a command still running closes the dialog once it has gone out.
+    // The stop of a running test goes out before the dialog closes, and the dialog waits for
+    // its reply (bounded), also for a stop sent before and still unanswered: a dialog gone
+    // earlier could never send it again.
     stopTest();
-    if (wifiStopHeld) {
+    if (stopOutstanding()) {
         exitButton->setEnabled(false);
+        closeBound->start();
         return;
     }
     closeNow();
@@ -381,9 +402,9 @@ void MfgTestDialog::quitOnError(bool displayPopup)
     running = false;
     if (closing) {
         // A close path is already under way and waits in a box (the error box of an earlier
-        // failure, or a held Wi-Fi stop that can no longer go out): close now, so the dialog
-        // is gone before the wizard's own error handling.
-        if (boxDepth > 0 || wifiStopHeld)
+        // failure) or for a stop that can no longer go out: close now, so the dialog is gone
+        // before the wizard's own error handling.
+        if (boxDepth > 0 || stopOutstanding())
             closeNow();
         return;
     }
@@ -394,7 +415,160 @@ void MfgTestDialog::quitOnError(bool displayPopup)
             return;
     }
     stopTest();
-    // The station link has failed: a held Wi-Fi stop cannot go out any more.
-    wifiStopHeld = false;
+    // The station link has failed: a held stop cannot go out any more.
     closeNow();
+}
+
+// ---- every tab's stop ----
+
+bool MfgTestDialog::handOverStop(MfgTabKind kind, int command, bool startReplyDue,
+                                 std::function<void()> send)
+{
+    stopKind = kind;
+    stopCommand = command;
+    stopSend = std::move(send);
+    stopAttempts = 0;
+    stopInFlight = false;
+    // The start (or another command) still runs on the station link: a stop handed over now
+    // would be dropped and the station would go on testing.
+    if (startReplyDue || deviceManager->isRunning()) {
+        stopHeld = true;
+        return false;
+    }
+    dispatchStop();
+    return true;
+}
+
+void MfgTestDialog::dispatchStop()
+{
+    stopHeld = false;
+    stopInFlight = true;
+    ++stopAttempts;
+    stopSend();
+}
+
+void MfgTestDialog::sendHeldStop()
+{
+    if (!stopHeld || closed)
+        return;
+    dispatchStop();
+    if (!closing)
+        heldStopSent(stopKind);
+}
+
+void MfgTestDialog::heldStopSent(MfgTabKind kind)
+{
+    if (kind == MFG_TAB_WIFI && currentTabKind() == kind)
+        restoreWifiTab();
+}
+
+void MfgTestDialog::stopSettled()
+{
+    stopHeld = false;
+    stopInFlight = false;
+    stopSend = {};
+    if (closing)
+        closeNow();
+}
+
+void MfgTestDialog::stopDropped()
+{
+    stopInFlight = false;
+    if (stopKind == MFG_TAB_WIFI) {
+        // Its reply will not come.
+        for (qsizetype i = wifiReplies.size() - 1; i >= 0; i--)
+            if (wifiReplies[i].stop) {
+                wifiReplies.removeAt(i);
+                break;
+            }
+    }
+    if (stopAttempts >= kStopAttempts) {
+        const MfgTabKind kind = stopKind;
+        stopSettled();
+        if (!closing)
+            restoreBusy(kind);
+        return;
+    }
+    stopHeld = true;
+    if (!deviceManager->isRunning())
+        QTimer::singleShot(kStopRetryMs, this, [this] {
+            if (!deviceManager->isRunning())
+                sendHeldStop();
+        });
+}
+
+void MfgTestDialog::workerFinished()
+{
+    // A queued finished can come from a command that ended before the current one began.
+    if (!stopHeld || closed || deviceManager->isRunning())
+        return;
+    // Every reply of the ended command came before its finished: a start still awaited ended
+    // without one (dropped, or the station changed its interface), and none will come.
+    if (stopKind == MFG_TAB_WIFI)
+        wifiReplies.removeIf([](const WifiReply &r) { return !r.stop; });
+    else
+        btFamilyStartDue = false;
+    sendHeldStop();
+}
+
+void MfgTestDialog::commandDropped(int command)
+{
+    if (closed)
+        return;
+    if (stopInFlight && command == stopCommand) {
+        stopDropped();
+        return;
+    }
+    switch (command) {
+    case DEVICE_CMD_WIFI_MFG_START:
+        wifiStartDropped();
+        break;
+    case DEVICE_CMD_BT_MFG_TX_TEST:
+    case DEVICE_CMD_BT_MFG_RX_TEST:
+    case DEVICE_CMD_BT_MFG_TX_CARRIER_START:
+    case DEVICE_CMD_BT_MFG_DUT_START:
+        btFamilyStartDropped(MFG_TAB_BT);
+        break;
+    case DEVICE_CMD_BLE_DTM_START:
+        btFamilyStartDropped(MFG_TAB_BLE);
+        break;
+    default:
+        rfStepDropped(command);
+        break;
+    }
+}
+
+// A start that never reached the station: nothing to stop, and the tab is free again.
+void MfgTestDialog::cancelStopOf(MfgTabKind kind)
+{
+    if (stopHeld && stopKind == kind)
+        stopSettled();
+}
+
+void MfgTestDialog::restoreBusy(MfgTabKind kind)
+{
+    if (closing || currentTabKind() != kind)
+        return;
+    running = false;
+    const QString busy = mfgText(MfgText::StationBusy);
+    loader->setVisible(false);
+    exitButton->setEnabled(true);
+    switch (kind) {
+    case MFG_TAB_WIFI:
+        wifiFailure = busy;
+        restoreWifiTab();
+        break;
+    case MFG_TAB_RF:
+        rfStep = RfIdle;
+        restoreRfTab();
+        statusLabel->setText(busy);
+        break;
+    case MFG_TAB_BT:
+    case MFG_TAB_BLE:
+        (kind == MFG_TAB_BT ? btFailure : bleFailure) = busy;
+        restoreBtFamily(kind);
+        break;
+    case MFG_TAB_NONE:
+        break;
+    }
 }

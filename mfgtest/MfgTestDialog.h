@@ -4,13 +4,19 @@
 // and reads their results. Start and Stop go to the current tab; `running` says that a test
 // was started from the current tab and not yet stopped.
 //
+// Stops. The manager drops a command handed over while another still runs, so every tab's
+// stop is held while a command runs (or the start's reply is still to come) and handed over at
+// the worker's end; a stop the manager reports dropped is handed over again (bounded), never
+// forgotten. A start or a band step the manager drops restores its tab with "Station busy, try
+// again" and Exit enabled.
+//
 // Closing. Exit, the window's close button, Escape and a test failure all end in the one close
-// path: the stop of a running test is sent, the dialog hides with finished(0) and is deleted
-// later. The path runs once (`closing`). Every box of the dialog goes through runBox(), which
-// counts the nesting and keeps the open boxes: a close that comes while a box is open (a station
-// lost while the operator reads a result) closes the dialog at once, closes the boxes, and the
-// deletion waits until the outermost box has returned, so no box loop runs on a deleted dialog.
-// After each box the code looks at `closing` before it touches a widget.
+// path: the stop of a running test is sent and its reply awaited (bounded), the dialog hides
+// with finished(0) and is deleted later. The path runs once (`closing`). Every box of the dialog
+// goes through runBox(), which counts the nesting and keeps the open boxes: a close that comes
+// while a box is open (a station lost while the operator reads a result) closes the dialog at once,
+// closes the boxes, and the deletion waits until the outermost box has returned, so no box loop
+// runs on a deleted dialog. After each box the code looks at `closing` before it touches a widget.
 //
 // Files: MfgTestDialog.cpp (frame), MfgTestDialogWifi.cpp, MfgTestDialogRf.cpp,
 // MfgTestDialogBt.cpp (BT and BLE).
@@ -25,6 +31,7 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 
 #include "MfgTestTypes.h"
 
@@ -40,6 +47,7 @@ class QPushButton;
 class QRadioButton;
 class QSpinBox;
 class QTabWidget;
+class QTimer;
 class SafeMessageBox;
 
 // Kind of each tab position; 4 marks a position without a tab.
@@ -156,7 +164,9 @@ private slots:
     void startWifiTest();
     void stopWifiTest();
     void updateWifiMfgStatus(int status);
-    void wifiWorkerFinished();
+    // Any tab: the worker's end, and a command the manager could not hand over.
+    void workerFinished();
+    void commandDropped(int command);
     // RF tab
     void updateRfTestParameters();
     void startRfTest();
@@ -201,14 +211,30 @@ private:
     void bleDefaults();
     void setWifiFieldsEnabled(bool enabled);
     void sendWifiStop(int mode);
-    void sendHeldWifiStop();
     void restoreWifiTab();
+    void wifiStartDropped();
+    // The stop of a tab: handed over now, or held until the worker's end (true: sent now).
+    bool handOverStop(MfgTabKind kind, int command, bool startReplyDue, std::function<void()> send);
+    void sendHeldStop();
+    void dispatchStop();
+    // The stop went out after being held: the tab takes its stopped look.
+    void heldStopSent(MfgTabKind kind);
+    // The stop's reply came (or the stop was given up): a close that waited for it goes on.
+    void stopSettled();
+    void stopDropped();
+    void cancelStopOf(MfgTabKind kind);
+    // A command of the tab was dropped: "Station busy, try again", the tab idle, Exit enabled.
+    void restoreBusy(MfgTabKind kind);
+    bool stopOutstanding() const { return stopHeld || stopInFlight; }
     void setRfFieldsEnabled(bool enabled);
     void setBtFieldsEnabled(bool enabled);
     void restoreRfTab();
     void dropRfRebootLinks();
+    void rfStepDropped(int command);
     void btFamilyStatus(MfgTabKind kind, int status);
     void restoreBtFamily(MfgTabKind kind);
+    void btFamilyStartDropped(MfgTabKind kind);
+    void stopBtFamily(MfgTabKind kind, int command, std::function<void()> send);
 
     // ---- frame (names as the dialog's description gives them) ----
     DeviceManager *deviceManager;
@@ -276,18 +302,25 @@ private:
     struct WifiReply
     {
         bool stop;
-        int mode;   // the mode at the time of the command
-        quint64 id; // start number, for a start's reply
+        int mode;      // the mode at the time of the command
+        quint64 id;    // start number, for a start's reply
+        quint64 visit; // the tab's visit it was sent in
     };
     QList<WifiReply> wifiReplies;
     quint64 wifiStartId = 0; // the start the current `running` belongs to
-    // A Stop pressed while a command still ran on the station link: the manager would drop a
-    // stop handed over then, so it is held and sent once the start's reply came or the worker
-    // ended. A close waits for it.
-    bool wifiStopHeld = false;
-    int wifiHeldStopMode = 0;
     // The refused start's text, shown once the stop has restored the tab.
     QString wifiFailure;
+    quint64 wifiVisit =
+        0; // the tab's visits: a stop sent in an earlier one keeps Start off no more
+
+    // ---- the stop of the current test (any tab) ----
+    bool stopHeld = false;     // waits for the worker's end (or the start's reply)
+    bool stopInFlight = false; // handed over, its reply still to come
+    MfgTabKind stopKind = MFG_TAB_NONE;
+    int stopCommand = 0; // its device_cmd_t, to know its drop
+    std::function<void()> stopSend;
+    int stopAttempts = 0;
+    QTimer *closeBound = nullptr; // a close waits this long at most for the stop's reply
 
     // ---- RF: the step a reply must belong to ----
     enum RfStep { RfIdle, RfSettingBand, RfRebooting, RfStarting, RfPacketRunning, RfStopping };
@@ -297,4 +330,5 @@ private:
     // ---- BT and BLE: the failure text shown once the stop has restored the tab ----
     QString btFailure;
     QString bleFailure;
+    bool btFamilyStartDue = false; // the BT or BLE start's status is still to come
 };

@@ -379,6 +379,8 @@ void MfgTestDialog::startBtTest()
         return;
 
     statusLabel->setText(mfgText(MfgText::InitBt));
+    btFamilyStartDue = btTxRadio->isChecked() || btRxRadio->isChecked() ||
+                       btCarrierRadio->isChecked() || btDutRadio->isChecked();
     if (btTxRadio->isChecked())
         deviceManager->btMfgTxTest(bd.data(), brcm43xx_btmfg_hm_t(hopping),
                                    brcm43xx_btmfg_freq_t(frequency), brcm43xx_btmfg_mt_t(pattern),
@@ -405,15 +407,25 @@ void MfgTestDialog::stopBtTest()
         restoreBtFamily(MFG_TAB_BT);
         return;
     }
+    DeviceManager *dm = deviceManager;
     if (btCarrierRadio->isChecked())
-        deviceManager->btMfgTxCarrierStop();
+        stopBtFamily(MFG_TAB_BT, DEVICE_CMD_BT_MFG_TX_CARRIER_STOP,
+                     [dm] { dm->btMfgTxCarrierStop(); });
     else if (btDutRadio->isChecked())
-        deviceManager->btMfgDeviceUnderTestStop();
+        stopBtFamily(MFG_TAB_BT, DEVICE_CMD_BT_MFG_DUT_STOP,
+                     [dm] { dm->btMfgDeviceUnderTestStop(); });
     else
-        deviceManager->btMfgStop();
+        stopBtFamily(MFG_TAB_BT, DEVICE_CMD_BT_MFG_STOP, [dm] { dm->btMfgStop(); });
+}
+
+// The stop waits for the start's status (so every status belongs to the command before it)
+// and for the worker's end; the tab says "Stopping..." until the stop's status.
+void MfgTestDialog::stopBtFamily(MfgTabKind kind, int command, std::function<void()> send)
+{
     statusLabel->setText(mfgText(MfgText::Stopping));
     startButton->setEnabled(false);
     stopButton->setEnabled(false);
+    handOverStop(kind, command, btFamilyStartDue, std::move(send));
 }
 
 void MfgTestDialog::updateBtMfgStatus(int status)
@@ -425,21 +437,45 @@ void MfgTestDialog::updateBtMfgStatus(int status)
 // which restores the tab.
 void MfgTestDialog::btFamilyStatus(MfgTabKind kind, int status)
 {
-    if (closing || currentTabKind() != kind)
+    if (closed)
         return;
-    QString &failure = kind == MFG_TAB_BT ? btFailure : bleFailure;
-    if (running) {
+    if (btFamilyStartDue) {
+        btFamilyStartDue = false;
+        if (stopHeld && stopKind == kind) {
+            // The start the held stop waited for has answered: the stop goes out now, or at
+            // the worker's end when the start's command is still ending.
+            if (!deviceManager->isRunning())
+                sendHeldStop();
+            return;
+        }
+        if (closing || currentTabKind() != kind || !running)
+            return;
         if (status == 0) {
             statusLabel->setText(mfgText(MfgText::Running));
             stopButton->setEnabled(true);
             return;
         }
         // Shown once the stop's status has restored the tab.
-        failure = mfgText(kind == MFG_TAB_BT ? MfgText::BtFailed : MfgText::BleFailed);
+        (kind == MFG_TAB_BT ? btFailure : bleFailure) =
+            mfgText(kind == MFG_TAB_BT ? MfgText::BtFailed : MfgText::BleFailed);
         stopTest();
         return;
     }
-    restoreBtFamily(kind);
+    if (!stopInFlight || stopKind != kind)
+        return;
+    stopSettled();
+    if (!closing && currentTabKind() == kind)
+        restoreBtFamily(kind);
+}
+
+void MfgTestDialog::btFamilyStartDropped(MfgTabKind kind)
+{
+    if (!btFamilyStartDue)
+        return;
+    btFamilyStartDue = false;
+    // The start never reached the station: nothing to stop.
+    cancelStopOf(kind);
+    restoreBusy(kind);
 }
 
 void MfgTestDialog::restoreBtFamily(MfgTabKind kind)
@@ -530,6 +566,7 @@ void MfgTestDialog::startBleTest()
     if (sendDeferred(MFG_DEFERRED_BLE, msg, size))
         return;
     statusLabel->setText(mfgText(MfgText::InitBle));
+    btFamilyStartDue = true;
     deviceManager->bleDtmStart(
         brcm43xx_btmfg_bledtm_tm_t(mode), static_cast<unsigned char>(frequency),
         brcm43xx_btmfg_bledtm_pt_t(payload), static_cast<unsigned char>(length));
@@ -541,10 +578,8 @@ void MfgTestDialog::stopBleTest()
         restoreBtFamily(MFG_TAB_BLE);
         return;
     }
-    deviceManager->bleDtmStop();
-    statusLabel->setText(mfgText(MfgText::Stopping));
-    startButton->setEnabled(false);
-    stopButton->setEnabled(false);
+    DeviceManager *dm = deviceManager;
+    stopBtFamily(MFG_TAB_BLE, DEVICE_CMD_BLE_DTM_STOP, [dm] { dm->bleDtmStop(); });
 }
 
 void MfgTestDialog::updateBleMfgStatus(int status)

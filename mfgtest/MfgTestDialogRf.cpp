@@ -2,12 +2,13 @@
 // waits until it is connected again with its identity read and its Wi-Fi initialised, and only
 // then sends the test request.
 //
-// Links across the reboot. The connection page's links on deviceGeoInfoSet(),
-// deviceConnected(), deviceGotIDs() and wifiInitOK() would run its whole chain again (network
-// configuration, grant, address and firmware checks), so every receiver of them is cut. That
-// also cuts DeviceManager's own keep-alive (deviceConnected() -> ping()), which is made again
-// at once. The reconnection's links are made with the dialog as context, so they go with the
-// dialog if it closes during the reboot.
+// Links across the reboot. Every receiver of deviceGeoInfoSet() is cut before the band is set:
+// the manager's own link to its stored-configuration read (made by the connection page) would
+// run that page's chain again. On deviceConnected(), deviceGotIDs() and wifiInitOK() the tab
+// cuts and makes only its own links: the manager's own receiver of deviceConnected() starts
+// its keep-alive behind the commands given on the connection, and must stay first. The
+// reconnection's links are made with the dialog as context, so they go with the dialog if it
+// closes during the reboot. A step the manager drops restores the tab ("Station busy").
 
 #include "MfgTestDialog.h"
 
@@ -256,11 +257,6 @@ void MfgTestDialog::rebootAfterBandUpdate()
     if (closing || rfStep != RfSettingBand)
         return;
     DeviceManager *dm = deviceManager;
-    QObject::disconnect(dm, &DeviceManager::deviceConnected, nullptr, nullptr);
-    QObject::disconnect(dm, &DeviceManager::deviceGotIDs, nullptr, nullptr);
-    QObject::disconnect(dm, &DeviceManager::wifiInitOK, nullptr, nullptr);
-    // The keep-alive resumes once the station is back, as before the start.
-    connect(dm, &DeviceManager::deviceConnected, dm, &DeviceManager::ping, Qt::UniqueConnection);
     dropRfRebootLinks();
     rfLinks[0] = connect(dm, &DeviceManager::deviceConnected, this, [dm] { dm->getDeviceIDs(); });
     rfLinks[1] = connect(dm, &DeviceManager::deviceGotIDs, this, [dm] { dm->wifiInit(); });
@@ -346,13 +342,35 @@ void MfgTestDialog::stopRfTest()
     statusLabel->setText(mfgText(MfgText::Stopping));
     stopButton->setEnabled(false);
     exitButton->setEnabled(false);
-    deviceManager->rfMfgPacketStop();
+    DeviceManager *dm = deviceManager;
+    handOverStop(MFG_TAB_RF, DEVICE_CMD_RF_MFG_PACKET_STOP, false, [dm] { dm->rfMfgPacketStop(); });
+}
+
+void MfgTestDialog::rfStepDropped(int command)
+{
+    const bool ours =
+        (rfStep == RfSettingBand && command == DEVICE_CMD_SET_GEO_INFO) ||
+        (rfStep == RfRebooting && (command == DEVICE_CMD_REBOOT || command == DEVICE_CMD_GET_IDS ||
+                                   command == DEVICE_CMD_WIFI_INIT)) ||
+        (rfStep == RfStarting &&
+         (command == DEVICE_CMD_RF_MFG_TEST || command == DEVICE_CMD_RF_MFG_PACKET_START));
+    if (!ours)
+        return;
+    QObject::disconnect(deviceManager, &DeviceManager::deviceGeoInfoSet, this,
+                        &MfgTestDialog::rebootAfterBandUpdate);
+    QObject::disconnect(deviceManager, &DeviceManager::rfMfgStatus, this,
+                        &MfgTestDialog::rfTestStarted);
+    dropRfRebootLinks();
+    rfStep = RfIdle;
+    restoreBusy(MFG_TAB_RF);
 }
 
 void MfgTestDialog::rfTestStopped(uint first, uint last, uint nb)
 {
     QObject::disconnect(deviceManager, &DeviceManager::rfMfgPacketStatus, this,
                         &MfgTestDialog::rfTestStopped);
+    if (stopInFlight && stopKind == MFG_TAB_RF)
+        stopSettled();
     if (closing || rfStep != RfStopping)
         return;
     rfStep = RfIdle;

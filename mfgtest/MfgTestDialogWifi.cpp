@@ -15,6 +15,8 @@
 #include <QPushButton>
 #include <QSpinBox>
 
+#include <algorithm>
+
 #include "DeviceManager.h"
 #include "MfgTestTexts.h"
 #include "MfgTestWidgets.h"
@@ -172,9 +174,9 @@ void MfgTestDialog::updateWifiTestParameters()
     wifiBandwidthCombo->setEnabled(true);
     // Start waits for the reply of every stop sent, so that reply is never taken for the
     // next start's.
-    bool stopPending = wifiStopHeld;
+    bool stopPending = stopHeld && stopKind == MFG_TAB_WIFI;
     for (const WifiReply &r : wifiReplies)
-        stopPending = stopPending || r.stop;
+        stopPending = stopPending || (r.stop && r.visit == wifiVisit);
     if (currentTabKind() == MFG_TAB_WIFI && !running)
         startButton->setEnabled(!stopPending);
 }
@@ -210,7 +212,7 @@ void MfgTestDialog::startWifiTest()
     // Without the station's Wi-Fi up the manager drops the command unanswered: no reply to
     // wait for (the tab stays at "Starting..." until Stop).
     if (deviceManager->isWifiInitialised())
-        wifiReplies.append({false, mode, wifiStartId});
+        wifiReplies.append({false, mode, wifiStartId, wifiVisit});
     deviceManager->wifiStartMfgTest(
         c.direction, wifi_rates_e(rate), static_cast<unsigned char>(channel),
         static_cast<unsigned char>(power), wifi_bw_e(bandwidth), c.length, c.count);
@@ -219,42 +221,32 @@ void MfgTestDialog::startWifiTest()
 void MfgTestDialog::stopWifiTest()
 {
     const int mode = itemData(wifiModeCombo);
-    if (!deferred()) {
-        if (deviceManager->isRunning()) {
-            // The start (or another command) still runs on the station link: a stop handed over
-            // now would be dropped and the station would go on testing. The tab says so until
-            // the stop has gone out.
-            wifiStopHeld = true;
-            wifiHeldStopMode = mode;
-            statusLabel->setText(mfgText(MfgText::Stopping));
-            startButton->setEnabled(false);
-            stopButton->setEnabled(false);
-            return;
-        }
-        sendWifiStop(mode);
+    // With the station's Wi-Fi released the manager refuses every test command: none runs.
+    if (deferred() || !deviceManager->isWifiInitialised()) {
+        restoreWifiTab();
+        return;
     }
-    restoreWifiTab();
+    const int command = wifiModeToCommand(mode, true, 0, 0).unmodulatedStop
+                            ? DEVICE_CMD_WIFI_MFG_START
+                            : DEVICE_CMD_WIFI_MFG_STOP;
+    if (handOverStop(MFG_TAB_WIFI, command, false, [this, mode] { sendWifiStop(mode); })) {
+        restoreWifiTab();
+        return;
+    }
+    // Held: the tab says so until the stop has gone out.
+    statusLabel->setText(mfgText(MfgText::Stopping));
+    startButton->setEnabled(false);
+    stopButton->setEnabled(false);
 }
 
 void MfgTestDialog::sendWifiStop(int mode)
 {
     if (deviceManager->isWifiInitialised())
-        wifiReplies.append({true, mode, 0});
+        wifiReplies.append({true, mode, 0, wifiVisit});
     if (wifiModeToCommand(mode, true, 0, 0).unmodulatedStop)
         deviceManager->wifiStopMfgPermanentUnmodulatedTxTest();
     else
         deviceManager->wifiStopMfgTest();
-}
-
-void MfgTestDialog::sendHeldWifiStop()
-{
-    wifiStopHeld = false;
-    sendWifiStop(wifiHeldStopMode);
-    if (closing) {
-        closeNow();
-        return;
-    }
-    restoreWifiTab();
 }
 
 void MfgTestDialog::restoreWifiTab()
@@ -268,15 +260,19 @@ void MfgTestDialog::restoreWifiTab()
     updateWifiTestParameters();
 }
 
-void MfgTestDialog::wifiWorkerFinished()
+void MfgTestDialog::wifiStartDropped()
 {
-    // A queued finished can come from a command that ended before the current one began.
-    if (!wifiStopHeld || closed || deviceManager->isRunning())
+    // Only a start whose reply the tab awaits: with the station's Wi-Fi released none is, and
+    // the tab stays at its text until Stop.
+    const bool awaited = wifiReplies.removeIf([this](const WifiReply &r) {
+        return !r.stop && r.id == wifiStartId;
+    }) > 0;
+    if (!awaited)
         return;
-    // Every reply of the ended command came before its finished: a start still listed ended
-    // without one (dropped, or the station changed its interface), and none will come.
-    wifiReplies.removeIf([](const WifiReply &r) { return !r.stop; });
-    sendHeldWifiStop();
+    // The start never reached the station: a stop held for it has nothing to stop (the stop
+    // of the previous test was answered before this start could be given).
+    cancelStopOf(MFG_TAB_WIFI);
+    restoreBusy(MFG_TAB_WIFI);
 }
 
 void MfgTestDialog::updateWifiMfgStatus(int status)
@@ -284,11 +280,17 @@ void MfgTestDialog::updateWifiMfgStatus(int status)
     if (closed || wifiReplies.isEmpty())
         return;
     const WifiReply reply = wifiReplies.takeFirst();
-    if (!reply.stop && wifiStopHeld) {
-        // The start the held stop waited for has answered: the stop goes out now.
-        sendHeldWifiStop();
+    if (!reply.stop && stopHeld && stopKind == MFG_TAB_WIFI) {
+        // The start the held stop waited for has answered: the stop goes out now, or at the
+        // worker's end when the start's command is still ending.
+        if (!deviceManager->isRunning())
+            sendHeldStop();
         return;
     }
+    const bool lastStop = std::none_of(wifiReplies.cbegin(), wifiReplies.cend(),
+                                       [](const WifiReply &r) { return r.stop; });
+    if (reply.stop && lastStop && stopInFlight && stopKind == MFG_TAB_WIFI)
+        stopSettled();
     if (closing)
         return;
     if (!reply.stop) {

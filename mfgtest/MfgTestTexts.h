@@ -25,6 +25,7 @@ inline constexpr char DeferredSaved[] =
     "disconnect the product from the computer until told to do so.";
 inline constexpr char Running[] = "Running...";
 inline constexpr char Stopping[] = "Stopping...";
+inline constexpr char StationBusy[] = "Station busy, try again";
 inline constexpr char SensitivityTitle[] = "Sensitivity test";
 
 // ---- field labels shared by several tabs ----

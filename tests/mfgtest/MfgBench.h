@@ -185,7 +185,12 @@ public:
     }
     QComboBox *combo(const char *name) const { return w<QComboBox>(name); }
     QPushButton *button(const char *name) const { return w<QPushButton>(name); }
-    QString status() const { return w<QLabel>("statusLabel")->text(); }
+    // Empty once the dialog is gone.
+    QString status() const
+    {
+        const QLabel *label = w<QLabel>("statusLabel");
+        return label ? label->text() : QString();
+    }
 
     // Makes the row with this item data current; false when there is none.
     bool select(const char *name, const QVariant &data) const

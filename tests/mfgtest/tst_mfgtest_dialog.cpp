@@ -11,6 +11,7 @@
 #include <QThread>
 
 #include <atomic>
+#include <optional>
 
 using Types = QList<uint16_t>;
 using Action = std::function<void(MfgBench &)>;
@@ -309,29 +310,16 @@ private slots:
         QCOMPARE(b.sent(kWifiTypes), Types{});
     }
 
-    // Stop while the start still runs on the station link (or behind another command, here a
-    // keep-alive that also makes the manager drop the start): the stop is held, the tab says
+    // Stop while the start still runs on the station link: the stop is held, the tab says
     // "Stopping..." with every control but Exit off, and once the link is free 0x0112 reaches
     // the station; the tab ends idle with Start back, also after a tab round trip.
-    void wifiStopWhileCommandRuns_data()
-    {
-        QTest::addColumn<uint16_t>("heldType");
-        QTest::addColumn<Types>("sent");
-        QTest::newRow("slow-start") << uint16_t(0x0110) << Types{0x0110, 0x0112};
-        QTest::newRow("behind-keep-alive") << uint16_t(0x0000) << Types{0x0112};
-    }
     void wifiStopWhileCommandRuns()
     {
-        QFETCH(uint16_t, heldType);
-        QFETCH(Types, sent);
-        HeldMessage held(heldType);
+        const Types sent{0x0110, 0x0112};
+        HeldMessage held(0x0110);
         MfgBench b;
         QVERIFY(b.open());
         const auto unhold = held.install(b.f.station);
-        if (heldType == 0x0000) {
-            b.f.dm.ping();
-            QVERIFY(held.waitEntered());
-        }
         b.button("startButton")->click();
         QVERIFY(held.waitEntered());
         b.button("stopButton")->click();
@@ -357,13 +345,16 @@ private slots:
     }
 
     // A stop's reply still outstanding keeps Start off, but only for this visit of the tab: after
-    // a tab round trip Start is back, and the late reply never reads as the next start's.
+    // a tab round trip Start is back. Start is pressed once the stop has ended on the station
+    // link and before its reply (a count of 3) is read: that reply is the stop's, never the new
+    // start's failure, and the new test runs.
     void wifiStopReplyOutstandingAcrossTabs()
     {
         HeldMessage held(0x0112);
         MfgBench b;
         QVERIFY(b.open());
         const auto unhold = held.install(b.f.station);
+        sb_set_status(b.sb(), 0x0112, 3);
         b.button("startButton")->click();
         QTRY_COMPARE(b.status(), QStringLiteral("Running..."));
         b.button("stopButton")->click();
@@ -372,13 +363,165 @@ private slots:
         QVERIFY(b.showTab(QStringLiteral("RF")) && b.showTab(QStringLiteral("Wi-Fi")));
         QVERIFY(b.button("startButton")->isEnabled());
         held.release();
-        QVERIFY(b.f.waitIdle());
+        // The worker ends; its reply waits in the event queue.
+        QVERIFY(b.f.dm.wait(10000));
         b.button("startButton")->click();
         QTRY_COMPARE(b.status(), QStringLiteral("Running..."));
         QVERIFY(b.f.waitIdle());
         QCOMPARE(b.status(), QStringLiteral("Running..."));
         QVERIFY(b.dialog->isRunning());
+        QVERIFY(b.button("stopButton")->isEnabled());
         QCOMPARE(b.sent(kWifiTypes), (Types{0x0110, 0x0112, 0x0110}));
+    }
+
+    // A start the manager drops (another command still runs on the station link, here a slow
+    // country set): the tab is idle again with "Station busy, try again", Start and Exit enabled,
+    // every tab enabled, nothing of the test sent; a Stop pressed before the drop was known sends
+    // nothing either (the start never reached the station: after a permanent unmodulated test
+    // the stored direction has no stop request, which would fail the whole dialog), and Exit
+    // then closes with no stop.
+    void startDropped_data()
+    {
+        QTest::addColumn<Action>("setup");
+        QTest::addColumn<bool>("pressStop");
+        QTest::addColumn<Types>("types");
+        const Types rf = kRfTypes.mid(1); // without the country set the test makes itself
+        QTest::newRow("wifi") << Action([](MfgBench &) {}) << false << kWifiTypes;
+        QTest::newRow("wifi-rx-after-unmodulated-stop-pressed") << Action([](MfgBench &b) {
+            b.select("wifiModeCombo", 2);
+            b.button("startButton")->click();
+            QTRY_COMPARE(b.status(), QStringLiteral("Running..."));
+            b.button("stopButton")->click();
+            QTRY_VERIFY(b.button("startButton")->isEnabled());
+            QVERIFY(b.f.waitIdle());
+            b.select("wifiModeCombo", 4);
+            b.f.station.clearLog();
+        }) << true << kWifiTypes;
+        QTest::newRow("bt") << Action([](MfgBench &b) {
+            b.showTab(QStringLiteral("BT"));
+            b.w<QRadioButton>("btTxRadio")->click();
+        }) << false << kBtTypes;
+        QTest::newRow("ble") << Action([](MfgBench &b) {
+            b.showTab(QStringLiteral("BLE"));
+            b.w<QRadioButton>("bleRxRadio")->click();
+        }) << false << kBtTypes;
+        QTest::newRow("rf-band") << Action([](MfgBench &b) {
+            b.showTab(QStringLiteral("RF"));
+            b.select("rfModeCombo", 3);
+        }) << false << rf;
+    }
+    void startDropped()
+    {
+        QFETCH(Action, setup);
+        QFETCH(bool, pressStop);
+        QFETCH(Types, types);
+        HeldMessage held(0x0022);
+        MfgBench b(0xEF);
+        QVERIFY(b.open());
+        setup(b);
+        const auto unhold = held.install(b.f.station);
+        b.f.dm.setDeviceGeoInfo(QStringLiteral("ALL"), nullptr, 0x3FFF, 20);
+        QVERIFY(held.waitEntered());
+        const QList<bool> tabs = b.tabsEnabled();
+        b.button("startButton")->click();
+        if (pressStop && b.button("stopButton")->isEnabled())
+            b.button("stopButton")->click();
+        QTRY_COMPARE(b.status(), QStringLiteral("Station busy, try again"));
+        QVERIFY(b.button("startButton")->isEnabled());
+        QVERIFY(!b.button("stopButton")->isEnabled());
+        QVERIFY(b.button("exitButton")->isEnabled());
+        QVERIFY(!b.w<QWidget>("loader")->isVisible());
+        QCOMPARE(b.tabsEnabled(), tabs);
+        QVERIFY(!b.dialog->isRunning());
+        held.release();
+        QVERIFY(b.f.waitIdle());
+        QCOMPARE(b.status(), QStringLiteral("Station busy, try again"));
+        b.button("exitButton")->click();
+        QVERIFY(b.waitGone());
+        QVERIFY(b.f.waitIdle());
+        QCOMPARE(b.sent(types), Types{});
+        QCOMPARE(b.seen(), SeenBoxes{});
+        QVERIFY(b.kit.waitForPage(&b.kit.wizard->endPage));
+    }
+
+    // Every tab's stop reaches the station when it is given while another command still runs
+    // (the tab's own slow start, or a slow country set): it is held until the link is free, the
+    // tab says "Stopping...", and a close waits for the stop's reply before the dialog goes.
+    void stopHeldBehindCommand_data()
+    {
+        QTest::addColumn<Action>("start");
+        QTest::addColumn<uint16_t>("heldType");
+        QTest::addColumn<Action>("act");
+        QTest::addColumn<bool>("closes");
+        QTest::addColumn<Types>("types");
+        QTest::addColumn<Types>("sent");
+        const Action exitButton = [](MfgBench &b) { b.button("exitButton")->click(); };
+        const Action stop = [](MfgBench &b) { b.button("stopButton")->click(); };
+        const Action escape = [](MfgBench &b) { QTest::keyClick(b.dialog.data(), Qt::Key_Escape); };
+        QTest::newRow("bt-exit-during-slow-start") << Action([](MfgBench &b) {
+            b.showTab(QStringLiteral("BT"));
+            b.w<QRadioButton>("btTxRadio")->click();
+            b.button("startButton")->click();
+        }) << uint16_t(0x0140) << exitButton << true
+                                                   << kBtTypes
+                                                   << Types{0x0100, 0x0140, 0x0142, 0x0105};
+        QTest::newRow("ble-stop-behind-command") << Action([](MfgBench &b) {
+            b.showTab(QStringLiteral("BLE"));
+            b.w<QRadioButton>("bleTxRadio")->click();
+            b.button("startButton")->click();
+            QTRY_COMPARE(b.status(), QStringLiteral("Running..."));
+        }) << uint16_t(0x0022) << stop << false << kBtTypes
+                                                 << Types{0x0100, 0x0145, 0x0146, 0x0105};
+        QTest::newRow("rf-escape-behind-command") << Action([](MfgBench &b) {
+            b.showTab(QStringLiteral("RF"));
+            b.select("rfModeCombo", 3);
+            b.button("startButton")->click();
+            QTRY_COMPARE(b.status(), QStringLiteral("RF Test started"));
+            b.f.station.clearLog();
+        }) << uint16_t(0x0022) << escape << true << Types{0x0139}
+                                                  << Types{0x0139};
+    }
+    void stopHeldBehindCommand()
+    {
+        QFETCH(Action, start);
+        QFETCH(uint16_t, heldType);
+        QFETCH(Action, act);
+        QFETCH(bool, closes);
+        QFETCH(Types, types);
+        QFETCH(Types, sent);
+        // The tab's own slow start is held from the start; otherwise a country set of the test's
+        // own is held once the test runs.
+        const bool slowStart = heldType != 0x0022;
+        HeldMessage held(heldType);
+        MfgBench b(0xEF);
+        QVERIFY(b.open());
+        std::optional<decltype(held.install(b.f.station))> unhold;
+        if (slowStart)
+            unhold.emplace(held.install(b.f.station));
+        start(b);
+        if (!slowStart) {
+            unhold.emplace(held.install(b.f.station));
+            b.f.dm.setDeviceGeoInfo(QStringLiteral("ALL"), nullptr, 0x3FFF, 20);
+        }
+        QVERIFY(held.waitEntered());
+        act(b);
+        QVERIFY(b.dialog && b.dialog->isVisible());
+        QCOMPARE(b.finished->count(), 0);
+        QCOMPARE(b.status(), QStringLiteral("Stopping..."));
+        QVERIFY(!b.button("startButton")->isEnabled());
+        QVERIFY(!b.button("stopButton")->isEnabled());
+        QCOMPARE(b.button("exitButton")->isEnabled(), !closes);
+        held.release();
+        if (closes) {
+            QVERIFY(b.waitGone());
+            QCOMPARE(b.finished->count(), 1);
+        } else {
+            QTRY_VERIFY(b.status().isEmpty());
+            QVERIFY(b.button("startButton")->isEnabled());
+            QCOMPARE(b.tabsEnabled().count(true), 4);
+        }
+        QVERIFY(b.f.waitIdle());
+        QCOMPARE(b.sent(types), sent);
     }
 
     // Exit (or Escape) while the start still runs: the dialog stays, "Stopping..." with Exit off,
