@@ -7,6 +7,7 @@
 // destructor ends them at once; nothing here ever kills the thread.
 #include "DeviceManager.h"
 
+#include <QDeadlineTimer>
 #include <QMutexLocker>
 #include <QVariant>
 
@@ -319,7 +320,8 @@ void DeviceManager::resetSignalState()
 
 bool DeviceManager::handOver(device_cmd_t code, int guards, const std::function<void()> &store)
 {
-    return handOverStep(true, code, guards, [&store] {
+    // By value: the step may run later, behind the keep-alive's ping.
+    return handOverStep(true, code, guards, [store] {
         if (store)
             store();
         return true;
@@ -336,21 +338,28 @@ bool DeviceManager::whileIdle(int guards, const std::function<bool()> &look)
     return handOverStep(false, DEVICE_CMD_NONE, guards, look);
 }
 
-bool DeviceManager::handOverStep(bool command, device_cmd_t code, int guards,
-                                 const std::function<bool()> &step)
+bool DeviceManager::refusedByGuards(bool command, device_cmd_t code, int guards)
 {
     if ((guards & GuardConnected) && disconnected.load())
-        return false;
+        return true;
     if ((guards & GuardWifiUp) && !wifiInitialised.load()) {
         if (command && !disconnected.load())
             reportDropped(code, "Wi-Fi not initialised");
-        return false;
+        return true;
     }
     if ((guards & GuardWifiDown) && wifiInitialised.load()) {
         if (command && !disconnected.load())
             reportDropped(code, "Wi-Fi still initialised");
-        return false;
+        return true;
     }
+    return false;
+}
+
+bool DeviceManager::handOverStep(bool command, device_cmd_t code, int guards,
+                                 const std::function<bool()> &step)
+{
+    if (refusedByGuards(command, code, guards))
+        return false;
     if (!mutex->tryLock(timing.handOverMs)) {
         if (command)
             reportDropped(code, "hand-over busy");
@@ -358,28 +367,60 @@ bool DeviceManager::handOverStep(bool command, device_cmd_t code, int guards,
             qCInfo(lcStation, "slot dropped: hand-over busy");
         return false;
     }
-    if (workerRunning() && !waitWorker(timing.handOverMs)) {
-        const int running = int(cmd);
+    // Steps already waiting for a slow ping: this one joins them at once (it could not run
+    // before them anyway). Otherwise the running command is waited for, and whatever waited
+    // behind it runs first, within the same bound.
+    if (waiting.isEmpty() || !workerRunning() || cmd != DEVICE_CMD_PING) {
+        QDeadlineTimer deadline(timing.handOverMs);
+        for (;;) {
+            if (workerRunning() && !waitWorker(ulong(deadline.remainingTime())))
+                break;
+            if (waiting.isEmpty())
+                break;
+            runWaiting();
+        }
+    }
+    switch (waiting.decide(workerRunning(), cmd == DEVICE_CMD_PING)) {
+    case PendingCommand::Decision::Now:
+        break;
+    case PendingCommand::Decision::Park:
+        waiting.park(command ? int(code) : int(DEVICE_CMD_NONE), guards, step);
         mutex->unlock();
         if (command)
-            reportDropped(code, "command " + QByteArray::number(running) + " still running");
+            qCInfo(lcStation, "command %d waits for the keep-alive's ping", int(code));
+        return true;
+    case PendingCommand::Decision::Drop: {
+        const int ahead = waiting.command();
+        const int running = int(cmd);
+        mutex->unlock();
+        const QByteArray why = ahead ? "command " + QByteArray::number(ahead) + " waiting"
+                                     : "command " + QByteArray::number(running) + " still running";
+        if (command)
+            reportDropped(code, why);
         else
-            qCInfo(lcStation, "slot dropped: command %d still running", running);
+            qCInfo(lcStation, "slot dropped: %s", why.constData());
         return false;
     }
+    }
+    const bool go = startIdle(command, code, guards, step);
+    mutex->unlock();
+    return go;
+}
+
+bool DeviceManager::startIdle(bool command, device_cmd_t code, int guards,
+                              const std::function<bool()> &step)
+{
     // The worker is idle from here on: conn may be read and written. A stop left over from
     // the last command is spent once a new one is handed over.
     if (command)
         clearStop();
     if ((guards & GuardNeedsConn) && (!conn || dropConnWhenIdle)) {
-        mutex->unlock();
         if (command && !disconnected.load())
             reportDropped(code, "no connection");
         return false;
     }
     const bool go = !step || step();
     if (!go || !command) {
-        mutex->unlock();
         if (!go && command)
             reportDropped(code, "refused by its own check");
         return go;
@@ -387,8 +428,52 @@ bool DeviceManager::handOverStep(bool command, device_cmd_t code, int guards,
     cmd = code;
     if (!disconnected.load() || code == DEVICE_CMD_CONNECT)
         QThread::start();
-    mutex->unlock();
     return true;
+}
+
+void DeviceManager::runWaiting()
+{
+    while (!waiting.isEmpty() && !workerRunning()) {
+        if (disconnected.load()) {
+            // The loss path answers for them.
+            waiting.clear();
+            return;
+        }
+        const PendingCommand::Entry e = waiting.takeNext();
+        const bool command = e.command != DEVICE_CMD_NONE;
+        const auto code = device_cmd_t(e.command);
+        if (!refusedByGuards(command, code, e.guards))
+            startIdle(command, code, e.guards, e.step);
+    }
+}
+
+void DeviceManager::resumeWaiting()
+{
+    if (waiting.isEmpty())
+        return;
+    if (!mutex->tryLock(timing.handOverMs)) {
+        const int lost = waiting.clear();
+        if (lost && !disconnected.load())
+            reportDropped(device_cmd_t(lost), "hand-over busy");
+        return;
+    }
+    // Posted by the ping as it ended: the worker is at most returning.
+    if (workerRunning() && !waitWorker(timing.handOverMs)) {
+        const int running = int(cmd);
+        const int lost = waiting.clear();
+        mutex->unlock();
+        if (lost && !disconnected.load())
+            reportDropped(device_cmd_t(lost),
+                          "worker taken by command " + QByteArray::number(running));
+        return;
+    }
+    runWaiting();
+    mutex->unlock();
+}
+
+bool DeviceManager::isBusy() const
+{
+    return isRunning() || !waiting.isEmpty();
 }
 
 void DeviceManager::reportDropped(device_cmd_t code, const QByteArray &why)
@@ -445,8 +530,9 @@ void DeviceManager::run()
         std::atomic<unsigned> &count;
         ~RunDone() { count.fetch_add(1, std::memory_order_release); }
     } done{runsDone};
+    const device_cmd_t ran = cmd;
     // clang-format off
-    switch (cmd) {
+    switch (ran) {
     case DEVICE_CMD_PING: runPing(); break;
     case DEVICE_CMD_CONNECT: runConnect(); break;
     case DEVICE_CMD_GET_IDS: runGetDeviceIds(); break;
@@ -489,6 +575,11 @@ void DeviceManager::run()
     default: return; // outside 1..39: nothing
     }
     // clang-format on
+    // What waited for this ping is handed over as soon as it has ended: posted after its own
+    // report (a loss reaches the GUI thread first), and not connected, so that no caller's
+    // disconnect can cut it.
+    if (ran == DEVICE_CMD_PING)
+        QMetaObject::invokeMethod(this, &DeviceManager::resumeWaiting, Qt::QueuedConnection);
     publishConnState();
 }
 
@@ -785,14 +876,16 @@ void DeviceManager::setDeviceGeoInfo(QString cntry, const char *tz_code,
     params.channelMask = channel_mask;
     params.maxPowerDbm = pwr_max_dbm;
     params.setCountry(cntry);
-    handOver(DEVICE_CMD_SET_GEO_INFO, GuardNeedsConn, [&] {
-        params.encode(conn->country_params, sizeof conn->country_params);
-        memcpy(conn->tz_rule, tzRecord, sizeof tzRecord);
-        log(LogKey::CountryParams,
-            QVariantList{cntry, QString::fromLatin1(params.countryText()),
-                         QString::fromUtf8(tzText), QString::number(channel_mask),
-                         QString::number(pwr_max_dbm)});
-    });
+    // Everything by value (the array too): the store may run after this returns.
+    handOver(DEVICE_CMD_SET_GEO_INFO, GuardNeedsConn,
+             [this, params, tzRecord, cntry, tzText, channel_mask, pwr_max_dbm] {
+                 params.encode(conn->country_params, sizeof conn->country_params);
+                 memcpy(conn->tz_rule, tzRecord, sizeof tzRecord);
+                 log(LogKey::CountryParams,
+                     QVariantList{cntry, QString::fromLatin1(params.countryText()),
+                                  QString::fromUtf8(tzText), QString::number(channel_mask),
+                                  QString::number(pwr_max_dbm)});
+             });
 }
 
 void DeviceManager::runSetGeoInfo()
@@ -814,7 +907,7 @@ void DeviceManager::saveAndForceCountryParams(QString cntry)
     params.channelMask = 0x3FFF;
     params.maxPowerDbm = 20;
     params.setCountry(cntry);
-    handOver(DEVICE_CMD_SAVE_COUNTRY_PARAMS, GuardNeedsConn, [&] {
+    handOver(DEVICE_CMD_SAVE_COUNTRY_PARAMS, GuardNeedsConn, [this, params, cntry] {
         log(LogKey::SaveCountryParams);
         params.encode(conn->country_params, sizeof conn->country_params);
         log(LogKey::CountryParams, QVariantList{cntry, QString::fromLatin1(params.countryText())});
@@ -842,7 +935,7 @@ void DeviceManager::runSaveCountryParams()
 
 void DeviceManager::restoreCountryParams()
 {
-    handOver(DEVICE_CMD_RESTORE_COUNTRY_PARAMS, GuardNeedsConn, [&] {
+    handOver(DEVICE_CMD_RESTORE_COUNTRY_PARAMS, GuardNeedsConn, [this] {
         log(LogKey::CountryParamsRestored, QString::fromLatin1(savedCountryParams.countryText()));
         savedCountryParams.encode(conn->country_params, sizeof conn->country_params);
     });
@@ -864,15 +957,17 @@ void DeviceManager::fwUpdate(const char *_fw, int size)
 {
     if (size < 0 || size > kFwImageMax || (!_fw && size > 0))
         return;
-    // Copied here: the caller's image may go as soon as this returns.
-    std::unique_ptr<char[]> copy(new char[size_t(size) + 1]);
+    // Copied here: the caller's image may go as soon as this returns, and the store may run
+    // later (behind a slow ping). Shared, since the store is copyable; the first store run
+    // takes the array.
+    auto copy = std::make_shared<std::unique_ptr<char[]>>(new char[size_t(size) + 1]);
     if (size > 0)
-        memcpy(copy.get(), _fw, size_t(size));
+        memcpy(copy->get(), _fw, size_t(size));
     log(LogKey::FwUpdateStart, QString::number(fwVersion()));
-    handOver(DEVICE_CMD_FW_UPDATE, GuardNeedsConn, [&] {
+    handOver(DEVICE_CMD_FW_UPDATE, GuardNeedsConn, [this, copy, size] {
         delete[] fwImage;
-        fwImage = copy.release();
-        fwSize = size;
+        fwImage = copy->release();
+        fwSize = fwImage ? size : 0;
     });
 }
 
@@ -920,7 +1015,8 @@ void DeviceManager::sendFwUrl(const char *url)
     if (len >= STN_MAX_PAYLOAD || !text.startsWith("https://"))
         return;
     log(LogKey::FwUpdateStart, QVariantList{QString::number(fwVersion()), QString::fromUtf8(text)});
-    handOver(DEVICE_CMD_SEND_FW_URL, GuardNeedsConn, [&] { fwUrl = QString::fromUtf8(text); });
+    handOver(DEVICE_CMD_SEND_FW_URL, GuardNeedsConn,
+             [this, text] { fwUrl = QString::fromUtf8(text); });
 }
 
 void DeviceManager::runSendFwUrl()
@@ -958,7 +1054,8 @@ void DeviceManager::changeMac(QByteArray new_mac)
     if (!stn_mac_text_valid(new_mac.constData(), size_t(new_mac.size())) ||
         !stn_mac_text_valid(current.constData(), size_t(current.size())))
         return;
-    handOver(DEVICE_CMD_CHANGE_MAC, GuardConnected | GuardNeedsConn, [&] { newMac = new_mac; });
+    handOver(DEVICE_CMD_CHANGE_MAC, GuardConnected | GuardNeedsConn,
+             [this, new_mac] { newMac = new_mac; });
 }
 
 void DeviceManager::runChangeMac()
@@ -973,7 +1070,7 @@ void DeviceManager::runChangeMac()
 
 void DeviceManager::rebootDevice(uint timeout_ms)
 {
-    handOver(DEVICE_CMD_REBOOT, GuardConnected | GuardNeedsConn, [&] {
+    handOver(DEVICE_CMD_REBOOT, GuardConnected | GuardNeedsConn, [this, timeout_ms] {
         reconnectBudgetMs = timeout_ms == 0 ? -1 : int(std::min<uint>(timeout_ms, INT_MAX));
     });
 }
@@ -1029,7 +1126,9 @@ void DeviceManager::runReboot()
 void DeviceManager::ping()
 {
     if (mutex->tryLock(0)) {
-        if (!workerRunning() && !disconnected.load() && conn && !dropConnWhenIdle) {
+        // Never ahead of a step that waits for the last ping.
+        if (waiting.isEmpty() && !workerRunning() && !disconnected.load() && conn &&
+            !dropConnWhenIdle) {
             cmd = DEVICE_CMD_PING;
             QThread::start();
         }
@@ -1083,6 +1182,7 @@ void DeviceManager::setDeviceError(bool isCritical, int my_errno)
         disconnected = 1;
         wifiInitialised = 0;
         keepAliveTimer.stop();
+        waiting.clear(); // the loss path answers for what waited for the ping
         // The connection goes only once the worker has returned: the command that failed
         // returns at once, a later one is stopped (its reads end).
         if (!workerRunning() || stopWorker(timing.errorWaitMs))
@@ -1116,6 +1216,7 @@ void DeviceManager::setNetwInterfaceChanged()
 void DeviceManager::disconnectDevice()
 {
     keepAliveTimer.stop();
+    waiting.clear();
     if (!workerRunning() || stopWorker(timing.stopWaitMs)) {
         if (conn)
             freeConnection();

@@ -60,6 +60,7 @@
 #include <vector>
 
 #include "MfgTestTypes.h"
+#include "PendingCommand.h"
 #include "stn_codec.h"
 #include "stn_conn.h"
 #include "stn_records.h"
@@ -242,6 +243,8 @@ public:
     void resetSignalState();
 
     bool isConnected() const { return disconnected.load() == 0; }
+    // GUI: the worker runs a command, or a command waits for the keep-alive's ping to end.
+    bool isBusy() const;
     bool isWifiInitialised() const { return wifiInitialised.load() != 0; }
 
 signals:
@@ -408,6 +411,13 @@ private:
     // into DeviceManager or conn: the worker is idle there), sets cmd and starts the worker
     // when connected (or for command 2). Returns false when the command was refused or dropped;
     // a drop is logged in the station category and reported by commandDropped().
+    //
+    // When what still runs after the wait is only the keep-alive's ping, the command is not
+    // dropped: it waits for the ping (PendingCommand.h has the rules) and is handed over as
+    // soon as the ping ends, or reported then if it can no longer run. So store may run after
+    // the slot returned: it must own copies of the slot's arguments (capture by value), never
+    // refer to the caller's buffers or to the slot's locals. The same holds for handOverIf and
+    // whileIdle.
     bool handOver(device_cmd_t code, int guards, const std::function<void()> &store = {});
     // handOver() whose store step decides whether the command follows: when it answers false
     // the lock is released and false returned, with cmd untouched and the worker not started;
@@ -420,6 +430,17 @@ private:
     // The one path behind the three above; code is used only when command is true.
     bool handOverStep(bool command, device_cmd_t code, int guards,
                       const std::function<bool()> &step);
+    // The guards of a hand-over: true when they refuse it (reported for a command while
+    // connected).
+    bool refusedByGuards(bool command, device_cmd_t code, int guards);
+    // `mutex` held, worker idle: the hand-over's end (the stop spent, the connection checked,
+    // the step run, the worker started). False when refused (reported for a command).
+    bool startIdle(bool command, device_cmd_t code, int guards, const std::function<bool()> &step);
+    // `mutex` held: hands over what waited for the ping, in order, while the worker is idle.
+    void runWaiting();
+    // GUI, posted by the worker at the end of each ping: runWaiting under the lock; what can
+    // no longer run is reported.
+    void resumeWaiting();
     // Worker: emit privateDeviceError(false, 0), the normal commands' answer to -1. Nothing is
     // emitted once a stop was requested (the connection is going anyway; a request cut short
     // by the stop is not a second error), so commands use this rather than emitting directly.
@@ -613,6 +634,8 @@ private:
     // came while a command still ran); workerFinished does it on the GUI thread.
     bool dropConnWhenIdle = false;
     QMetaObject::Connection selfConnections[2];
+    // GUI: the steps that wait for the keep-alive's ping (cleared when the connection goes).
+    PendingCommand waiting;
 
     // The getters' snapshot of the connection, written by publishConnState and freeConnection.
     mutable QMutex connLock;

@@ -27,6 +27,8 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
+#include <vector>
 
 namespace {
 
@@ -65,6 +67,50 @@ bool sameSsid(const wifi_ap_t &a, const wifi_ap_t &b)
     return a.ssid_len == b.ssid_len && memcmp(a.ssid, b.ssid, entrySsidLen(a)) == 0;
 }
 
+// A join slot's arguments, owned by its store: the store may run after the slot returned
+// (behind a slow keep-alive ping), when the caller's buffers are gone. Only what the store
+// reads is copied (the SSID up to one byte past its longest, the key up to its field), and the
+// key copy is wiped when the last copy of the store goes.
+class JoinArgs
+{
+public:
+    JoinArgs(const char *ssid, const char *psk, uint psk_len, const unsigned char *ip,
+             const unsigned char *netmask, const unsigned char *defgw, const unsigned char *dnspri,
+             const unsigned char *dnssec)
+        : hasSsid(ssid != nullptr), hasKey(psk != nullptr)
+    {
+        if (ssid)
+            ssidText = QByteArray(ssid, qsizetype(strnlen(ssid, STN_SSID_MAX + 1)));
+        if (psk) {
+            key.assign(psk, psk + std::min<uint>(psk_len & 0xFF, keyMax));
+            keyLength = uint(key.size());
+        }
+        const unsigned char *given[5] = {ip, netmask, defgw, dnspri, dnssec};
+        for (int i = 0; i < 5; ++i) {
+            present[i] = given[i] != nullptr;
+            if (given[i])
+                memcpy(addr[i], given[i], sizeof addr[i]);
+        }
+    }
+    ~JoinArgs() { explicit_bzero(key.data(), key.size()); }
+    JoinArgs(const JoinArgs &) = delete;
+    JoinArgs &operator=(const JoinArgs &) = delete;
+
+    const char *ssid() const { return hasSsid ? ssidText.constData() : nullptr; }
+    const char *psk() const { return hasKey ? key.data() : nullptr; }
+    uint pskLen() const { return keyLength; }
+    const unsigned char *address(int i) const { return present[i] ? addr[i] : nullptr; }
+
+private:
+    bool hasSsid;
+    bool hasKey;
+    QByteArray ssidText; // NUL-terminated
+    std::vector<char> key;
+    uint keyLength = 0;
+    unsigned char addr[5][4] = {};
+    bool present[5] = {};
+};
+
 } // namespace
 
 // ---- slots (GUI thread) ----
@@ -81,14 +127,16 @@ void DeviceManager::wifiInit()
 
 void DeviceManager::wifiProbe(const char *ssid, uint ssid_len)
 {
-    handOver(DEVICE_CMD_WIFI_PROBE, GuardWifiUp | GuardNeedsConn, [this, ssid, ssid_len] {
-        memset(ssidFilter, 0, sizeof ssidFilter);
-        // The low byte is the filter length, as the callers have always passed it; the filter
-        // field holds no more than an SSID.
-        const uint8_t len = uint8_t(ssid_len & 0xFF);
-        ssidFilterLen = ssid ? std::min<uint8_t>(len, sizeof ssidFilter) : 0;
-        if (ssidFilterLen)
-            memcpy(ssidFilter, ssid, ssidFilterLen);
+    // The low byte is the filter length, as the callers have always passed it; the filter
+    // field holds no more than an SSID. Copied now: the store may run after this returns.
+    const uint8_t len = uint8_t(ssid_len & 0xFF);
+    const uint8_t filterLen = ssid ? std::min<uint8_t>(len, sizeof ssidFilter) : 0;
+    uint8_t filter[sizeof ssidFilter] = {};
+    if (filterLen)
+        memcpy(filter, ssid, filterLen);
+    handOver(DEVICE_CMD_WIFI_PROBE, GuardWifiUp | GuardNeedsConn, [this, filter, filterLen] {
+        memcpy(ssidFilter, filter, sizeof ssidFilter);
+        ssidFilterLen = filterLen;
     });
 }
 
@@ -112,11 +160,14 @@ void DeviceManager::netwWifiStartWithIp(const char *ssid, const char *psk, uint 
                                         const unsigned char *defgw, const unsigned char *dnspri,
                                         const unsigned char *dnssec)
 {
-    // A network that is not in the scan table is not joined, and nothing is reported.
-    handOverIf(DEVICE_CMD_NETW_START, GuardWifiUp | GuardNeedsConn, [&] {
-        if (!selectScannedNetw(ssid, psk, psk_len))
+    // A network that is not in the scan table is not joined (reported as a refusal).
+    const auto args =
+        std::make_shared<const JoinArgs>(ssid, psk, psk_len, ip, netmask, defgw, dnspri, dnssec);
+    handOverIf(DEVICE_CMD_NETW_START, GuardWifiUp | GuardNeedsConn, [this, args] {
+        if (!selectScannedNetw(args->ssid(), args->psk(), args->pskLen()))
             return false;
-        setStaticAddress(ip, netmask, defgw, dnspri, dnssec);
+        setStaticAddress(args->address(0), args->address(1), args->address(2), args->address(3),
+                         args->address(4));
         return true;
     });
 }
@@ -168,9 +219,12 @@ void DeviceManager::netwEthStartWithIp(const unsigned char *ip, const unsigned c
                                        const unsigned char *defgw, const unsigned char *dnspri,
                                        const unsigned char *dnssec)
 {
-    handOver(DEVICE_CMD_NETW_START, GuardNeedsConn, [&] {
+    const auto args =
+        std::make_shared<const JoinArgs>(nullptr, nullptr, 0, ip, netmask, defgw, dnspri, dnssec);
+    handOver(DEVICE_CMD_NETW_START, GuardNeedsConn, [this, args] {
         prepareEthJoin();
-        setStaticAddress(ip, netmask, defgw, dnspri, dnssec);
+        setStaticAddress(args->address(0), args->address(1), args->address(2), args->address(3),
+                         args->address(4));
     });
 }
 
@@ -193,9 +247,9 @@ void DeviceManager::wifiAddNetw(const wifi_ap_t *netw)
 {
     if (!netw)
         return;
-    // No command: the table is written while the worker is idle.
-    whileIdle(GuardNeedsConn, [this, netw] {
-        wifi_ap_t entry = *netw;
+    // No command: the table is written while the worker is idle (perhaps once a slow ping has
+    // ended, so from a copy).
+    whileIdle(GuardNeedsConn, [this, entry = *netw]() mutable {
         entry.ssid_len = uint8_t(entrySsidLen(entry));
         int slot = -1;
         for (int i = 0; i < STN_CONN_SCAN_SLOTS && slot < 0; ++i) {

@@ -109,6 +109,8 @@ void DeviceConnectionPage::connectVisitLinks()
             &DeviceManager::getNetwConfig, Qt::UniqueConnection);
     connect(deviceManager, &DeviceManager::netwFoundConfig, this,
             &DeviceConnectionPage::testNetwConfig, Qt::UniqueConnection);
+    connect(deviceManager, &DeviceManager::commandDropped, this,
+            &DeviceConnectionPage::commandDropped, Qt::UniqueConnection);
 }
 
 void DeviceConnectionPage::dropTestLinks()
@@ -134,6 +136,9 @@ void DeviceConnectionPage::dropVisitLinks()
     disconnect(deviceManager, &DeviceManager::netwFoundConfig, this, nullptr);
     disconnect(deviceManager, &DeviceManager::deviceMacChanged, this, nullptr);
     disconnect(deviceManager, &DeviceManager::wifiInitOK, this, nullptr);
+    disconnect(deviceManager, &DeviceManager::commandDropped, this, nullptr);
+    awaitedCommands.clear();
+    stationCall = nullptr;
     dropTestLinks();
     dropApiLink();
 }
@@ -181,6 +186,42 @@ void DeviceConnectionPage::endVisit()
     step = Step::Idle;
 }
 
+// ---- station commands that were not handed over ----
+
+void DeviceConnectionPage::giveStation(QList<int> commands, std::function<void()> call)
+{
+    commandRetries = 0;
+    awaitedCommands = std::move(commands);
+    awaitedStep = step;
+    stationCall = std::move(call);
+    stationCall();
+}
+
+void DeviceConnectionPage::commandDropped(int command)
+{
+    // Only a command the step in progress of this visit waits for.
+    if (!awaitedCommands.contains(command) || !awaiting(awaitedStep) || !stationCall)
+        return;
+    if (commandRetries >= maxCommandRetries) {
+        qCInfo(lcConnectionPage, "station command %d lost again: the setup restarts", command);
+        awaitedCommands.clear();
+        stationCall = nullptr;
+        // The window's loss path: the station is let go and the setup restarts on this page.
+        deviceManager->setDeviceError(false, 0);
+        return;
+    }
+    ++commandRetries;
+    qCInfo(lcConnectionPage, "station command %d given again", command);
+    const quint64 v = stepVisit;
+    const Step s = awaitedStep;
+    QTimer::singleShot(commandRetryDelayMs, this, [this, v, s] {
+        if (step != s || !isCurrentVisit(v) || stepVisit != v || !stationCall)
+            return;
+        const std::function<void()> call = stationCall;
+        call();
+    });
+}
+
 // ---- entering ----
 
 void DeviceConnectionPage::initializePage()
@@ -214,6 +255,8 @@ void DeviceConnectionPage::reinitializePage()
     busyBar->hide();
     firmwareUpdater->hide();
     InstallerPage::initializePage();
+    connect(deviceManager, &DeviceManager::commandDropped, this,
+            &DeviceConnectionPage::commandDropped, Qt::UniqueConnection);
     if (!notice(text(56)))
         return;
     routeAfterEthLinkCheck(false);
@@ -237,7 +280,7 @@ void DeviceConnectionPage::deviceConnected()
         return;
     showConnected();
     expect(Step::Ids);
-    deviceManager->getDeviceIDs();
+    giveStation({DEVICE_CMD_GET_IDS}, [this] { deviceManager->getDeviceIDs(); });
 }
 
 void DeviceConnectionPage::deviceGotIDs()
@@ -319,7 +362,7 @@ void DeviceConnectionPage::deviceDoubleMacChecked(bool success, QVariantMap body
             &DeviceConnectionPage::deviceMacChanged);
     logManager->log(LogKey::ChangeMac, body.values());
     expect(Step::ChangeMac);
-    deviceManager->changeMac(mac);
+    giveStation({DEVICE_CMD_CHANGE_MAC}, [this, mac] { deviceManager->changeMac(mac); });
 }
 
 void DeviceConnectionPage::deviceMacChanged()
@@ -328,7 +371,7 @@ void DeviceConnectionPage::deviceMacChanged()
         return;
     disconnect(deviceManager, &DeviceManager::deviceMacChanged, this, nullptr);
     expect(Step::Ids);
-    deviceManager->getDeviceIDs();
+    giveStation({DEVICE_CMD_GET_IDS}, [this] { deviceManager->getDeviceIDs(); });
 }
 
 // ---- firmware ----
@@ -380,13 +423,18 @@ void DeviceConnectionPage::gotIpInfo(bool success, QVariantMap body)
     }
     logManager->log(LogKey::ApiIpInfo, body.values());
     const bool hasZone = body.contains(QStringLiteral("timezone_code"));
-    // Lives until setDeviceGeoInfo has taken its copy.
+    // Kept with the call (setDeviceGeoInfo takes its own copy each time).
     const QByteArray zone = body.value(QStringLiteral("timezone_code")).toString().toLatin1();
     const auto mask = static_cast<unsigned short>(
         body.value(QStringLiteral("channel_mask")).toLongLong() & 0xFFFF);
+    const QString country = body.value(QStringLiteral("wifi_country")).toString();
     expect(Step::GeoInfo);
-    deviceManager->setDeviceGeoInfo(body.value(QStringLiteral("wifi_country")).toString(),
-                                    hasZone ? zone.constData() : nullptr, mask, maxPowerDbm);
+    // The manager's own link reads the stored configuration once the country is set.
+    giveStation({DEVICE_CMD_SET_GEO_INFO, DEVICE_CMD_GET_NETW_CONFIG},
+                [this, country, hasZone, zone, mask] {
+                    deviceManager->setDeviceGeoInfo(country, hasZone ? zone.constData() : nullptr,
+                                                    mask, maxPowerDbm);
+                });
 }
 
 void DeviceConnectionPage::gotWifiTranslation(bool success, QVariantMap body)
@@ -397,8 +445,10 @@ void DeviceConnectionPage::gotWifiTranslation(bool success, QVariantMap body)
     dropApiLink();
     logManager->log(LogKey::ApiIpInfo, body.values());
     expect(Step::GeoInfo);
-    deviceManager->setDeviceGeoInfo(body.value(QStringLiteral("wifi_country")).toString(), nullptr,
-                                    anyChannelMask, maxPowerDbm);
+    const QString country = body.value(QStringLiteral("wifi_country")).toString();
+    giveStation({DEVICE_CMD_SET_GEO_INFO, DEVICE_CMD_GET_NETW_CONFIG}, [this, country] {
+        deviceManager->setDeviceGeoInfo(country, nullptr, anyChannelMask, maxPowerDbm);
+    });
 }
 
 // ---- the stored configuration ----
@@ -420,13 +470,17 @@ void DeviceConnectionPage::testNetwConfig(int cfg_type)
         expect(Step::TestConfig);
         // A stored Wi-Fi configuration is tested only on an initialised interface. wifiInit
         // does nothing (and no wifiInitOK comes) when it is initialised already.
-        if (cfg_type == 1 && !deviceManager->isWifiInitialised()) {
-            connect(deviceManager, &DeviceManager::wifiInitOK, deviceManager,
-                    &DeviceManager::testNetwConfig, Qt::UniqueConnection);
-            deviceManager->wifiInit();
-        } else {
-            deviceManager->testNetwConfig();
-        }
+        giveStation({DEVICE_CMD_WIFI_INIT, DEVICE_CMD_NETW_START}, [this, cfg_type] {
+            if (cfg_type == 1 && !deviceManager->isWifiInitialised()) {
+                connect(deviceManager, &DeviceManager::wifiInitOK, deviceManager,
+                        &DeviceManager::testNetwConfig, Qt::UniqueConnection);
+                deviceManager->wifiInit();
+            } else {
+                disconnect(deviceManager, &DeviceManager::wifiInitOK, deviceManager,
+                           &DeviceManager::testNetwConfig);
+                deviceManager->testNetwConfig();
+            }
+        });
         return;
     }
     busyBar->hide();
@@ -500,7 +554,13 @@ void DeviceConnectionPage::routeWhenWifiReady(bool toMfgPage, bool wifiReady)
             Qt::UniqueConnection);
     expect(Step::WaitWifiInit);
     if (!wifiReady) {
-        deviceManager->wifiInit();
+        // Given again (after a drop report) only while the interface is still down.
+        giveStation({DEVICE_CMD_WIFI_INIT}, [this, toMfgPage] {
+            if (deviceManager->isWifiInitialised())
+                routeWhenWifiReady(toMfgPage, true);
+            else
+                deviceManager->wifiInit();
+        });
         return;
     }
     // wifiInit would do nothing and no wifiInitOK would come: go on as if it had come, from

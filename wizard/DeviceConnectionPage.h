@@ -16,8 +16,11 @@
 // deviceGeoInfoSet -> getNetwConfig) are cut on every way out of the page, so a country
 // update sent later by another page does not run this page's routing behind it.
 
+#include <QList>
 #include <QString>
 #include <QVariantMap>
+
+#include <functional>
 
 #include "InstallerPage.h"
 
@@ -46,6 +49,11 @@ public:
     static constexpr int maxMacChanges = 3;
     // From the end of a firmware update to the reconnection of the restarted station.
     static constexpr int reconnectDelayMs = 1000;
+    // A station command the station manager could not hand over is given again this many
+    // times, this long after its report; one more report restarts the setup through the
+    // window's loss path.
+    static constexpr int maxCommandRetries = 2;
+    static constexpr int commandRetryDelayMs = 500;
 
 signals:
     void deviceGrantError();
@@ -89,6 +97,7 @@ private slots:
     void emitGoToWifiPage();
     void emitGoToMfgPage();
     void stackChanged();
+    void commandDropped(int command);
 
 private:
     // What the page waits for; a result of any other step is ignored.
@@ -129,8 +138,18 @@ private:
     bool notice(const QString &message);
     // The address the cloud asked for, when it may be sent to the station; else empty.
     QByteArray acceptedNewMac(const QVariantMap &body);
+    // Gives the station command(s) the current step waits for through call, and keeps call so
+    // that a drop report of one of them (commandDropped) gives it again. commands: the codes
+    // call may lead to (a manager's own link may follow one with another).
+    void giveStation(QList<int> commands, std::function<void()> call);
 
     Step step = Step::Idle;
     quint64 stepVisit = 0;
     int macChanges = 0;
+    // The station commands of the step in progress, how to give them again, and how often
+    // they were given again.
+    QList<int> awaitedCommands;
+    Step awaitedStep = Step::Idle;
+    std::function<void()> stationCall;
+    int commandRetries = 0;
 };

@@ -58,6 +58,7 @@ void FirmwareUpdater::dropLinks()
     disconnect(apiManager, &ApiManager::fwDownloadCompleted, this, nullptr);
     disconnect(deviceManager, &DeviceManager::fwUpdateProgress, this, nullptr);
     disconnect(deviceManager, &DeviceManager::fwUpdateDone, this, nullptr);
+    disconnect(deviceManager, &DeviceManager::commandDropped, this, nullptr);
 }
 
 void FirmwareUpdater::start()
@@ -105,6 +106,7 @@ void FirmwareUpdater::upgrade(bool up)
     statusLabel->setText(text(41));
     connect(deviceManager, &DeviceManager::fwUpdateProgress, this, &FirmwareUpdater::updatePb);
     connect(deviceManager, &DeviceManager::fwUpdateDone, this, &FirmwareUpdater::done);
+    connect(deviceManager, &DeviceManager::commandDropped, this, &FirmwareUpdater::writeDropped);
     state = State::Writing;
     emit started();
     // fwUpdate copies the image before it returns.
@@ -121,6 +123,17 @@ void FirmwareUpdater::done()
     statusLabel->setText(text(59));
     state = State::Done;
     emit completed(true);
+}
+
+void FirmwareUpdater::writeDropped(int command)
+{
+    if (state != State::Writing || command != DEVICE_CMD_FW_UPDATE)
+        return;
+    // The write never reached the station: a failed update, and the setup goes on with the
+    // firmware the station has.
+    dropLinks();
+    state = State::Idle;
+    emit completed(false);
 }
 
 void FirmwareUpdater::updatePb(qint64 current, qint64 total)

@@ -7,7 +7,8 @@
 // nothing was written (no image offered, a failed download or check, an empty image, the
 // product that is never updated, or any start after the first that asked the cloud). A
 // failure while writing never reaches the box: DeviceManager reports a station error and the
-// window restarts the page, whose next start() then reports false at once.
+// window restarts the page, whose next start() then reports false at once. A write the station
+// manager could not hand over (commandDropped) ends as a failed update: completed(false).
 //
 // The box neither shows nor hides itself; the page shows it on started().
 
@@ -43,6 +44,7 @@ private slots:
     void updatePb(qint64 current, qint64 total);
     void upgrade(bool up);
     void done();
+    void writeDropped(int command);
 
 private:
     enum class State { Idle, Downloading, Writing, Done };

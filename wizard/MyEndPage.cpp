@@ -150,6 +150,7 @@ void MyEndPage::endVisit()
     step = Step::Idle;
     dropCloud();
     disconnect(deviceManager, &DeviceManager::rfModuleDeleted, this, nullptr);
+    disconnect(deviceManager, &DeviceManager::commandDropped, this, nullptr);
     // The dialog's result belongs to the visit that opened it: it is cut before the dialog
     // closes, so nothing of the final screen runs behind the restarted setup.
     disconnect(associationDialog, &QDialog::finished, this, nullptr);
@@ -267,6 +268,8 @@ void MyEndPage::checkModuleAssociation(bool success, QVariantMap body, QVariantM
         disconnect(deviceManager, &DeviceManager::rfModuleDeleted, this, nullptr);
         connect(deviceManager, &DeviceManager::rfModuleDeleted, this,
                 &MyEndPage::checkDissociatedModuleType);
+        connect(deviceManager, &DeviceManager::commandDropped, this,
+                &MyEndPage::moduleRemovalDropped, Qt::UniqueConnection);
         deviceManager->rfDeleteModule(hexTextToBytes(currentModule));
         return;
     }
@@ -277,10 +280,23 @@ void MyEndPage::checkModuleAssociation(bool success, QVariantMap body, QVariantM
 void MyEndPage::checkDissociatedModuleType()
 {
     disconnect(deviceManager, &DeviceManager::rfModuleDeleted, this, nullptr);
+    disconnect(deviceManager, &DeviceManager::commandDropped, this, nullptr);
     if (!inStep(Step::DeletingModule))
         return;
     awaitCloud(Step::ReadingModuleType, &MyEndPage::checkDissociatedModuleForError);
     apiManager->getDeviceType(currentModule);
+}
+
+void MyEndPage::moduleRemovalDropped(int command)
+{
+    if (command != DEVICE_CMD_RF_DELETE_MODULE || !inStep(Step::DeletingModule))
+        return;
+    disconnect(deviceManager, &DeviceManager::rfModuleDeleted, this, nullptr);
+    disconnect(deviceManager, &DeviceManager::commandDropped, this, nullptr);
+    enterStep(Step::Idle);
+    // A removal that never reached the station failed as one that met a station failure
+    // does: the station is let go and the window restarts the setup.
+    deviceManager->setDeviceError(false, 0);
 }
 
 void MyEndPage::checkDissociatedModuleForError(bool success, QVariantMap body)

@@ -65,6 +65,7 @@ private slots:
     void associateIfIpMatchDone(bool success, QVariantMap body, QVariantMap error);
     void associateDone(int rc);
     void displayFinalScreenAfterTimer();
+    void moduleRemovalDropped(int command);
 
 private:
     enum class Step {

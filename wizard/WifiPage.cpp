@@ -225,6 +225,8 @@ void WifiPage::stopVisitWork()
     cutScanSignals();
     cutJoinSignals();
     disconnect(deviceManager, &DeviceManager::netwConfigSaved, this, nullptr);
+    disconnect(deviceManager, &DeviceManager::commandDropped, this, nullptr);
+    awaitedCommand = 0;
     joinRunning = false;
     joinQueued = false;
     step = Step::Idle;
@@ -330,8 +332,9 @@ void WifiPage::startScan(const char *ssid, uint ssidLen, bool hidden)
         connect(deviceManager, &DeviceManager::wifiProbeComplete, this,
                 &WifiPage::wifiScanComplete);
     }
-    // A scan command that was refused or dropped answers nothing at all.
+    // A scan command that was refused answers nothing at all.
     scanWatchdog.start();
+    awaitCommand(DEVICE_CMD_WIFI_PROBE);
     deviceManager->wifiProbe(ssid, ssidLen);
 }
 

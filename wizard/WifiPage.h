@@ -121,6 +121,7 @@ private slots:
     void wifiSaveConfig();
     void wifiConfigSaved(bool success);
     void backToList();
+    void commandDropped(int command);
 
 private:
     // What the page is waiting for.
@@ -171,6 +172,8 @@ private:
     bool linkJoined(bool success, uint my_errno);
     void cutJoinSignals();
     void handleJoinError(uint code);
+    // The station command the step waits for (scan, join, save), for its drop report.
+    void awaitCommand(int command);
     int showJoinError(uint code, bool wep);
     int showConnectivityError(int code);
     // Stops and deletes every helper still alive (their destructors wait, briefly).
@@ -228,4 +231,7 @@ private:
     bool serverCheckRunning = false;
     quint64 serverCheckVisit = 0;
     QList<QPointer<QThread>> helpers;
+    // The station command of the step in progress and its visit (commandDropped).
+    int awaitedCommand = 0;
+    quint64 awaitedVisit = 0;
 };

@@ -108,6 +108,7 @@ void WifiPage::runJoin()
     joinVisit = visit();
     joinStep = JoinStep::Link;
     joinChecked = false;
+    awaitCommand(DEVICE_CMD_NETW_START);
     // The station joins only a network of its latest scan table, and every probe empties it.
     deviceManager->wifiAddNetw(&target.entry);
     const QByteArray ssid = target.ssid();
@@ -452,6 +453,7 @@ void WifiPage::wifiSaveConfig()
     staticIpWidget->statusLabel->setText(text(124));
     connect(deviceManager, &DeviceManager::netwConfigSaved, this, &WifiPage::wifiConfigSaved,
             Qt::UniqueConnection);
+    awaitCommand(DEVICE_CMD_NETW_SAVE_CONFIG);
     deviceManager->netwSaveConfig();
 }
 
@@ -487,6 +489,42 @@ void WifiPage::backToList()
 }
 
 // ---- errors ----
+
+void WifiPage::awaitCommand(int command)
+{
+    awaitedCommand = command;
+    awaitedVisit = visit();
+    connect(deviceManager, &DeviceManager::commandDropped, this, &WifiPage::commandDropped,
+            Qt::UniqueConnection);
+}
+
+void WifiPage::commandDropped(int command)
+{
+    // Only the command the step in progress of this visit waits for.
+    if (command != awaitedCommand || !isCurrentVisit(awaitedVisit))
+        return;
+    awaitedCommand = 0;
+    if (command == DEVICE_CMD_WIFI_PROBE) {
+        // As a scan that could not start.
+        scanTimedOut();
+    } else if (command == DEVICE_CMD_NETW_START && joinReporting() && joinStep == JoinStep::Link) {
+        // The join never reached the station: nothing runs there and nothing more comes.
+        joinRunning = false;
+        cutJoinSignals();
+        handleJoinError(JoinTimeout);
+    } else if (command == DEVICE_CMD_NETW_SAVE_CONFIG && step == Step::Saving) {
+        // Nothing was written: the save's failure message, then the list to join again.
+        disconnect(deviceManager, &DeviceManager::netwConfigSaved, this, nullptr);
+        step = Step::Selecting;
+        loader->hide();
+        messageLabel->clear();
+        if (SafeMessageBox::critical(this, text(50), text(104), deviceManager, QMessageBox::Ok,
+                                     QMessageBox::NoButton) == 0)
+            return;
+        updateNetwSelectionMethod();
+        networkList->setCurrentItem(nullptr);
+    }
+}
 
 void WifiPage::handleJoinError(uint code)
 {

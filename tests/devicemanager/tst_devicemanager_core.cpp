@@ -3,8 +3,10 @@
 #include <QTest>
 
 #include <algorithm>
+#include <cstring>
 #include <functional>
 #include <memory>
+#include <vector>
 
 #include "DeviceManagerFixture.h"
 #include "LogKey.h"
@@ -173,6 +175,10 @@ private slots:
     void commandOnConnectionNotBehindPing();
     void keepAliveSurvivesCutReceivers_data();
     void keepAliveSurvivesCutReceivers();
+    void commandWaitsBehindSlowPing_data();
+    void commandWaitsBehindSlowPing();
+    void secondCommandBehindSlowPingReported();
+    void waitingCommandLostWithTheStation();
 };
 
 void TestDeviceManagerSharedStation::commands_data()
@@ -709,6 +715,189 @@ void TestDeviceManagerFreshStation::keepAliveSurvivesCutReceivers()
     QCOMPARE(seen.first(), 0x0020);
     QVERIFY(seen.indexOf(0x0000) > seen.indexOf(0x0003));
     f.dm.stopPing();
+}
+
+namespace {
+
+// A connected station and a ping whose answer the station holds (after the connect's own
+// first ping has ended, so that the hold takes this one).
+struct SlowPingBench
+{
+    HeldMessage held{0x0000};
+    DeviceManagerFixture f;
+    std::shared_ptr<void> unhold; // the hold's guard: released before the station goes
+
+    ~SlowPingBench() { unhold.reset(); }
+    bool connect()
+    {
+        return f.connect() &&
+               QTest::qWaitFor([&] { return f.station.count(0x0000) >= 1; }, 10000) && f.waitIdle();
+    }
+    // The slow ping runs, the request log cleared.
+    bool startPing()
+    {
+        unhold = std::make_shared<decltype(held.install(f.station))>(held.install(f.station));
+        f.dm.ping();
+        if (!held.waitEntered())
+            return false;
+        f.station.clearLog();
+        return true;
+    }
+};
+
+enum WaitingCommand { WaitGeo, WaitFirmware, WaitStatic, WaitProbe };
+
+} // namespace
+
+void TestDeviceManagerFreshStation::commandWaitsBehindSlowPing_data()
+{
+    QTest::addColumn<int>("command");
+    QTest::addColumn<int>("type");           // the station message the command sends
+    QTest::addColumn<QByteArray>("payload"); // its payload (hex), or empty: see the test
+    // Item 5 (the time-zone rule) is the second 0x0022 of the country command.
+    QTest::newRow("country-and-zone") << int(WaitGeo) << 0x0022 << QByteArray();
+    QTest::newRow("firmware-image") << int(WaitFirmware) << 0x0015 << QByteArray();
+    // [0-3] address [4-7] netmask [8-11] gateway [12-15] DNS 1 [16-19] DNS 2
+    QTest::newRow("static-address")
+        << int(WaitStatic) << 0x0035 << QByteArray("c0a8010affffff00c0a80101080808080808 0404");
+    // The filter's length and bytes.
+    QTest::newRow("scan-filter") << int(WaitProbe) << 0x0032 << QByteArray();
+}
+
+// Guards against a command lost behind the keep-alive's ping: a ping that needs a resend (here
+// held by the station) outlasted the hand-over wait and the command was dropped, and a command
+// that waits for the ping must not read its caller's buffers after the slot returned (each is
+// overwritten here at once).
+void TestDeviceManagerFreshStation::commandWaitsBehindSlowPing()
+{
+    QFETCH(int, command);
+    QFETCH(int, type);
+    QFETCH(QByteArray, payload);
+
+    SlowPingBench b;
+    DeviceManagerFixture &f = b.f;
+    QVERIFY(b.connect());
+    if (command == WaitProbe) {
+        ThreadSpy up(&f.dm, &DeviceManager::wifiInitOK);
+        f.dm.wifiInit();
+        QVERIFY(f.waitFor(up));
+        QVERIFY(f.waitIdle());
+    }
+    QVERIFY(b.startPing());
+    ThreadSpy dropped(&f.dm, &DeviceManager::commandDropped);
+    std::unique_ptr<ThreadSpy> done;
+    QByteArray expected = QByteArray::fromHex(payload.replace(' ', ""));
+    {
+        std::vector<char> buf(64, '\0');
+        std::vector<char> key(64, '\0');
+        std::vector<unsigned char> ip(20, 0);
+        const QByteArray image = pattern(2100);
+        std::vector<char> fw(image.begin(), image.end());
+        switch (command) {
+        case WaitGeo:
+            done.reset(new ThreadSpy(&f.dm, &DeviceManager::deviceGeoInfoSet));
+            strcpy(buf.data(), "CET-1CEST,M3.5.0,M10.5.0/3");
+            f.dm.setDeviceGeoInfo(QStringLiteral("fr"), buf.data(), 0x1FFF, 17);
+            {
+                uint8_t rule[64] = {};
+                tzrule_encode(tzrule_from_string("CET-1CEST,M3.5.0,M10.5.0/3"), rule, sizeof rule);
+                expected = QByteArray(reinterpret_cast<const char *>(rule), sizeof rule);
+            }
+            break;
+        case WaitFirmware:
+            done.reset(new ThreadSpy(&f.dm, &DeviceManager::fwUpdateDone));
+            f.dm.fwUpdate(fw.data(), int(fw.size()));
+            expected = image.mid(2016);
+            break;
+        case WaitStatic:
+            done.reset(new ThreadSpy(&f.dm, &DeviceManager::netwStaticDone));
+            memcpy(ip.data(), expected.constData(), 20);
+            f.dm.netwEthStartWithIp(&ip[0], &ip[4], &ip[8], &ip[12], &ip[16]);
+            break;
+        case WaitProbe:
+            done.reset(new ThreadSpy(&f.dm, &DeviceManager::wifiProbeComplete));
+            strcpy(buf.data(), "Home-5G");
+            f.dm.wifiProbe(buf.data(), 4);
+            expected = hex("0400 486f6d65"); // [0-1] length LE16, then the filter bytes
+            break;
+        }
+        // The caller's buffers change as soon as the slot returned.
+        std::fill(buf.begin(), buf.end(), 'x');
+        std::fill(fw.begin(), fw.end(), '\x5a');
+        std::fill(ip.begin(), ip.end(), 0xEE);
+    }
+    b.held.release();
+    QVERIFY(f.waitFor(*done));
+    QVERIFY(f.waitIdle());
+    QCOMPARE(dropped.count(), 0);
+    // The held ping first, then the command.
+    const QList<uint16_t> seen = f.station.requestTypes(true);
+    QVERIFY(!seen.isEmpty());
+    QCOMPARE(seen.first(), uint16_t(0x0000));
+    const QList<QByteArray> sent = f.station.payloads(uint16_t(type));
+    QVERIFY(!sent.isEmpty());
+    if (command == WaitGeo) {
+        // The rule as parsed from the text the caller gave, not from what it became.
+        QCOMPARE(sent.size(), 2);
+        QVERIFY2(sent[1].endsWith(expected), sent[1].toHex().constData());
+        QCOMPARE(f.logValues(LogKey::CountryParams).last().toList().value(2).toString(),
+                 QStringLiteral("CET-1CEST,M3.5.0,M10.5.0/3"));
+    } else if (command == WaitFirmware) {
+        QCOMPARE(f.station.firmware(), pattern(2100));
+    } else if (command == WaitProbe) {
+        QVERIFY2(sent.last().startsWith(expected), sent.last().toHex().constData());
+    } else {
+        QCOMPARE(sent.last(), expected);
+    }
+}
+
+// Guards against a second command overtaking the one that waits for a slow ping, or vanishing:
+// it is reported, and the first runs once the ping has ended.
+void TestDeviceManagerFreshStation::secondCommandBehindSlowPingReported()
+{
+    SlowPingBench b;
+    DeviceManagerFixture &f = b.f;
+    QVERIFY(b.connect() && b.startPing());
+    ThreadSpy dropped(&f.dm, &DeviceManager::commandDropped);
+    ThreadSpy ids(&f.dm, &DeviceManager::deviceGotIDs);
+    ThreadSpy restored(&f.dm, &DeviceManager::deviceCountryParamsRestored);
+    f.dm.getDeviceIDs();
+    QVERIFY(f.dm.isBusy());
+    f.dm.restoreCountryParams();
+    QVERIFY(f.waitFor(dropped));
+    QCOMPARE(dropped.first().value(0).toInt(), int(DEVICE_CMD_RESTORE_COUNTRY_PARAMS));
+    b.held.release();
+    QVERIFY(f.waitFor(ids));
+    QVERIFY(f.waitIdle());
+    QVERIFY(linkDrained(f));
+    QCOMPARE(restored.count(), 0);
+    QCOMPARE(dropped.count(), 1);
+    const Requests seen = types(f.station.requestTypes(true));
+    QCOMPARE(seen.mid(0, 2), (Requests{0x0000, 0x0020}));
+    QVERIFY(!seen.contains(0x0022));
+}
+
+// Guards against a command that waited for a slow ping running on a station lost meanwhile, or
+// being reported although the loss path answers for it.
+void TestDeviceManagerFreshStation::waitingCommandLostWithTheStation()
+{
+    SlowPingBench b;
+    DeviceManagerFixture &f = b.f;
+    QVERIFY(b.connect() && b.startPing());
+    ThreadSpy dropped(&f.dm, &DeviceManager::commandDropped);
+    ThreadSpy ids(&f.dm, &DeviceManager::deviceGotIDs);
+    SignalOrder order(f.dm);
+    f.dm.getDeviceIDs();
+    QVERIFY(f.dm.isBusy());
+    f.dm.setDeviceError(false, 0);
+    b.held.release();
+    QVERIFY(f.waitIdle());
+    QCoreApplication::processEvents();
+    QVERIFY(!f.dm.isBusy());
+    QCOMPARE(order.seen.count(QStringLiteral("deviceError")), 1);
+    QCOMPARE(ids.count(), 0);
+    QCOMPARE(dropped.count(), 0);
+    QVERIFY(!f.station.requestTypes().contains(0x0020));
 }
 
 // Both classes in one run: the shared station first, then the fresh ones. Test functions named

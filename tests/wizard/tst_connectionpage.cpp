@@ -63,6 +63,9 @@ private slots:
     void unplugDuringStep_data();
     void unplugDuringStep();
 
+    void slowStationBeforeCommand_data();
+    void slowStationBeforeCommand();
+
     void screenshots_data();
     void screenshots();
 
@@ -624,6 +627,115 @@ void TestConnectionPage::unplugDuringStep()
     // The simulated station keeps the pair of descriptors of each device it unplugged until it
     // is freed: one replug, two descriptors that are not the host's.
     QVERIFY(waitUntil([&] { return procstate::openFds() <= fds + 2; }, 10000));
+}
+
+// A slow station answer met by the page's next command: the keep-alive's ping held (a link
+// resend, a busy station), or another command still running past the hand-over wait (a real
+// drop). Each row: the setup words, the moment the slow command starts (just before the page
+// gives its own), which command is slow and for how long, then what must come out: the boxes
+// shown, the station's messages and the page handed to.
+void TestConnectionPage::slowStationBeforeCommand_data()
+{
+    QTest::addColumn<QStringList>("setup");
+    QTest::addColumn<QString>("before"); // ipinfo, doublemac, firmware, config, box:<row>
+    QTest::addColumn<QString>("slow");   // ping, or eth (another command: a real drop)
+    QTest::addColumn<int>("holdMs");
+    QTest::addColumn<QStringList>("boxes");
+    QTest::addColumn<QString>("station");
+
+    const QString none = QStringLiteral("init=1 join=0 dhcp=0 cfg=1 mac=0 fw=0");
+    QTest::newRow("ping before the country parameters")
+        << QStringList() << "ipinfo"
+        << "ping" << 1500 << QStringList{"i:100"} << none;
+    QTest::newRow("ping before the Wi-Fi initialisation")
+        << QStringList() << "box:100"
+        << "ping" << 1500 << QStringList{"i:100"} << none;
+    QTest::newRow("ping before the stored configuration's test")
+        << QStringList{"cfg:eth"} << "config"
+        << "ping" << 1500 << QStringList{"q:71"}
+        << QStringLiteral("init=1 join=0 dhcp=1 cfg=1 mac=0 fw=0");
+    QTest::newRow("ping before the address change")
+        << QStringList{"mac:" + QString::fromLatin1(kNewMac)} << "doublemac"
+        << "ping" << 1500 << QStringList{"i:100"}
+        << QStringLiteral("init=1 join=0 dhcp=0 cfg=1 mac=1 fw=0");
+    QTest::newRow("ping before the firmware write")
+        << QStringList{"fw"} << "firmware"
+        << "ping" << 1500 << QStringList{"i:101"}
+        << QStringLiteral("init=1 join=0 dhcp=0 cfg=1 mac=0 fw=1");
+    QTest::newRow("command still running: country given again")
+        << QStringList() << "ipinfo"
+        << "eth" << 1500 << QStringList{"i:100"} << none;
+    QTest::newRow("command running for long: restart through the loss")
+        << QStringList() << "ipinfo"
+        << "eth" << 8000 << QStringList{"i:25", "i:100"} << none;
+}
+
+void TestConnectionPage::slowStationBeforeCommand()
+{
+    QFETCH(QStringList, setup);
+    QFETCH(QString, before);
+    QFETCH(QString, slow);
+    QFETCH(int, holdMs);
+    QFETCH(QStringList, boxes);
+    QFETCH(QString, station);
+
+    HeldOnce held(slow == QLatin1String("ping") ? 0x0000 : 0x01B0, holdMs);
+    ConnectionRig rig(NormalMode);
+    QVERIFY(rig.ok);
+    setUp(rig, setup);
+    const auto unhold = held.install(rig.station);
+    DeviceManager *dm = rig.dm;
+    bool fired = false;
+    const auto startSlow = [&] {
+        if (fired)
+            return;
+        fired = true;
+        QVERIFY(held.start(*dm, [dm, &slow] {
+            if (slow == QLatin1String("ping"))
+                dm->ping();
+            else
+                dm->ethLinkCheck();
+        }));
+    };
+    // Made before the page's own links, so each runs just before the page acts on the result.
+    QByteArray lastAsked;
+    QObject::connect(&rig.cloud, &FakeCloud::requestReceived, rig.api,
+                     [&](const QByteArray &path) { lastAsked = path; });
+    const auto afterCloud = [&](const char *path) {
+        return [&, path] {
+            if (lastAsked == path)
+                startSlow();
+        };
+    };
+    if (before == QLatin1String("ipinfo"))
+        QObject::connect(rig.api, &ApiManager::completed, rig.api,
+                         afterCloud("/mgt/wificountrytranslation"));
+    if (before == QLatin1String("doublemac"))
+        QObject::connect(rig.api, &ApiManager::completed, rig.api,
+                         afterCloud("/api/devicecheckdoublemac"));
+    if (before == QLatin1String("firmware"))
+        QObject::connect(rig.api, &ApiManager::fwDownloadCompleted, rig.api, startSlow);
+    if (before == QLatin1String("config"))
+        QObject::connect(dm, &DeviceManager::netwFoundConfig, rig.api, startSlow);
+    // The loss box: the long command is let go (the station answers again).
+    QObject::connect(dm, &DeviceManager::deviceError, rig.api, [&held] { held.release(); });
+    SafeMessageBox::setRunner([&](SafeMessageBox &box) {
+        const QString row = rowOf(box.text());
+        rig.boxes << kindOf(box.icon()) + QLatin1Char(':') + row;
+        if (before == QLatin1String("box:") + row)
+            startSlow();
+        return (box.standardButtons() & QMessageBox::Yes) ? int(QMessageBox::Yes)
+                                                          : int(QMessageBox::Ok);
+    });
+    rig.start();
+    QVERIFY2(rig.waitLeft(25000), qPrintable(rig.boxes.join(QLatin1Char(' '))));
+    QVERIFY(fired);
+    QCOMPARE(held.held(), 1);
+    QTRY_COMPARE(rig.pageName(), QStringLiteral("wifi"));
+    QCOMPARE(rig.snap.boxes, boxes);
+    QCOMPARE(rig.stationFacts(), station);
+    // The country reached the station once, after the slow command.
+    QCOMPARE(int(rig.logged(LogKey::CountryParams).size()), 1);
 }
 
 // Not a check: pictures of the page's states for a person to look at, written (under

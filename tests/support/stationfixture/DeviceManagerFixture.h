@@ -27,6 +27,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <type_traits>
@@ -179,6 +180,80 @@ private:
     const uint16_t type;
     sb_t *sb = nullptr;
     std::atomic<bool> entered{false};
+    std::mutex holdLock;
+    std::condition_variable releasedCv;
+    bool released = false; // under holdLock
+    std::atomic<int> inHook{0};
+};
+
+// A slow station answer on demand, as a link resend (500 ms) or a busy station (up to 2 s) makes
+// it: once armed, the simulated station answers the next message of the type only after holdMs
+// (or at release()). start() gives that command now, from inside a test's slot (without the
+// event loop), once the worker has returned from its last command, so that the page's command
+// given right after meets it running. Install like HeldMessage.
+//
+//   HeldOnce slowPing(0x0000, 1500);
+//   const auto unhold = slowPing.install(station);
+//   ... in a slot that runs just before the page gives its command:
+//   slowPing.start(*dm, [dm] { dm->ping(); });
+class HeldOnce
+{
+public:
+    HeldOnce(uint16_t heldType, int holdMs) : type(heldType), hold(holdMs) {}
+
+    [[nodiscard]] auto install(SimulatedStation &station)
+    {
+        sb = station.behaviour();
+        simstation_set_hook(station.link(), &HeldOnce::hook, this);
+        return qScopeGuard([this] {
+            release();
+            (void)QTest::qWaitFor([&] { return inHook.load() == 0; }, 15000);
+        });
+    }
+    // GUI thread: true when the worker runs the command give handed over.
+    bool start(DeviceManager &dm, const std::function<void()> &give)
+    {
+        {
+            std::lock_guard<std::mutex> lock(holdLock);
+            released = false;
+        }
+        armed = true;
+        dm.wait(5000);
+        give();
+        return dm.isRunning();
+    }
+    void release()
+    {
+        {
+            std::lock_guard<std::mutex> lock(holdLock);
+            released = true;
+        }
+        releasedCv.notify_all();
+    }
+    // How many messages were held so far.
+    int held() const { return heldCount.load(); }
+
+private:
+    static void hook(simstation_t *, const uint8_t *msg, size_t len, void *user)
+    {
+        auto *self = static_cast<HeldOnce *>(user);
+        self->inHook++;
+        if (len >= 2 && uint16_t(msg[0] | msg[1] << 8) == self->type &&
+            self->armed.exchange(false)) {
+            self->heldCount++;
+            std::unique_lock<std::mutex> lock(self->holdLock);
+            self->releasedCv.wait_for(lock, std::chrono::milliseconds(self->hold),
+                                      [self] { return self->released; });
+        }
+        sb_handle(self->sb, msg, len);
+        self->inHook--;
+    }
+
+    const uint16_t type;
+    const int hold;
+    sb_t *sb = nullptr;
+    std::atomic<bool> armed{false};
+    std::atomic<int> heldCount{0};
     std::mutex holdLock;
     std::condition_variable releasedCv;
     bool released = false; // under holdLock
