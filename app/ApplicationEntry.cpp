@@ -89,6 +89,11 @@ int runWizardApplication(QApplication &application, const WizardStartup &startup
     if (shown)
         shown(*wizard);
     const int rc = application.exec();
+    // The close let the station go on a teardown thread; the session close it sends would be
+    // cut off by the end of the process.
+    constexpr int kTeardownWaitMs = 2500;
+    if (!wizard->devices()->awaitTeardowns(kTeardownWaitMs))
+        std::fprintf(stderr, "the station connection was still closing at exit\n");
     application.removeTranslator(&translator);
     return rc;
 }

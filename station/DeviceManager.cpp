@@ -17,6 +17,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <climits>
 #include <cstdlib>
 #include <cstring>
@@ -719,6 +720,17 @@ void DeviceManager::joinTeardowns(bool all)
             ++it;
         }
     }
+}
+
+bool DeviceManager::awaitTeardowns(int ms)
+{
+    constexpr int kSliceMs = 20;
+    QElapsedTimer clock;
+    clock.start();
+    while (teardownsRunning.load() > 0 && clock.elapsed() < ms)
+        std::this_thread::sleep_for(std::chrono::milliseconds(kSliceMs));
+    joinTeardowns(false);
+    return teardownsRunning.load() == 0;
 }
 
 bool DeviceManager::waitTeardowns()

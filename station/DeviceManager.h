@@ -246,6 +246,8 @@ public:
     // GUI: the worker runs a command, or a command waits for the keep-alive's ping to end.
     bool isBusy() const;
     bool isWifiInitialised() const { return wifiInitialised.load() != 0; }
+    // GUI: whether the worker is writing a firmware image (the code is the GUI thread's).
+    bool isWritingFirmware() const { return isRunning() && cmd == DEVICE_CMD_FW_UPDATE; }
 
 signals:
     void deviceConnected();
@@ -370,6 +372,10 @@ public slots:
     // ---- maintenance, keep-alive, error path ----
     void factoryReset();
     void disconnectDevice();
+    // GUI, at the end of the process: waits up to ms for the connections disconnectDevice()
+    // handed to their teardown threads (the session close reaches the station there). True
+    // when none is left.
+    bool awaitTeardowns(int ms);
     void stopPing();
     void rebootDevice(uint timeout_ms);
     void changeMac(QByteArray new_mac);

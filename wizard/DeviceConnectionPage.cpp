@@ -393,7 +393,13 @@ void DeviceConnectionPage::fwUpdateDone(bool updated)
         fwUpdated = true;
         expect(Step::WaitUsb);
         deviceManager->disconnectDevice();
-        QTimer::singleShot(reconnectDelayMs, deviceManager, &DeviceManager::connectDevice);
+        // The reconnect belongs to this visit: a restart or the close makes its own.
+        const quint64 v = visit();
+        QTimer::singleShot(reconnectDelayMs, this, [this, v] {
+            const OrvalonWizard *w = wizard();
+            if (isCurrentVisit(v) && !(w && w->isClosing()))
+                deviceManager->connectDevice();
+        });
         return;
     }
     firmwareUpdater->hide();

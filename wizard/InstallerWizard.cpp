@@ -62,6 +62,7 @@ WizardPage *InstallerWizard::restartPage()
 
 void InstallerWizard::deviceGrantError()
 {
+    endSetup();
     SafeMessageBox::critical(this, text(MsgWizardTitle), text(26), deviceManager,
                              QMessageBox::Ok, QMessageBox::NoButton);
     quitRequest();

@@ -203,6 +203,9 @@ void OrvalonWizard::quitRequest()
     // window: a close requested inside its initializePage() comes before the stack shows it.
     if (connectedPage)
         connectedPage->endVisit();
+    // Nor does a button of the page shown: a command it started now would take the worker
+    // from the Wi-Fi release at the end of the close.
+    pageStack->setEnabled(false);
     disconnect(api, &ApiManager::completed, nullptr, nullptr);
     connect(api, &ApiManager::completed, this, &OrvalonWizard::continueClose);
 
@@ -234,13 +237,17 @@ void OrvalonWizard::deviceError()
 
 void OrvalonWizard::netwInterfaceChange()
 {
+    // A box that held a loss and a change delivers both as it closes, the loss first: the
+    // loss's restart reconnects and runs the restart page's whole chain, which a second
+    // restart for the change would cut off.
+    if (lossRestarted)
+        return;
     restart(false);
 }
 
 void OrvalonWizard::fatalError(int my_errno)
 {
-    // From here on a station loss or interface change neither restarts nor cuts the close.
-    fatal = true;
+    endSetup();
     showError(true, my_errno);
     quitRequest();
 }
@@ -258,14 +265,50 @@ void OrvalonWizard::nextPageRequest()
     }
 }
 
-void OrvalonWizard::continueClose()
+bool OrvalonWizard::advanceClose(CloseStage from, CloseStage to)
 {
-    if (closeStage != CloseStage::Upload)
-        return;
-    closeStage = CloseStage::Release;
+    // Each stage ends once, by its event or its bound, whichever comes first.
+    if (closeStage != from)
+        return false;
+    closeStage = to;
     closeTimer->stop();
     disconnect(closeTimer, &QTimer::timeout, this, nullptr);
+    return true;
+}
+
+void OrvalonWizard::continueClose()
+{
+    if (!advanceClose(CloseStage::Upload, CloseStage::Command))
+        return;
     disconnect(api, &ApiManager::completed, this, nullptr);
+
+    // The release is handed over only to an idle worker: a ping started now would take it, and a
+    // command still running is awaited rather than dropped. A firmware write is never cut short
+    // (the station would keep part of an image); it reports each chunk, so the wait lasts as
+    // long as the write goes on. Anything else is aborted by disconnectDevice() when nothing
+    // is to be released.
+    deviceManager->stopPing();
+    if (deviceManager->isWritingFirmware() ||
+        (deviceManager->isRunning() && deviceManager->isWifiInitialised())) {
+        connect(deviceManager, &QThread::finished, this, &OrvalonWizard::releaseWifi,
+                Qt::UniqueConnection);
+        connect(deviceManager, &DeviceManager::fwUpdateProgress, closeTimer,
+                qOverload<>(&QTimer::start), Qt::UniqueConnection);
+        connect(closeTimer, &QTimer::timeout, this, &OrvalonWizard::releaseWifi);
+        closeTimer->start(timings.commandWaitMs);
+        // It may have ended between the look and the connection.
+        if (deviceManager->isRunning())
+            return;
+    }
+    releaseWifi();
+}
+
+void OrvalonWizard::releaseWifi()
+{
+    if (!advanceClose(CloseStage::Command, CloseStage::Release))
+        return;
+    disconnect(deviceManager, &QThread::finished, this, nullptr);
+    disconnect(deviceManager, &DeviceManager::fwUpdateProgress, closeTimer, nullptr);
 
     // disconnectDevice() aborts whatever is in flight, so the Wi-Fi release is awaited first
     // (with a bound: the station may be gone or refuse it).
@@ -282,11 +325,8 @@ void OrvalonWizard::continueClose()
 
 void OrvalonWizard::finishClose()
 {
-    if (closeStage != CloseStage::Release)
+    if (!advanceClose(CloseStage::Release, CloseStage::Done))
         return;
-    closeStage = CloseStage::Done;
-    closeTimer->stop();
-    disconnect(closeTimer, &QTimer::timeout, this, nullptr);
     disconnect(deviceManager, &DeviceManager::wifiReleaseOK, this, nullptr);
     deviceManager->disconnectDevice();
     emit quitApp();
@@ -332,6 +372,17 @@ void OrvalonWizard::restart(bool withBox)
     deviceManager->resetSignalState();
     connectDevice();
     switchTo(pageStack->indexOf(restartPage()), !withBox);
+    if (withBox && !lossRestarted) {
+        // Until the delivery that brought the loss has returned.
+        lossRestarted = true;
+        QTimer::singleShot(0, this, [this] { lossRestarted = false; });
+    }
+}
+
+void OrvalonWizard::endSetup()
+{
+    // From here on a station loss or interface change neither restarts nor cuts the close.
+    fatal = true;
 }
 
 void OrvalonWizard::cutServices()

@@ -32,6 +32,9 @@ public:
     {
         int closeWaitMs = 5000;   // statistics upload answer at the close
         int releaseWaitMs = 1500; // wifiReleaseOK() before the station is disconnected
+        // A station command still running before the release; a firmware write's every chunk
+        // restarts it.
+        int commandWaitMs = 5000;
     };
 
     // Takes ownership of services (each becomes a child of the window; DeviceManager is
@@ -68,6 +71,9 @@ protected:
     virtual void showError(bool internal, int code) = 0;
     virtual void finishWizard(WizardPage *lastPage) = 0;
     virtual WizardPage *restartPage() = 0;
+    // The setup is being ended (a box before the close): a station loss or interface change
+    // held by that box restarts nothing.
+    void endSetup();
 
     ApiManager *api;
     DeviceManager *deviceManager;
@@ -85,17 +91,23 @@ private slots:
     void fatalError(int my_errno);
     void nextPageRequest();
     void continueClose();
+    void releaseWifi();
     void finishClose();
 
 private:
-    // Where the close stands: the statistics upload awaited, then the Wi-Fi release.
+    // Where the close stands: the statistics upload awaited, then the station command still
+    // running, then the Wi-Fi release.
     enum class CloseStage {
         Open,
         Upload,
+        Command,
         Release,
         Done,
     };
 
+    // Moves the close from one stage to the next, ending the bound of the first; false when
+    // the close is not at from.
+    bool advanceClose(CloseStage from, CloseStage to);
     void switchTo(int index, bool reinitialize);
     void restart(bool withBox);
     void cutServices();
@@ -109,6 +121,7 @@ private:
     quint64 switchGeneration = 0;
     bool closing = false;
     bool fatal = false;
+    bool lossRestarted = false; // a loss restart ran in the current delivery of held signals
     bool iconPending = true; // the window icon is set after the first paint
     CloseStage closeStage = CloseStage::Open;
 };

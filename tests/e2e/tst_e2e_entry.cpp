@@ -14,6 +14,8 @@
 #include <sys/stat.h>
 
 #include "ApplicationEntry.h"
+#include "DeviceManager.h"
+#include "DeviceManagerFixture.h"
 #include "InstallerWizard.h"
 #include "MessageCatalogue.h"
 #include "MfgTestPage.h"
@@ -52,6 +54,7 @@ private slots:
     void languageFromLocale();
     void secondStartRefusedWithBox();
     void mfgModeAddsTestPage();
+    void sessionClosedBeforeExit();
 
 private:
     WizardStartup startupIn(const QTemporaryDir &dir) const;
@@ -218,6 +221,30 @@ void TestE2eEntry::mfgModeAddsTestPage()
     QCOMPARE(rc, 0);
     QVERIFY(mfg);
     QCOMPARE(order, expected);
+}
+
+// Guards against a process that ends while the station connection is still being let go off
+// the GUI thread: the station would never see the session close.
+void TestE2eEntry::sessionClosedBeforeExit()
+{
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    SimSetup *sim = simulate();
+    QVERIFY(sim);
+    const WizardStartup startup = startupIn(dir);
+    const int rc = runWizardApplication(
+        *qobject_cast<QApplication *>(QCoreApplication::instance()), startup, sim->createServices(),
+        [&](InstallerWizard &wizard) {
+            sim->attach(wizard);
+            DeviceManager *dm = wizard.devices();
+            QObject::connect(dm, &DeviceManager::deviceConnected, &wizard, [&wizard] {
+                QTimer::singleShot(0, &wizard, &OrvalonWizard::quitRequest);
+            });
+            QTimer::singleShot(0, dm, &DeviceManager::connectDevice);
+        });
+    QCOMPARE(rc, 0);
+    QCOMPARE(sim->station().stats().sessions, 1u);
+    QCOMPARE(sim->station().stats().closes, 1u);
 }
 
 QTEST_MAIN(TestE2eEntry)

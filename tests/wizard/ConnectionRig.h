@@ -195,8 +195,9 @@ public:
     DeviceConnectionPage *page;
     bool ok = false;
 
-    // Box answers in order: "Yes", "No", "Ok", or "unplug" (the station is pulled while the
-    // box is open, so the box returns no answer). Past the list: Yes where offered, else Ok.
+    // Box answers in order: "Yes", "No", "Ok", "unplug" (the station is pulled while the box is
+    // open, so the box returns no answer) or "unplug+change" (the same, and an interface change
+    // held by the same box). Past the list: Yes where offered, else Ok.
     QStringList answers;
     // Every box shown, as kind ("i", "q", "c", "w") and row: "q:71".
     QStringList boxes;
@@ -225,7 +226,7 @@ private:
         if (row == QLatin1String("25") && !station.stats().plugged)
             station.replug();
         const QString a = answers.isEmpty() ? QString() : answers.takeFirst();
-        if (a == QLatin1String("unplug")) {
+        if (a == QLatin1String("unplug") || a == QLatin1String("unplug+change")) {
             // A lost station while the box is open: the error is held until the box closes.
             const int errors = errorRecords();
             station.unplug();
@@ -238,6 +239,10 @@ private:
                     return errorRecords() > errors;
                 },
                 15000);
+            // And the station reports another network interface before the box closes: the
+            // box holds both.
+            if (a == QLatin1String("unplug+change"))
+                dm->setNetwInterfaceChanged();
         }
         if (a == QLatin1String("No"))
             return QMessageBox::No;

@@ -3,8 +3,10 @@
 
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QProgressBar>
 #include <QRegularExpression>
 #include <QTest>
+#include <QTimer>
 
 #include "BuildSettings.h"
 #include "ConnectionRig.h"
@@ -60,6 +62,8 @@ private slots:
     void lateDownDoneAfterWorkingCheckIsIgnored();
     void initialisedWifiDoesNotStallTheRoute();
 
+    void closeDuringFirmwareWrite();
+    void noReconnectAfterTheClose();
     void unplugDuringStep_data();
     void unplugDuringStep();
 
@@ -306,6 +310,13 @@ void TestConnectionPage::scenario_data()
     // dropped, the window restarts the page, and the second question decides.
     QTest::newRow("stored Wi-Fi works, station lost during the question")
         << QStringList{"cfg:wifi"} << QStringList{"unplug", "Ok", "No"}
+        << QStringList{"q:71", "i:25", "q:71"}
+        << "token doublemac fwinfo ipinfo translate doublemac ipinfo translate"
+        << "init=2 join=2 dhcp=2 cfg=2 mac=0 fw=0" << geoFr + " " + geoFr << "end";
+    // The loss supersedes the change held with it: one restart, and the whole chain again
+    // once the station is back (no interface-change notice, no jump past the identity).
+    QTest::newRow("stored Wi-Fi works, station lost and interface changed during the question")
+        << QStringList{"cfg:wifi"} << QStringList{"unplug+change", "Ok", "No"}
         << QStringList{"q:71", "i:25", "q:71"}
         << "token doublemac fwinfo ipinfo translate doublemac ipinfo translate"
         << "init=2 join=2 dhcp=2 cfg=2 mac=0 fw=0" << geoFr + " " + geoFr << "end";
@@ -572,6 +583,63 @@ void TestConnectionPage::initialisedWifiDoesNotStallTheRoute()
     QTRY_COMPARE(rig.pageName(), QStringLiteral("wifi"));
     QCOMPARE(rig.snap.boxes, QStringList{"i:100"});
     QCOMPARE(rig.sent(0x0030), 1);
+}
+
+// Guards against a close that cuts the firmware write short: the station would be left with
+// part of an image and no end of the upload.
+void TestConnectionPage::closeDuringFirmwareWrite()
+{
+    HeldMessage chunk(0x0015);
+    ConnectionRig rig(NormalMode);
+    QVERIFY(rig.ok);
+    const auto releaseChunk = chunk.install(rig.station);
+    setUp(rig, {QStringLiteral("fw")});
+    auto *bar = rig.page->findChild<QProgressBar *>(QStringLiteral("fwProgressBar"));
+    QVERIFY(bar);
+    int shown = 0;
+    QObject::connect(bar, &QProgressBar::valueChanged, bar,
+                     [&shown](int value) { shown = qMax(shown, value); });
+    QSignalSpy quit(&rig.w(), &OrvalonWizard::quitApp);
+    rig.start();
+    QVERIFY(chunk.waitEntered());
+    rig.w().close();
+    // The statistics went out and were answered while the first chunk was still held.
+    QVERIFY(waitUntil([&] { return rig.cloud.requestsTo("/api/storestats").size() == 1; }, 10000));
+    chunk.release();
+    QVERIFY(!quit.isEmpty() || quit.wait(20000));
+    QCOMPARE(rig.station.firmware(), image());
+    // Every chunk, and the empty one that ends the upload.
+    const QList<QByteArray> chunks = rig.station.payloads(0x0015);
+    QCOMPARE(int(chunks.size()), int(image().size() + 1007) / 1008 + 1);
+    QVERIFY(chunks.last().isEmpty());
+    // The box showed the write to its end.
+    QCOMPARE(shown, int(image().size()));
+}
+
+// Guards against the reconnect after a firmware write outliving the page's visit: it would take
+// the station again behind the close.
+void TestConnectionPage::noReconnectAfterTheClose()
+{
+    ConnectionRig rig(NormalMode);
+    QVERIFY(rig.ok);
+    setUp(rig, {QStringLiteral("fw")});
+    auto *box = rig.page->findChild<FirmwareUpdater *>(QStringLiteral("firmwareUpdater"));
+    QVERIFY(box);
+    bool pastReconnect = false;
+    // After the page's own reaction to the written image (its reconnect is armed by then).
+    QObject::connect(box, &FirmwareUpdater::completed, box, [&](bool updated) {
+        if (!updated)
+            return;
+        rig.w().quitRequest();
+        QTimer::singleShot(DeviceConnectionPage::reconnectDelayMs + 200, Qt::PreciseTimer, box,
+                           [&] { pastReconnect = true; });
+    });
+    QSignalSpy quit(&rig.w(), &OrvalonWizard::quitApp);
+    rig.start();
+    QVERIFY(QTest::qWaitFor([&] { return pastReconnect; }, 30000));
+    QCOMPARE(quit.count(), 1);
+    QVERIFY(!rig.dm->isRunning());
+    QVERIFY(!rig.dm->isConnected());
 }
 
 // An unplug while the page waits for each station step: the window shows the connection-lost

@@ -756,8 +756,12 @@ void TestEndPage::stationLostDuringOutdoorModuleBox()
 {
     Rig rig(NormalMode, {module('a', 34, "OVModule1")});
     rig.f.answers.answer(text(31), QMessageBox::Ok, [&rig] { rig.f.postStationLoss(); });
+    // The page itself must not ask for the close: whichever page the window links to then
+    // (the page's own link is cut by the restart) would end the restarted setup.
+    QSignalSpy quitAsked(&rig.f.wizard->endPage, &WizardPage::requestQuit);
     QVERIFY(rig.enter());
     QTRY_VERIFY_WITH_TIMEOUT(rig.f.wizard->currentPage() == &rig.f.wizard->connectionPage, 20000);
+    QCOMPARE(quitAsked.count(), 0);
     QCOMPARE(int(rig.boxes().size()), 2);
     QCOMPARE(rig.boxes()[0].text, text(31));
     QCOMPARE(rig.boxes()[1].text, text(25));

@@ -101,6 +101,7 @@ private slots:
     void restartInStaticEntry();
     void restartDuringJoin();
     void restartDuringServerCheck();
+    void searchDuringClose();
 };
 
 void TestWifiPage::initTestCase()
@@ -1032,6 +1033,30 @@ void TestWifiPage::restartDuringServerCheck()
     QTRY_VERIFY_WITH_TIMEOUT(!rig.staticIp()->isHidden(), 15000);
     QCOMPARE(rig.label("wifiInstructionLabel")->text(), row(108));
     QCOMPARE(rig.boxes().size(), 1);
+}
+
+// Guards against a scan started during the close: it would take the worker from the Wi-Fi
+// release, and the station's interface would stay held.
+void TestWifiPage::searchDuringClose()
+{
+    WifiPageRig rig;
+    rig.addNetwork("Home", 0x84, 60);
+    QVERIFY(rig.start());
+    QVERIFY(rig.enterAndScan());
+    FakeCloud::Script late;
+    late.delayMs = 1000; // the close still waits for the upload when Search is pressed
+    rig.kit.cloud.setScript("/api/storestats", late);
+    OrvalonWizard::Timings t = WizardFixture::testTimings();
+    t.closeWaitMs = 60000;
+    t.releaseWaitMs = 60000; // only wifiReleaseOK() ends the close in time
+    rig.wizard->setTimings(t);
+    QSignalSpy quit(rig.wizard, &OrvalonWizard::quitApp);
+    const unsigned scans = rig.count(WifiPageRig::kScan);
+    rig.wizard->quitRequest();
+    rig.button("wifiSearchButton")->click();
+    QVERIFY(quit.wait(20000));
+    QCOMPARE(rig.count(WifiPageRig::kScan), scans);
+    QCOMPARE(rig.count(0x0038), 1u);
 }
 
 QTEST_MAIN(TestWifiPage)

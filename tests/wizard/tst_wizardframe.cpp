@@ -265,6 +265,7 @@ private slots:
     void destructionOrder();
     void linkTargetsFromSettings();
     void grantErrorSurvivesPageSwitch();
+    void lossDuringGrantRefusalEndsTheWizard();
     void stepNamesFit_data();
     void stepNamesFit();
 };
@@ -523,6 +524,9 @@ void TestWizardFrame::closeTable()
         FakeCloud::Script s;
         s.hang = true;
         f.cloud.setScript("/api/storestats", s);
+        // Only the close's own wait can end it within the test's wait, as in production, where
+        // the upload's transfer time-out is far longer than the close wait.
+        f.wizard->apiManager()->setTransferTimeout(60000);
     }
     f.wizard->show();
     if (identify)
@@ -564,6 +568,7 @@ void TestWizardFrame::closeRunsOnce()
     OrvalonWizard::Timings t = WizardFixture::testTimings();
     t.closeWaitMs = 2000;
     f.wizard->setTimings(t);
+    f.wizard->apiManager()->setTransferTimeout(60000); // the close's wait ends it, not the client
     f.wizard->show();
     QVERIFY(f.identify());
     QSignalSpy quit(f.wizard.get(), &OrvalonWizard::quitApp);
@@ -733,6 +738,23 @@ void TestWizardFrame::grantErrorSurvivesPageSwitch()
     QCOMPARE(f.answers.shown().size(), 1);
     QCOMPARE(f.answers.last().text, QString::fromUtf8(uiText(MessageId(26))));
     QCOMPARE(quit.count(), 1);
+}
+
+// Guards against a station loss held behind the refusal box restarting the setup that the
+// refusal ends: the user would be told the installation restarts, and then it would quit.
+void TestWizardFrame::lossDuringGrantRefusalEndsTheWizard()
+{
+    WizardFixture f;
+    QSignalSpy quit(f.wizard.get(), &OrvalonWizard::quitApp);
+    f.answers.answer(QString::fromUtf8(uiText(MessageId(26))), QMessageBox::Ok,
+                     [&f] { f.postStationLoss(); });
+    f.wizard->show();
+    f.wizard->setCurrentWidget(&f.wizard->connectionPage);
+    emit f.wizard->connectionPage.deviceGrantError();
+    QCOMPARE(f.answers.shown().size(), 1);
+    QCOMPARE(f.answers.last().text, QString::fromUtf8(uiText(MessageId(26))));
+    QVERIFY(quit.count() == 1 || quit.wait(10000));
+    QCOMPARE(f.answers.shown().size(), 1);
 }
 
 void TestWizardFrame::stepNamesFit_data()
