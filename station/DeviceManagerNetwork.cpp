@@ -102,9 +102,24 @@ void DeviceManager::wifiProbe()
     wifiProbe(nullptr, 0);
 }
 
+namespace {
+// The length of a name given as a NUL-terminated text, bounded one past the SSID field so
+// that a longer text matches no scanned network.
+uint textSsidLen(const char *ssid)
+{
+    return ssid ? uint(strnlen(ssid, STN_SSID_MAX + 1)) : 0;
+}
+} // namespace
+
 void DeviceManager::netwWifiStartWithDHCP(const char *ssid, const char *psk, uint psk_len)
 {
-    netwWifiStartWithIp(ssid, psk, psk_len, nullptr, nullptr, nullptr, nullptr, nullptr);
+    netwWifiStartWithDHCP(ssid, textSsidLen(ssid), psk, psk_len);
+}
+
+void DeviceManager::netwWifiStartWithDHCP(const char *ssid, uint ssid_len, const char *psk,
+                                          uint psk_len)
+{
+    netwWifiStartWithIp(ssid, ssid_len, psk, psk_len, nullptr, nullptr, nullptr, nullptr, nullptr);
 }
 
 void DeviceManager::netwWifiStartWithIp(const char *ssid, const char *psk, uint psk_len,
@@ -112,9 +127,17 @@ void DeviceManager::netwWifiStartWithIp(const char *ssid, const char *psk, uint 
                                         const unsigned char *defgw, const unsigned char *dnspri,
                                         const unsigned char *dnssec)
 {
+    netwWifiStartWithIp(ssid, textSsidLen(ssid), psk, psk_len, ip, netmask, defgw, dnspri, dnssec);
+}
+
+void DeviceManager::netwWifiStartWithIp(const char *ssid, uint ssid_len, const char *psk,
+                                        uint psk_len, const unsigned char *ip,
+                                        const unsigned char *netmask, const unsigned char *defgw,
+                                        const unsigned char *dnspri, const unsigned char *dnssec)
+{
     // A network that is not in the scan table is not joined, and nothing is reported.
     handOverIf(DEVICE_CMD_NETW_START, GuardWifiUp | GuardNeedsConn, [&] {
-        if (!selectScannedNetw(ssid, psk, psk_len))
+        if (!selectScannedNetw(ssid, ssid_len, psk, psk_len))
             return false;
         setStaticAddress(ip, netmask, defgw, dnspri, dnssec);
         return true;
@@ -217,27 +240,24 @@ void DeviceManager::wifiAddNetw(const wifi_ap_t *netw)
 
 // ---- GUI-side helpers (called inside a store step: the worker is idle) ----
 
-int DeviceManager::findScannedNetw(const char *ssid)
+int DeviceManager::findScannedNetw(const char *ssid, size_t ssidLen)
 {
-    if (!conn || !ssid)
-        return -1;
-    // Bounded: a 32-byte SSID fills its field without a terminating zero.
-    const size_t len = strnlen(ssid, STN_SSID_MAX + 1);
-    if (len > STN_SSID_MAX)
+    if (!conn || !ssid || ssidLen > STN_SSID_MAX)
         return -1;
     for (int i = 0; i < STN_CONN_SCAN_SLOTS; ++i) {
         const wifi_ap_t *e = conn->scan_table[i];
         if (!e)
             return -1;
-        if (entrySsidLen(*e) == len && memcmp(e->ssid, ssid, len) == 0)
+        if (entrySsidLen(*e) == ssidLen && memcmp(e->ssid, ssid, ssidLen) == 0)
             return i;
     }
     return -1;
 }
 
-bool DeviceManager::selectScannedNetw(const char *ssid, const char *psk, uint psk_len)
+bool DeviceManager::selectScannedNetw(const char *ssid, size_t ssidLen, const char *psk,
+                                      uint psk_len)
 {
-    const int i = findScannedNetw(ssid);
+    const int i = findScannedNetw(ssid, ssidLen);
     if (i < 0)
         return false;
     const wifi_ap_t &e = *conn->scan_table[i];

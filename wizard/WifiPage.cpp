@@ -231,7 +231,22 @@ void WifiPage::stopVisitWork()
     // Results of the host helpers still under way now belong to an earlier visit.
     hostReader = nullptr;
     hostReadRecord.reset();
+    stopAddressFinder();
+}
+
+void WifiPage::stopAddressFinder()
+{
+    IpFinder *finder = addressFinder.data();
     addressFinder = nullptr;
+    if (!finder)
+        return;
+    // A search nobody waits for would go on probing the neighbours: it stops after the probe
+    // under way and goes once its thread has ended.
+    disconnect(finder, nullptr, this, nullptr);
+    connect(finder, &QThread::finished, finder, &QObject::deleteLater);
+    finder->requestInterruption();
+    if (!finder->isRunning())
+        finder->deleteLater();
 }
 
 void WifiPage::resetToList()
@@ -242,11 +257,16 @@ void WifiPage::resetToList()
     hiddenNetw = nullptr;
     // What backToList() does: Connect leads to the join with DHCP, the static entry is closed
     // and its settings dropped.
-    disconnect(staticIpWidget, &StaticIpWidget::fieldChanged, connectButton, nullptr);
-    setConnectTarget(false);
+    leaveStaticEntry();
     hostConfig.reset();
     staticIpWidget->loader->hide();
     staticIpWidget->statusLabel->clear();
+}
+
+void WifiPage::leaveStaticEntry()
+{
+    disconnect(staticIpWidget, &StaticIpWidget::fieldChanged, connectButton, nullptr);
+    setConnectTarget(false);
 }
 
 void WifiPage::setConnectTarget(bool staticJoin)
@@ -286,16 +306,33 @@ void WifiPage::updateNetwSelectionMethod()
     setWidgetsVisible({hiddenSsidLabel, hiddenSsidEdit, hiddenSecurityLabel, hiddenSecurityCombo,
                        hiddenSearchButton},
                       hidden);
-    // Connect never stays enabled for a network that is no longer selected.
-    if (!hasSelection())
-        connectButton->setEnabled(false);
+    // The key row and Connect follow the network that Connect would join in this mode, not the
+    // one selected in the other.
+    followSelection();
+}
+
+WifiListElmt *WifiPage::selectedNetwork() const
+{
+    if (hiddenBox->isChecked())
+        return hiddenNetw;
+    return dynamic_cast<WifiListElmt *>(networkList->currentItem());
 }
 
 bool WifiPage::hasSelection() const
 {
-    if (hiddenBox->isChecked())
-        return hiddenNetw != nullptr;
-    return dynamic_cast<WifiListElmt *>(networkList->currentItem()) != nullptr;
+    return selectedNetwork() != nullptr;
+}
+
+void WifiPage::followSelection()
+{
+    if (WifiListElmt *network = selectedNetwork()) {
+        showKeyEntry(network->securityCode(), false);
+        return;
+    }
+    disconnect(keyEdit, &QLineEdit::textEdited, this, nullptr);
+    keyLabel->hide();
+    keyEdit->hide();
+    connectButton->setEnabled(false);
 }
 
 // ---- scans ----
@@ -377,11 +414,16 @@ void WifiPage::populateWifiList(const wifi_ap_t *netw)
     if (step != Step::Scanning || !netw)
         return;
     scanWatchdog.start();
-    if (netw->ssid_len == 0)
-        return;
     auto *item = new WifiListElmt(netw, nullptr);
-    // The first entry of a name wins. Names are compared as the station sent them, so two
-    // networks whose names are not UTF-8 stay apart even when they show alike.
+    // An access point that hides its name reports none, or as many zero bytes: it can only be
+    // joined by the name the user types.
+    if (item->isHiddenName()) {
+        delete item;
+        return;
+    }
+    // The first entry of a name wins. Names are compared as the station sent them, whole, so
+    // two networks whose names are not UTF-8 or hold a zero byte stay apart even when they
+    // show alike.
     const QByteArray name = item->ssidBytes();
     for (int row = 0; row < networkList->count(); ++row) {
         const auto *other = dynamic_cast<WifiListElmt *>(networkList->item(row));
@@ -421,13 +463,9 @@ void WifiPage::wifiSelected(int idx)
         selectNetwork(network, true);
         return;
     }
-    // Nothing selected: nothing to join, unless the hidden network is the selection.
-    if (hiddenBox->isChecked() && hiddenNetw)
-        return;
-    disconnect(keyEdit, &QLineEdit::textEdited, this, nullptr);
-    keyLabel->hide();
-    keyEdit->hide();
-    connectButton->setEnabled(false);
+    // Nothing selected in the list: nothing to join, unless the hidden network is the
+    // selection.
+    followSelection();
 }
 
 void WifiPage::wifiActivated(QListWidgetItem *item)
@@ -445,6 +483,13 @@ void WifiPage::selectNetwork(WifiListElmt *network, bool clearKey)
 }
 
 void WifiPage::prepareKeyEntry(unsigned char security, bool clearKey)
+{
+    showKeyEntry(security, clearKey);
+    if (security == 0 && hiddenBox->isChecked())
+        connectButton->click();
+}
+
+void WifiPage::showKeyEntry(unsigned char security, bool clearKey)
 {
     disconnect(keyEdit, &QLineEdit::textEdited, this, nullptr);
     connectButton->setEnabled(false);
@@ -475,8 +520,6 @@ void WifiPage::prepareKeyEntry(unsigned char security, bool clearKey)
             WPAValidator();
         keyEdit->selectAll();
     }
-    if (security == 0 && hiddenBox->isChecked())
-        connectButton->click();
 }
 
 void WifiPage::WEPValidator()
