@@ -147,9 +147,6 @@ QLayout *WifiPage::createLayout()
     keyEdit->setInputMethodHints(Qt::ImhSensitiveData | Qt::ImhNoPredictiveText |
                                  Qt::ImhNoAutoUppercase | Qt::ImhHiddenText);
     keyLabel->setBuddy(keyEdit);
-    auto *keyRow = new QHBoxLayout;
-    keyRow->addWidget(keyLabel, 0, Qt::AlignVCenter);
-    keyRow->addWidget(keyEdit, 1, Qt::AlignVCenter);
 
     staticIpWidget = new StaticIpWidget(true, false, nullptr);
 
@@ -178,16 +175,24 @@ QLayout *WifiPage::createLayout()
     grid->addLayout(topRow, 0, 0, 1, 3);
     grid->addWidget(networkList, 1, 0, 1, 3, Qt::AlignTop);
     grid->addWidget(staticIpWidget, 1, 0, 1, 3, Qt::AlignTop);
-    grid->addLayout(messageRow, 2, 0, 1, 3, Qt::AlignVCenter);
-    grid->addWidget(hiddenBox, 3, 0, 1, 3, Qt::AlignVCenter);
+    // The hidden box, then the line that speaks of what follows it (the hint of the hidden
+    // name, the progress of a scan or a join), then the fields as a form: labels in the first
+    // column, the name and the key in the second, so both fields start at one edge.
+    grid->addWidget(hiddenBox, 2, 0, 1, 3, Qt::AlignVCenter);
+    grid->addLayout(messageRow, 3, 0, 1, 3, Qt::AlignVCenter);
     grid->addWidget(hiddenSsidLabel, 4, 0, Qt::AlignVCenter);
     grid->addWidget(hiddenSsidEdit, 4, 1, Qt::AlignVCenter);
     grid->addWidget(hiddenSearchButton, 4, 2, Qt::AlignVCenter);
-    grid->addLayout(keyRow, 5, 0, 1, 3, Qt::AlignTop);
-    grid->addWidget(macLabel, 6, 0, Qt::AlignLeft | Qt::AlignVCenter);
-    grid->addWidget(backButton, 6, 1, Qt::AlignRight | Qt::AlignBottom);
-    grid->addWidget(connectButton, 6, 2, Qt::AlignBottom);
-    grid->setRowStretch(5, 1);
+    grid->addWidget(keyLabel, 5, 0, Qt::AlignVCenter);
+    grid->addWidget(keyEdit, 5, 1, Qt::AlignVCenter);
+    // The bottom row is a row of its own, so the station's address does not widen the form's
+    // label column.
+    auto *bottomRow = new QHBoxLayout;
+    bottomRow->addWidget(macLabel, 1, Qt::AlignLeft | Qt::AlignVCenter);
+    bottomRow->addWidget(backButton, 0, Qt::AlignRight | Qt::AlignBottom);
+    bottomRow->addWidget(connectButton, 0, Qt::AlignBottom);
+    grid->addLayout(bottomRow, 7, 0, 1, 3);
+    grid->setRowStretch(6, 1);
     return grid;
 }
 

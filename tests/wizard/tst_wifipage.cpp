@@ -79,6 +79,8 @@ private slots:
     void listedAfterHiddenProbe();
     void keyFollowsJoinedNetwork_data();
     void keyFollowsJoinedNetwork();
+    void hiddenFormAligned_data();
+    void hiddenFormAligned();
     void dhcpJoinSaves();
     void joinErrors_data();
     void joinErrors();
@@ -115,6 +117,7 @@ void TestWifiPage::initTestCase()
 
 void TestWifiPage::cleanup()
 {
+    setLanguage(EnglishLanguage);
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     QVERIFY(QApplication::topLevelWidgets().isEmpty());
 }
@@ -504,6 +507,41 @@ void TestWifiPage::keyFollowsJoinedNetwork()
     QCOMPARE(joins.size(), joinsBefore + 1);
     QCOMPARE(joins.last().ssid, QByteArray("Secret"));
     QVERIFY(joins.last().key == kWpaKey.toUtf8());
+}
+
+void TestWifiPage::hiddenFormAligned_data()
+{
+    QTest::addColumn<QByteArray>("language");
+    QTest::newRow("en") << QByteArray("en");
+    QTest::newRow("de") << QByteArray("de");
+}
+
+// Hidden mode as shown. Guards against the name and the key fields starting at different
+// edges, and the hint of the hidden name standing above the box that opens it.
+void TestWifiPage::hiddenFormAligned()
+{
+    QFETCH(QByteArray, language);
+    setLanguage(languageIndex(language.constData()));
+    WifiPageRig rig;
+    rig.addNetwork("Secret", 0x84, 70);
+    QVERIFY(rig.start());
+    rig.wizard->show();
+    QVERIFY(rig.enterAndScan());
+    rig.hiddenBox()->setChecked(true);
+    QWidget *page = rig.page();
+    const auto at = [page](QWidget *w) { return w->mapTo(page, QPoint(0, 0)); };
+    QLabel *hint = rig.label("wifiMessageLabel");
+    QCOMPARE(hint->text(), row(89));
+    QVERIFY(at(hint).y() > at(rig.hiddenBox()).y());
+    QVERIFY(at(hint).y() < at(rig.edit("hiddenSsidEdit")).y());
+    QTest::keyClicks(rig.edit("hiddenSsidEdit"), QStringLiteral("Secret"));
+    rig.button("hiddenSearchButton")->click();
+    QTRY_VERIFY(rig.edit("keyEdit")->isVisible());
+    QCOMPARE(at(rig.edit("keyEdit")).x(), at(rig.edit("hiddenSsidEdit")).x());
+    QCOMPARE(at(rig.label("keyLabel")).x(), at(rig.label("hiddenSsidLabel")).x());
+    QVERIFY(at(rig.edit("keyEdit")).y() > at(rig.edit("hiddenSsidEdit")).y());
+    rig.wizard->hide();
+    setLanguage(EnglishLanguage);
 }
 
 // DHCP success against an instant station: link, address, check, down and save follow one
