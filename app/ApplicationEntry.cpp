@@ -49,6 +49,11 @@ int runWizardApplication(QApplication &application, const WizardStartup &startup
 {
     // The catalogue is set up before any thread exists (its texts are read from every thread
     // afterwards). C strings are UTF-8 in Qt 6 already.
+    // Without these settings the welcome page only ever sees an unreachable cloud: the cause is
+    // said once, where whoever started the wizard looks.
+    const QString notice = startup.settings.missingCloudSettingsNotice();
+    if (startup.mode == NormalMode && !notice.isEmpty())
+        std::fprintf(stderr, "%s\n", notice.toLocal8Bit().constData());
     setLanguage(startup.catalogueColumn >= 0 ? startup.catalogueColumn
                                              : catalogueLanguage(startup.localeName));
     setLinkTargets(CatalogueLinks{startup.settings.supportUrl, webAppUrl(startup.settings),

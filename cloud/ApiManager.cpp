@@ -220,7 +220,11 @@ QNetworkReply *ApiManager::send(const QNetworkRequest &request, Transfer kind,
 
 void ApiManager::refuse(const QUrl &url, const char *handlerSlot, const char *why)
 {
-    qCWarning(lcCloudHttp) << "not sent:" << why << cloudlog::redactedUrl(url);
+    if (!refusalsLogged.contains(why)) {
+        refusalsLogged.insert(why);
+        qCWarning(lcCloudHttp) << "not sent:" << why << cloudlog::redactedUrl(url)
+                               << "(logged once)";
+    }
     abandonPending();
     auto *rep = new RefusedReply(url, QString::fromLatin1(why), this);
     rep->setProperty(kOwnReply, true);

@@ -34,6 +34,7 @@
 #include <QNetworkReply>
 #include <QNetworkRequest>
 #include <QPointer>
+#include <QSet>
 #include <QSslCertificate>
 #include <QString>
 #include <QUrl>
@@ -180,6 +181,8 @@ private:
     QNetworkReply *send(const QNetworkRequest &request, Transfer kind, const QByteArray &body,
                         const char *handlerSlot);
     // Reports a request that cannot be sent (a missing setting) through its handler.
+    // Reports a request that cannot be sent; each reason is logged once per client (the pages
+    // retry every second).
     void refuse(const QUrl &url, const char *handlerSlot, const char *why);
     // True for the reply of the current request; releases a stale reply of this client.
     bool isCurrent(QNetworkReply *rep);
@@ -191,6 +194,7 @@ private:
     void stationCall(const char *method, QMap<QString, QByteArray> fields, bool success);
 
     DeploymentSettings cfg;
+    QSet<QByteArray> refusalsLogged;
     // System CAs plus the extra ones, when there are any; filled on the first https request
     // (trustBuilt then set).
     QList<QSslCertificate> trustAnchors;

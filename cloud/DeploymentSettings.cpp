@@ -4,6 +4,10 @@
 #include "DeploymentDefaults.h"
 
 #include <QFile>
+#include <QHash>
+#include <QMutex>
+#include <QStringList>
+#include <QUrl>
 #include <QtGlobal>
 
 namespace {
@@ -20,6 +24,39 @@ QByteArray fromEnv(const char *name, const char *fallback)
 QString textFromEnv(const char *name, const char *fallback)
 {
     return QString::fromUtf8(fromEnv(name, fallback)).trimmed();
+}
+
+// A secret is taken out of the environment once read, so that no child process (a browser
+// opened for a link) inherits it; the value taken stays here for every later read.
+QByteArray takeSecret(const char *name, const char *fallback)
+{
+    static QMutex lock;
+    static QHash<QByteArray, QByteArray> taken;
+    QMutexLocker locker(&lock);
+    if (qEnvironmentVariableIsSet(name)) {
+        taken.insert(name, qgetenv(name).trimmed());
+        qunsetenv(name);
+    }
+    const auto it = taken.constFind(name);
+    return it != taken.constEnd() ? *it : QByteArray(fallback).trimmed();
+}
+
+bool isHttpsUrl(const QString &text)
+{
+    const QUrl url(text, QUrl::StrictMode);
+    return url.isValid() && url.scheme() == QLatin1String("https") && !url.host().isEmpty();
+}
+
+// An address the wizard shows as a link: only https reaches the user (an empty value switches
+// the link off, as for every setting).
+QString linkFromEnv(const char *name, const char *fallback)
+{
+    const QString value = textFromEnv(name, fallback);
+    if (value.isEmpty() || isHttpsUrl(value))
+        return value;
+    qCWarning(lcCloudHttp).noquote()
+        << name << "is not an https address; the built-in address is used instead";
+    return QString::fromUtf8(fallback).trimmed();
 }
 
 } // namespace
@@ -41,13 +78,12 @@ DeploymentSettings DeploymentSettings::fromEnvironment()
 {
     DeploymentSettings s;
     s.apiHost = textFromEnv("ORVALON_API_HOST", ORVALON_DEFAULT_API_HOST);
-    s.apiMgtKey = fromEnv("ORVALON_API_MGT_KEY", ORVALON_DEFAULT_API_MGT_KEY).trimmed();
-    s.apiClientSecret =
-        fromEnv("ORVALON_API_CLIENT_SECRET", ORVALON_DEFAULT_API_CLIENT_SECRET).trimmed();
+    s.apiMgtKey = takeSecret("ORVALON_API_MGT_KEY", ORVALON_DEFAULT_API_MGT_KEY);
+    s.apiClientSecret = takeSecret("ORVALON_API_CLIENT_SECRET", ORVALON_DEFAULT_API_CLIENT_SECRET);
     s.webAppHost = textFromEnv("ORVALON_WEBAPP_HOST", ORVALON_DEFAULT_WEBAPP_HOST);
     s.firmwareHost = textFromEnv("ORVALON_FW_HOST", ORVALON_DEFAULT_FW_HOST);
-    s.supportUrl = textFromEnv("ORVALON_SUPPORT_URL", ORVALON_DEFAULT_SUPPORT_URL);
-    s.signupUrl = textFromEnv("ORVALON_SIGNUP_URL", ORVALON_DEFAULT_SIGNUP_URL);
+    s.supportUrl = linkFromEnv("ORVALON_SUPPORT_URL", ORVALON_DEFAULT_SUPPORT_URL);
+    s.signupUrl = linkFromEnv("ORVALON_SIGNUP_URL", ORVALON_DEFAULT_SIGNUP_URL);
 
     const QString caFile = qEnvironmentVariable("ORVALON_EXTRA_CA_CERTIFICATES");
     if (!caFile.isEmpty()) {
@@ -68,4 +104,25 @@ QList<QSslCertificate> DeploymentSettings::extraCaCertificates() const
 {
     return extraCaPem.isEmpty() ? QList<QSslCertificate>()
                                 : QSslCertificate::fromData(extraCaPem, QSsl::Pem);
+}
+
+QString DeploymentSettings::missingCloudSettingsNotice() const
+{
+    QStringList missing;
+    if (apiHost.isEmpty())
+        missing << QStringLiteral("ORVALON_API_HOST");
+    if (apiMgtKey.isEmpty())
+        missing << QStringLiteral("ORVALON_API_MGT_KEY");
+    if (apiClientSecret.isEmpty())
+        missing << QStringLiteral("ORVALON_API_CLIENT_SECRET");
+    if (missing.isEmpty())
+        return QString();
+    const QString last = missing.takeLast();
+    const QString names = missing.isEmpty()
+                              ? last
+                              : missing.join(QStringLiteral(", ")) + QStringLiteral(" and ") + last;
+    return QStringLiteral("orvalon-wizard: ") + names +
+           (missing.isEmpty() ? QStringLiteral(" is") : QStringLiteral(" are")) +
+           QStringLiteral(" not set; the cloud cannot be reached (see README, \"Deployment "
+                          "settings\")");
 }

@@ -18,8 +18,11 @@
 //   signupUrl        ORVALON_SIGNUP_URL               ORVALON_SIGNUP_URL
 //   extra CAs        (none)                           ORVALON_EXTRA_CA_CERTIFICATES (a PEM file)
 //
-// Hosts are "name" or "name:port", without a scheme; the two addresses are whole URLs.
-// The secrets never reach a log line (see CloudLog.h).
+// Hosts are "name" or "name:port", without a scheme; the two addresses are whole https URLs
+// (another address is replaced by its default, and a line on cloud.http says so). The two
+// secrets are taken out of the environment when first read, so that child processes do not
+// inherit them; later reads in the process give the values taken. The secrets never reach a
+// log line (see CloudLog.h).
 
 #include <QByteArray>
 #include <QList>
@@ -52,4 +55,9 @@ struct DeploymentSettings
     // nothing and says so on the cloud.http category; one that holds no certificate says so
     // on the first https request.
     static DeploymentSettings fromEnvironment();
+
+    // The one line a start prints when a setting the cloud needs is empty (the API host, the
+    // management key, the client secret), naming them and the README section; empty when
+    // none is missing.
+    QString missingCloudSettingsNotice() const;
 };

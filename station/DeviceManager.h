@@ -312,8 +312,15 @@ public slots:
     // ---- network ----
     void getNetwConfig();
     void testNetwConfig();
+    // The name as a NUL-terminated text; the forms with ssid_len take its bytes as they are,
+    // zero bytes included (a scanned name may hold them).
     void netwWifiStartWithDHCP(const char *ssid, const char *psk, uint psk_len);
+    void netwWifiStartWithDHCP(const char *ssid, uint ssid_len, const char *psk, uint psk_len);
     void netwWifiStartWithIp(const char *ssid, const char *psk, uint psk_len,
+                             const unsigned char *ip, const unsigned char *netmask,
+                             const unsigned char *defgw, const unsigned char *dnspri,
+                             const unsigned char *dnssec);
+    void netwWifiStartWithIp(const char *ssid, uint ssid_len, const char *psk, uint psk_len,
                              const unsigned char *ip, const unsigned char *netmask,
                              const unsigned char *defgw, const unsigned char *dnspri,
                              const unsigned char *dnssec);
@@ -532,8 +539,9 @@ private:
     // GUI: keeps a scan entry the worker read and emits wifiNewNetw with a pointer to it.
     void deliverScanEntry(unsigned slot, const wifi_ap_t &entry);
     // GUI-side helpers of the network slots.
-    bool selectScannedNetw(const char *ssid, const char *psk, uint psk_len);
-    int findScannedNetw(const char *ssid);
+    bool selectScannedNetw(const char *ssid, size_t ssidLen, const char *psk, uint psk_len);
+    // The slot whose SSID equals the ssidLen bytes at ssid (all of them, zero bytes included).
+    int findScannedNetw(const char *ssid, size_t ssidLen);
     void setStaticAddress(const unsigned char *ip, const unsigned char *netmask,
                           const unsigned char *defgw, const unsigned char *dnspri,
                           const unsigned char *dnssec);

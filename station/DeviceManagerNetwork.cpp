@@ -74,13 +74,15 @@ bool sameSsid(const wifi_ap_t &a, const wifi_ap_t &b)
 class JoinArgs
 {
 public:
-    JoinArgs(const char *ssid, const char *psk, uint psk_len, const unsigned char *ip,
-             const unsigned char *netmask, const unsigned char *defgw, const unsigned char *dnspri,
-             const unsigned char *dnssec)
+    JoinArgs(const char *ssid, uint ssid_len, const char *psk, uint psk_len,
+             const unsigned char *ip, const unsigned char *netmask, const unsigned char *defgw,
+             const unsigned char *dnspri, const unsigned char *dnssec)
         : hasSsid(ssid != nullptr), hasKey(psk != nullptr)
     {
+        // The name's bytes as given, zero bytes included; one past the longest SSID is kept so
+        // that a longer name still matches no scanned network.
         if (ssid)
-            ssidText = QByteArray(ssid, qsizetype(strnlen(ssid, STN_SSID_MAX + 1)));
+            ssidText = QByteArray(ssid, qsizetype(std::min<uint>(ssid_len, STN_SSID_MAX + 1)));
         if (psk) {
             key.assign(psk, psk + std::min<uint>(psk_len & 0xFF, keyMax));
             keyLength = uint(key.size());
@@ -97,6 +99,7 @@ public:
     JoinArgs &operator=(const JoinArgs &) = delete;
 
     const char *ssid() const { return hasSsid ? ssidText.constData() : nullptr; }
+    size_t ssidLen() const { return size_t(ssidText.size()); }
     const char *psk() const { return hasKey ? key.data() : nullptr; }
     uint pskLen() const { return keyLength; }
     const unsigned char *address(int i) const { return present[i] ? addr[i] : nullptr; }
@@ -104,7 +107,7 @@ public:
 private:
     bool hasSsid;
     bool hasKey;
-    QByteArray ssidText; // NUL-terminated
+    QByteArray ssidText;
     std::vector<char> key;
     uint keyLength = 0;
     unsigned char addr[5][4] = {};
@@ -150,9 +153,24 @@ void DeviceManager::wifiProbe()
     wifiProbe(nullptr, 0);
 }
 
+namespace {
+// The length of a name given as a NUL-terminated text, bounded one past the SSID field so
+// that a longer text matches no scanned network.
+uint textSsidLen(const char *ssid)
+{
+    return ssid ? uint(strnlen(ssid, STN_SSID_MAX + 1)) : 0;
+}
+} // namespace
+
 void DeviceManager::netwWifiStartWithDHCP(const char *ssid, const char *psk, uint psk_len)
 {
-    netwWifiStartWithIp(ssid, psk, psk_len, nullptr, nullptr, nullptr, nullptr, nullptr);
+    netwWifiStartWithDHCP(ssid, textSsidLen(ssid), psk, psk_len);
+}
+
+void DeviceManager::netwWifiStartWithDHCP(const char *ssid, uint ssid_len, const char *psk,
+                                          uint psk_len)
+{
+    netwWifiStartWithIp(ssid, ssid_len, psk, psk_len, nullptr, nullptr, nullptr, nullptr, nullptr);
 }
 
 void DeviceManager::netwWifiStartWithIp(const char *ssid, const char *psk, uint psk_len,
@@ -160,11 +178,19 @@ void DeviceManager::netwWifiStartWithIp(const char *ssid, const char *psk, uint 
                                         const unsigned char *defgw, const unsigned char *dnspri,
                                         const unsigned char *dnssec)
 {
+    netwWifiStartWithIp(ssid, textSsidLen(ssid), psk, psk_len, ip, netmask, defgw, dnspri, dnssec);
+}
+
+void DeviceManager::netwWifiStartWithIp(const char *ssid, uint ssid_len, const char *psk,
+                                        uint psk_len, const unsigned char *ip,
+                                        const unsigned char *netmask, const unsigned char *defgw,
+                                        const unsigned char *dnspri, const unsigned char *dnssec)
+{
     // A network that is not in the scan table is not joined (reported as a refusal).
-    const auto args =
-        std::make_shared<const JoinArgs>(ssid, psk, psk_len, ip, netmask, defgw, dnspri, dnssec);
+    const auto args = std::make_shared<const JoinArgs>(ssid, ssid_len, psk, psk_len, ip, netmask,
+                                                       defgw, dnspri, dnssec);
     handOverIf(DEVICE_CMD_NETW_START, GuardWifiUp | GuardNeedsConn, [this, args] {
-        if (!selectScannedNetw(args->ssid(), args->psk(), args->pskLen()))
+        if (!selectScannedNetw(args->ssid(), args->ssidLen(), args->psk(), args->pskLen()))
             return false;
         setStaticAddress(args->address(0), args->address(1), args->address(2), args->address(3),
                          args->address(4));
@@ -219,8 +245,8 @@ void DeviceManager::netwEthStartWithIp(const unsigned char *ip, const unsigned c
                                        const unsigned char *defgw, const unsigned char *dnspri,
                                        const unsigned char *dnssec)
 {
-    const auto args =
-        std::make_shared<const JoinArgs>(nullptr, nullptr, 0, ip, netmask, defgw, dnspri, dnssec);
+    const auto args = std::make_shared<const JoinArgs>(nullptr, 0, nullptr, 0, ip, netmask, defgw,
+                                                       dnspri, dnssec);
     handOver(DEVICE_CMD_NETW_START, GuardNeedsConn, [this, args] {
         prepareEthJoin();
         setStaticAddress(args->address(0), args->address(1), args->address(2), args->address(3),
@@ -271,27 +297,24 @@ void DeviceManager::wifiAddNetw(const wifi_ap_t *netw)
 
 // ---- GUI-side helpers (called inside a store step: the worker is idle) ----
 
-int DeviceManager::findScannedNetw(const char *ssid)
+int DeviceManager::findScannedNetw(const char *ssid, size_t ssidLen)
 {
-    if (!conn || !ssid)
-        return -1;
-    // Bounded: a 32-byte SSID fills its field without a terminating zero.
-    const size_t len = strnlen(ssid, STN_SSID_MAX + 1);
-    if (len > STN_SSID_MAX)
+    if (!conn || !ssid || ssidLen > STN_SSID_MAX)
         return -1;
     for (int i = 0; i < STN_CONN_SCAN_SLOTS; ++i) {
         const wifi_ap_t *e = conn->scan_table[i];
         if (!e)
             return -1;
-        if (entrySsidLen(*e) == len && memcmp(e->ssid, ssid, len) == 0)
+        if (entrySsidLen(*e) == ssidLen && memcmp(e->ssid, ssid, ssidLen) == 0)
             return i;
     }
     return -1;
 }
 
-bool DeviceManager::selectScannedNetw(const char *ssid, const char *psk, uint psk_len)
+bool DeviceManager::selectScannedNetw(const char *ssid, size_t ssidLen, const char *psk,
+                                      uint psk_len)
 {
-    const int i = findScannedNetw(ssid);
+    const int i = findScannedNetw(ssid, ssidLen);
     if (i < 0)
         return false;
     const wifi_ap_t &e = *conn->scan_table[i];

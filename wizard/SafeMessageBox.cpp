@@ -1,6 +1,9 @@
 #include "SafeMessageBox.h"
 
+#include <QLabel>
+
 #include "DeviceManager.h"
+#include "HttpsLinks.h"
 
 namespace {
 
@@ -19,6 +22,12 @@ int runModally(SafeMessageBox &box)
 // open and delivered as it closes. held tells whether one was delivered.
 int runGuarded(SafeMessageBox &box, DeviceManager *deviceManager, bool *held)
 {
+    // A box's labels open their links themselves, past the https-only opener of the pages
+    // (the informative label is made only when its text is set, so they are looked for here).
+    const QList<QLabel *> labels = box.findChildren<QLabel *>();
+    for (QLabel *label : labels)
+        if (label->openExternalLinks())
+            routeLinksThroughHttps(label);
     if (deviceManager)
         deviceManager->deferSignals(true);
     const SafeMessageBox::Runner runner = currentRunner();

@@ -5,6 +5,8 @@
 // the static forms, -1 from exec(). fatalError(int) is never held. Boxes may nest: the hold
 // lasts until the outermost box closes.
 //
+// Links in a box's texts open only through the https-only opener (HttpsLinks.h).
+//
 // Every box runs through one runner. The default runs the QMessageBox modally; tests install
 // one that answers from a preset table without a modal loop.
 

@@ -31,14 +31,12 @@ const SecurityRow *findSecurity(unsigned char code)
 } // namespace
 
 WifiListElmt::WifiListElmt(const wifi_ap_t *netw, QListWidget *parent)
-    : QListWidgetItem(parent, QListWidgetItem::UserType), ssidData{}, security(0), rssi(0), entry{}
+    : QListWidgetItem(parent, QListWidgetItem::UserType), security(0), rssi(0), entry{}
 {
     if (netw) {
         entry = *netw;
         entry.ssid_len = std::min<uint8_t>(netw->ssid_len, sizeof entry.ssid);
     }
-    memcpy(ssidData, entry.ssid, entry.ssid_len);
-    ssidData[entry.ssid_len] = '\0';
     security = entry.security;
     rssi = entry.signal_level;
     setText(ssid());
@@ -47,12 +45,21 @@ WifiListElmt::WifiListElmt(const wifi_ap_t *netw, QListWidget *parent)
 
 QString WifiListElmt::ssid() const
 {
-    return QString::fromUtf8(ssidData, qsizetype(strnlen(ssidData, sizeof ssidData)));
+    QString name = QString::fromUtf8(ssidBytes());
+    // A zero byte decodes to a character that labels drop or cut at: it is shown as what it
+    // is, a byte that is no text.
+    name.replace(QChar(0), QChar(QChar::ReplacementCharacter));
+    return name;
 }
 
 QByteArray WifiListElmt::ssidBytes() const
 {
-    return QByteArray(ssidData, qsizetype(strnlen(ssidData, sizeof ssidData)));
+    return QByteArray(reinterpret_cast<const char *>(entry.ssid), entry.ssid_len);
+}
+
+bool WifiListElmt::isHiddenName() const
+{
+    return std::all_of(entry.ssid, entry.ssid + entry.ssid_len, [](uint8_t b) { return b == 0; });
 }
 
 QString WifiListElmt::securityText() const
@@ -65,11 +72,10 @@ void WifiListElmt::toWifiAp(wifi_ap_t *out) const
     if (!out)
         return;
     memset(out, 0, sizeof *out);
-    const size_t len = strnlen(ssidData, sizeof ssidData);
-    out->ssid_len = uint8_t(len);
+    out->ssid_len = entry.ssid_len;
     out->security = security;
     out->signal_level = rssi;
-    memcpy(out->ssid, ssidData, len);
+    memcpy(out->ssid, entry.ssid, entry.ssid_len);
 }
 
 bool WifiListElmt::isSupportedCode(unsigned char code)

@@ -15,10 +15,14 @@ public:
     // size). With a parent the item is appended to that list at once.
     explicit WifiListElmt(const wifi_ap_t *netw, QListWidget *parent = nullptr);
 
-    // The name decoded from UTF-8 (invalid sequences shown as replacement characters).
+    // The name decoded from UTF-8 (invalid sequences and zero bytes shown as replacement
+    // characters).
     QString ssid() const;
-    // The name as the station sent it: what a join must carry.
+    // The name as the station sent it, every byte of its length (zero bytes included): what a
+    // join must carry and what tells two networks apart.
     QByteArray ssidBytes() const;
+    // A name of zero bytes only (or none): what an access point that hides its name reports.
+    bool isHiddenName() const;
     QString securityText() const;
     unsigned char signalLevel() const { return rssi; }
     unsigned char securityCode() const { return security; }
@@ -26,7 +30,8 @@ public:
     bool isSupported() const { return isSupportedCode(security); }
     bool isWEP() const { return isWepCode(security); }
     bool isWPA() const { return isWpaCode(security); }
-    // A zeroed record with the length, security, signal level and name filled in.
+    // A zeroed record with the length, security, signal level and name (all its bytes) filled
+    // in.
     void toWifiAp(wifi_ap_t *out) const;
     // The whole 44-byte entry as it was scanned (scan byte and trailing bytes included), so
     // that it can be put back into the station's scan table before a join.
@@ -42,7 +47,6 @@ public:
     static QString iconPath(unsigned char signalLevel, unsigned char code);
 
 private:
-    char ssidData[33];
     unsigned char security;
     unsigned char rssi;
     wifi_ap_t entry;

@@ -147,9 +147,6 @@ QLayout *WifiPage::createLayout()
     keyEdit->setInputMethodHints(Qt::ImhSensitiveData | Qt::ImhNoPredictiveText |
                                  Qt::ImhNoAutoUppercase | Qt::ImhHiddenText);
     keyLabel->setBuddy(keyEdit);
-    auto *keyRow = new QHBoxLayout;
-    keyRow->addWidget(keyLabel, 0, Qt::AlignVCenter);
-    keyRow->addWidget(keyEdit, 1, Qt::AlignVCenter);
 
     staticIpWidget = new StaticIpWidget(true, false, nullptr);
 
@@ -178,16 +175,24 @@ QLayout *WifiPage::createLayout()
     grid->addLayout(topRow, 0, 0, 1, 3);
     grid->addWidget(networkList, 1, 0, 1, 3, Qt::AlignTop);
     grid->addWidget(staticIpWidget, 1, 0, 1, 3, Qt::AlignTop);
-    grid->addLayout(messageRow, 2, 0, 1, 3, Qt::AlignVCenter);
-    grid->addWidget(hiddenBox, 3, 0, 1, 3, Qt::AlignVCenter);
+    // The hidden box, then the line that speaks of what follows it (the hint of the hidden
+    // name, the progress of a scan or a join), then the fields as a form: labels in the first
+    // column, the name and the key in the second, so both fields start at one edge.
+    grid->addWidget(hiddenBox, 2, 0, 1, 3, Qt::AlignVCenter);
+    grid->addLayout(messageRow, 3, 0, 1, 3, Qt::AlignVCenter);
     grid->addWidget(hiddenSsidLabel, 4, 0, Qt::AlignVCenter);
     grid->addWidget(hiddenSsidEdit, 4, 1, Qt::AlignVCenter);
     grid->addWidget(hiddenSearchButton, 4, 2, Qt::AlignVCenter);
-    grid->addLayout(keyRow, 5, 0, 1, 3, Qt::AlignTop);
-    grid->addWidget(macLabel, 6, 0, Qt::AlignLeft | Qt::AlignVCenter);
-    grid->addWidget(backButton, 6, 1, Qt::AlignRight | Qt::AlignBottom);
-    grid->addWidget(connectButton, 6, 2, Qt::AlignBottom);
-    grid->setRowStretch(5, 1);
+    grid->addWidget(keyLabel, 5, 0, Qt::AlignVCenter);
+    grid->addWidget(keyEdit, 5, 1, Qt::AlignVCenter);
+    // The bottom row is a row of its own, so the station's address does not widen the form's
+    // label column.
+    auto *bottomRow = new QHBoxLayout;
+    bottomRow->addWidget(macLabel, 1, Qt::AlignLeft | Qt::AlignVCenter);
+    bottomRow->addWidget(backButton, 0, Qt::AlignRight | Qt::AlignBottom);
+    bottomRow->addWidget(connectButton, 0, Qt::AlignBottom);
+    grid->addLayout(bottomRow, 7, 0, 1, 3);
+    grid->setRowStretch(6, 1);
     return grid;
 }
 
@@ -233,7 +238,22 @@ void WifiPage::stopVisitWork()
     // Results of the host helpers still under way now belong to an earlier visit.
     hostReader = nullptr;
     hostReadRecord.reset();
+    stopAddressFinder();
+}
+
+void WifiPage::stopAddressFinder()
+{
+    IpFinder *finder = addressFinder.data();
     addressFinder = nullptr;
+    if (!finder)
+        return;
+    // A search nobody waits for would go on probing the neighbours: it stops after the probe
+    // under way and goes once its thread has ended.
+    disconnect(finder, nullptr, this, nullptr);
+    connect(finder, &QThread::finished, finder, &QObject::deleteLater);
+    finder->requestInterruption();
+    if (!finder->isRunning())
+        finder->deleteLater();
 }
 
 void WifiPage::resetToList()
@@ -244,11 +264,16 @@ void WifiPage::resetToList()
     hiddenNetw = nullptr;
     // What backToList() does: Connect leads to the join with DHCP, the static entry is closed
     // and its settings dropped.
-    disconnect(staticIpWidget, &StaticIpWidget::fieldChanged, connectButton, nullptr);
-    setConnectTarget(false);
+    leaveStaticEntry();
     hostConfig.reset();
     staticIpWidget->loader->hide();
     staticIpWidget->statusLabel->clear();
+}
+
+void WifiPage::leaveStaticEntry()
+{
+    disconnect(staticIpWidget, &StaticIpWidget::fieldChanged, connectButton, nullptr);
+    setConnectTarget(false);
 }
 
 void WifiPage::setConnectTarget(bool staticJoin)
@@ -288,16 +313,33 @@ void WifiPage::updateNetwSelectionMethod()
     setWidgetsVisible({hiddenSsidLabel, hiddenSsidEdit, hiddenSecurityLabel, hiddenSecurityCombo,
                        hiddenSearchButton},
                       hidden);
-    // Connect never stays enabled for a network that is no longer selected.
-    if (!hasSelection())
-        connectButton->setEnabled(false);
+    // The key row and Connect follow the network that Connect would join in this mode, not the
+    // one selected in the other.
+    followSelection();
+}
+
+WifiListElmt *WifiPage::selectedNetwork() const
+{
+    if (hiddenBox->isChecked())
+        return hiddenNetw;
+    return dynamic_cast<WifiListElmt *>(networkList->currentItem());
 }
 
 bool WifiPage::hasSelection() const
 {
-    if (hiddenBox->isChecked())
-        return hiddenNetw != nullptr;
-    return dynamic_cast<WifiListElmt *>(networkList->currentItem()) != nullptr;
+    return selectedNetwork() != nullptr;
+}
+
+void WifiPage::followSelection()
+{
+    if (WifiListElmt *network = selectedNetwork()) {
+        showKeyEntry(network->securityCode(), false);
+        return;
+    }
+    disconnect(keyEdit, &QLineEdit::textEdited, this, nullptr);
+    keyLabel->hide();
+    keyEdit->hide();
+    connectButton->setEnabled(false);
 }
 
 // ---- scans ----
@@ -380,11 +422,16 @@ void WifiPage::populateWifiList(const wifi_ap_t *netw)
     if (step != Step::Scanning || !netw)
         return;
     scanWatchdog.start();
-    if (netw->ssid_len == 0)
-        return;
     auto *item = new WifiListElmt(netw, nullptr);
-    // The first entry of a name wins. Names are compared as the station sent them, so two
-    // networks whose names are not UTF-8 stay apart even when they show alike.
+    // An access point that hides its name reports none, or as many zero bytes: it can only be
+    // joined by the name the user types.
+    if (item->isHiddenName()) {
+        delete item;
+        return;
+    }
+    // The first entry of a name wins. Names are compared as the station sent them, whole, so
+    // two networks whose names are not UTF-8 or hold a zero byte stay apart even when they
+    // show alike.
     const QByteArray name = item->ssidBytes();
     for (int row = 0; row < networkList->count(); ++row) {
         const auto *other = dynamic_cast<WifiListElmt *>(networkList->item(row));
@@ -424,13 +471,9 @@ void WifiPage::wifiSelected(int idx)
         selectNetwork(network, true);
         return;
     }
-    // Nothing selected: nothing to join, unless the hidden network is the selection.
-    if (hiddenBox->isChecked() && hiddenNetw)
-        return;
-    disconnect(keyEdit, &QLineEdit::textEdited, this, nullptr);
-    keyLabel->hide();
-    keyEdit->hide();
-    connectButton->setEnabled(false);
+    // Nothing selected in the list: nothing to join, unless the hidden network is the
+    // selection.
+    followSelection();
 }
 
 void WifiPage::wifiActivated(QListWidgetItem *item)
@@ -448,6 +491,13 @@ void WifiPage::selectNetwork(WifiListElmt *network, bool clearKey)
 }
 
 void WifiPage::prepareKeyEntry(unsigned char security, bool clearKey)
+{
+    showKeyEntry(security, clearKey);
+    if (security == 0 && hiddenBox->isChecked())
+        connectButton->click();
+}
+
+void WifiPage::showKeyEntry(unsigned char security, bool clearKey)
 {
     disconnect(keyEdit, &QLineEdit::textEdited, this, nullptr);
     connectButton->setEnabled(false);
@@ -478,8 +528,6 @@ void WifiPage::prepareKeyEntry(unsigned char security, bool clearKey)
             WPAValidator();
         keyEdit->selectAll();
     }
-    if (security == 0 && hiddenBox->isChecked())
-        connectButton->click();
 }
 
 void WifiPage::WEPValidator()

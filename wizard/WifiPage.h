@@ -152,13 +152,22 @@ private:
     static void setWidgetsVisible(std::initializer_list<QWidget *> widgets, bool visible);
     static void setWidgetsEnabled(std::initializer_list<QWidget *> widgets, bool enabled);
     void selectNetwork(WifiListElmt *network, bool clearKey);
+    // The key row and Connect for a network of this security; prepareKeyEntry also joins an
+    // open hidden network at once.
     void prepareKeyEntry(unsigned char security, bool clearKey);
+    void showKeyEntry(unsigned char security, bool clearKey);
+    // The network Connect would join: the hidden one in hidden mode, else the list's current.
+    WifiListElmt *selectedNetwork() const;
     bool hasSelection() const;
+    void followSelection();
     bool captureTarget();
     void startScan(const char *ssid, uint ssidLen, bool hidden);
     void cutScanSignals();
     void stopVisitWork();
     void resetToList();
+    void stopAddressFinder();
+    // Connect leads to the join with DHCP again: every way back to the list goes through here.
+    void leaveStaticEntry();
     void setConnectTarget(bool staticJoin);
 
     bool requestLocalNetworkConfig();

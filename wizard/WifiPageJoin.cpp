@@ -118,11 +118,12 @@ void WifiPage::runJoin()
         const auto bytes = [](const QByteArray &a) {
             return reinterpret_cast<const unsigned char *>(a.constData());
         };
-        deviceManager->netwWifiStartWithIp(ssid.constData(), key.constData(), uint(key.size()),
-                                           bytes(ip), bytes(netmask), bytes(gateway), bytes(dns1),
-                                           bytes(dns2));
+        deviceManager->netwWifiStartWithIp(ssid.constData(), uint(ssid.size()), key.constData(),
+                                           uint(key.size()), bytes(ip), bytes(netmask),
+                                           bytes(gateway), bytes(dns1), bytes(dns2));
     } else {
-        deviceManager->netwWifiStartWithDHCP(ssid.constData(), key.constData(), uint(key.size()));
+        deviceManager->netwWifiStartWithDHCP(ssid.constData(), uint(ssid.size()), key.constData(),
+                                             uint(key.size()));
     }
     key.fill('\0');
 }
@@ -264,6 +265,7 @@ void WifiPage::showStaticIpEntry(const QString &message, bool prefill)
         staticIpWidget->dns1Field->setAddress(hostConfig->dns1);
         staticIpWidget->dns2Field->setAddress(hostConfig->dns2);
         staticIpMessage = message;
+        stopAddressFinder();
         auto *finder = new IpFinder;
         if (hostAccess.probe)
             finder->setProber(hostAccess.probe);
@@ -310,9 +312,10 @@ void WifiPage::setStaticIpAddr(uint32_t ip)
 
 void WifiPage::doStaticConfig()
 {
-    // The network is the one selected now; with none (the static entry hides the list), the
-    // one whose join led here.
-    if (step != Step::StaticEntry && step != Step::Selecting)
+    // Only from the static entry (every way back to the list makes Connect a DHCP join
+    // again). The network is the one selected now; with none (the static entry hides the
+    // list), the one whose join led here.
+    if (step != Step::StaticEntry)
         return;
     if (!captureTarget() && !target.valid)
         return;
@@ -321,11 +324,7 @@ void WifiPage::doStaticConfig()
     staticIpWidget->loader->show();
     staticIpWidget->statusLabel->setText(text(123));
     startJoin(true);
-    // In list mode (after a failed static join) the progress shows on the list's line.
-    if (staticIpWidget->isHidden())
-        loader->show();
-    else
-        loader->hide();
+    loader->hide();
 }
 
 void WifiPage::wifiStaticJoined(bool success, uint my_errno)
@@ -338,17 +337,14 @@ void WifiPage::wifiStaticConfigured(bool success)
     if (!joinReporting() || joinStep != JoinStep::Address)
         return;
     if (success) {
-        disconnect(staticIpWidget, &StaticIpWidget::fieldChanged, connectButton, nullptr);
-        setConnectTarget(false);
+        leaveStaticEntry();
         wifiFinalCheck();
         return;
     }
     joinStep = JoinStep::Down;
-    step = Step::StaticEntry;
-    staticIpWidget->loader->hide();
+    // Back to the entry the address came from, shown whole, with the refusal under it.
+    showStaticIpEntry(instructionLabel->text(), false);
     staticIpWidget->statusLabel->setText(text(118));
-    backButton->setEnabled(true);
-    staticIpWidget->enableFields(true);
 }
 
 // ---- the station's check and the server check ----
@@ -410,6 +406,7 @@ void WifiPage::wifiCheckHandleError()
     }
     if (row == 0) {
         step = Step::Selecting;
+        leaveStaticEntry();
         if (showConnectivityError(checkError) != 0) {
             updateNetwSelectionMethod();
             networkList->setCurrentItem(nullptr);
@@ -480,8 +477,7 @@ void WifiPage::backToList()
 {
     if (step != Step::StaticEntry)
         return;
-    disconnect(staticIpWidget, &StaticIpWidget::fieldChanged, connectButton, nullptr);
-    setConnectTarget(false);
+    leaveStaticEntry();
     hostConfig.reset();
     step = Step::Selecting;
     updateNetwSelectionMethod();
@@ -531,6 +527,8 @@ void WifiPage::handleJoinError(uint code)
     loader->hide();
     staticIpWidget->loader->hide();
     step = Step::Selecting;
+    // The box leads back to the list, where Connect is the join with DHCP again.
+    leaveStaticEntry();
     if (showJoinError(code, target.isWEP()) == 0)
         return;
     updateNetwSelectionMethod();

@@ -736,8 +736,9 @@ void TestApiManager::missingSettings_data()
                              << QVariantList{false, QVariantMap(), QVariantMap()};
 }
 
-// Guards against sending a request without its key (or anywhere at all without a host), and
-// against a missing setting that never reports.
+// Guards against sending a request without its key (or anywhere at all without a host),
+// against a missing setting that never reports, and against its cause logged at every retry
+// (the pages retry every second): once per reason.
 void TestApiManager::missingSettings()
 {
     QFETCH(QString, blank);
@@ -755,6 +756,9 @@ void TestApiManager::missingSettings()
     call(*api);
     QCOMPARE(done.size(), 1);
     QTEST(done.first(), "report");
+    call(*api);
+    QCOMPARE(done.size(), 2);
+    QTEST(done.last(), "report");
     QTest::qWait(0);
     QCOMPARE(cloud->connectionCount(), 0);
 }

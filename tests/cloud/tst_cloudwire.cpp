@@ -7,6 +7,7 @@
 #include "FakeCloud.h"
 
 #include <QCryptographicHash>
+#include <QProcess>
 #include <QTemporaryFile>
 
 using Fields = QMap<QString, QByteArray>;
@@ -32,6 +33,10 @@ private slots:
     void firmwareUrl();
     void redaction();
     void settingsFromEnvironment();
+    void linkSettingsAreHttps_data();
+    void linkSettingsAreHttps();
+    void missingSettingsNotice_data();
+    void missingSettingsNotice();
 };
 
 void TestCloudWire::formEncoding_data()
@@ -244,7 +249,8 @@ void TestCloudWire::redaction()
 }
 
 // Guards against an environment override that is ignored, a set-but-empty variable that does
-// not switch a default off, and an extra CA file that is not read.
+// not switch a default off, an extra CA file that is not read, and the two secrets left in
+// the environment that every child process (a browser opened for a link) inherits.
 void TestCloudWire::settingsFromEnvironment()
 {
     QTemporaryFile pem;
@@ -261,6 +267,12 @@ void TestCloudWire::settingsFromEnvironment()
     qputenv("ORVALON_SIGNUP_URL", "https://127.0.0.1/signup");
     qputenv("ORVALON_EXTRA_CA_CERTIFICATES", pem.fileName().toUtf8());
     const DeploymentSettings s = DeploymentSettings::fromEnvironment();
+    QVERIFY(!qEnvironmentVariableIsSet("ORVALON_API_MGT_KEY"));
+    QVERIFY(!qEnvironmentVariableIsSet("ORVALON_API_CLIENT_SECRET"));
+    const QStringList childEnvironment = QProcess::systemEnvironment();
+    QVERIFY(!childEnvironment.join(QLatin1Char('\n'))
+                 .contains(QLatin1String("ORVALON_API_") + QLatin1String("MGT_KEY=")));
+    QCOMPARE(DeploymentSettings::fromEnvironment().apiMgtKey, QByteArray("mk"));
     for (const char *name :
          {"ORVALON_API_HOST", "ORVALON_API_MGT_KEY", "ORVALON_API_CLIENT_SECRET", "ORVALON_FW_HOST",
           "ORVALON_SIGNUP_URL", "ORVALON_EXTRA_CA_CERTIFICATES"})
@@ -283,6 +295,80 @@ void TestCloudWire::settingsFromEnvironment()
     qunsetenv("ORVALON_EXTRA_CA_CERTIFICATES");
     QVERIFY(none.extraCaPem.isEmpty());
     QVERIFY(none.extraCaCertificates().isEmpty());
+}
+
+void TestCloudWire::linkSettingsAreHttps_data()
+{
+    QTest::addColumn<QByteArray>("value");
+    QTest::addColumn<bool>("kept");
+    QTest::newRow("https") << QByteArray("https://help.example.test/station") << true;
+    QTest::newRow("https-with-port") << QByteArray("https://127.0.0.1:4443/x") << true;
+    QTest::newRow("empty-switches-off") << QByteArray("") << true;
+    QTest::newRow("http") << QByteArray("http://help.example.test/") << false;
+    QTest::newRow("file") << QByteArray("file:///etc/passwd") << false;
+    QTest::newRow("javascript") << QByteArray("javascript:alert(1)") << false;
+    QTest::newRow("no-scheme") << QByteArray("help.example.test/station") << false;
+    QTest::newRow("https-without-host") << QByteArray("https:///station") << false;
+}
+
+// Guards against a support or sign-up address from the environment that the wizard would show
+// as a link to another scheme; a refused one falls back to the built-in address, with one line.
+void TestCloudWire::linkSettingsAreHttps()
+{
+    QFETCH(QByteArray, value);
+    QFETCH(bool, kept);
+    const DeploymentSettings builtIn = DeploymentSettings::builtIn();
+    qputenv("ORVALON_SUPPORT_URL", value);
+    qputenv("ORVALON_SIGNUP_URL", value);
+    if (!kept) {
+        for (const char *name : {"ORVALON_SUPPORT_URL", "ORVALON_SIGNUP_URL"})
+            QTest::ignoreMessage(
+                QtWarningMsg,
+                QRegularExpression(QLatin1String(name) + QStringLiteral(" is not an https")));
+    }
+    const DeploymentSettings s = DeploymentSettings::fromEnvironment();
+    qunsetenv("ORVALON_SUPPORT_URL");
+    qunsetenv("ORVALON_SIGNUP_URL");
+    QCOMPARE(s.supportUrl, kept ? QString::fromUtf8(value) : builtIn.supportUrl);
+    QCOMPARE(s.signupUrl, kept ? QString::fromUtf8(value) : builtIn.signupUrl);
+}
+
+void TestCloudWire::missingSettingsNotice_data()
+{
+    QTest::addColumn<bool>("host");
+    QTest::addColumn<bool>("key");
+    QTest::addColumn<bool>("secret");
+    QTest::addColumn<QString>("line");
+    const QString tail = QStringLiteral(
+        " not set; the cloud cannot be reached (see README, \"Deployment settings\")");
+    QTest::newRow("all-set") << true << true << true << QString();
+    QTest::newRow("both-secrets")
+        << true << false << false
+        << QStringLiteral("orvalon-wizard: ORVALON_API_MGT_KEY and ORVALON_API_CLIENT_SECRET are") +
+               tail;
+    QTest::newRow("key") << true << false << true
+                         << QStringLiteral("orvalon-wizard: ORVALON_API_MGT_KEY is") + tail;
+    QTest::newRow("secret") << true << true << false
+                            << QStringLiteral("orvalon-wizard: ORVALON_API_CLIENT_SECRET is") +
+                                   tail;
+    QTest::newRow("all") << false << false << false
+                         << QStringLiteral("orvalon-wizard: ORVALON_API_HOST, ORVALON_API_MGT_KEY "
+                                           "and ORVALON_API_CLIENT_SECRET are") +
+                                tail;
+}
+
+// Guards against a start without the cloud's settings that says nothing of it (the welcome
+// page then waits for an Internet connection for ever).
+void TestCloudWire::missingSettingsNotice()
+{
+    QFETCH(bool, host);
+    QFETCH(bool, key);
+    QFETCH(bool, secret);
+    DeploymentSettings s;
+    s.apiHost = host ? QStringLiteral("api.example.test") : QString();
+    s.apiMgtKey = key ? QByteArray("0123456789abcdef0123456789abcdef") : QByteArray();
+    s.apiClientSecret = secret ? QByteArray("fedcba9876543210fedcba9876543210") : QByteArray();
+    QTEST(s.missingCloudSettingsNotice(), "line");
 }
 
 QTEST_GUILESS_MAIN(TestCloudWire)

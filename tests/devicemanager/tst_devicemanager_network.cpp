@@ -185,6 +185,8 @@ private slots:
     void storedConfig();
     void ethLinkChanges();
     void addedNetwork();
+    void joinByNameBytes_data();
+    void joinByNameBytes();
     void handedOutCopiesChangeOnGuiThread();
     void guards_data();
     void guards();
@@ -863,6 +865,76 @@ void TestDeviceManagerNetwork::addedNetwork()
     f.dm.netwWifiStartWithDHCP("Added", "", 0);
     QCOMPARE(settle(f, r, 4).last(), QStringLiteral("netwDownDone(true)"));
     QCOMPARE(f.station.payloads(0x0033), QList<QByteArray>{joinPayload(3, "Added", "", 0x78, 1)});
+}
+
+// A name is found in the scan table by all of its bytes. Guards against a name with a zero
+// byte inside it joined as its prefix (or not at all), a name of zero bytes (a hidden access
+// point) that cannot be joined, a 32-byte name read past, and the text form of the slots
+// changing meaning for its callers.
+void TestDeviceManagerNetwork::joinByNameBytes_data()
+{
+    QTest::addColumn<QByteArray>("name");
+    QTest::addColumn<bool>("asText"); // the slot without a length
+    QTest::addColumn<bool>("dhcp");
+    QTest::addColumn<int>("scanByte"); // of the network joined; 0: none
+    QTest::addColumn<QByteArray>("joined");
+    const QByteArray inside("Home\0Guest", 10);
+    QTest::newRow("zero-inside") << inside << false << true << 0x33 << inside;
+    QTest::newRow("zero-inside-static") << inside << false << false << 0x33 << inside;
+    QTest::newRow("text-form-ends-at-zero") << inside << true << true << 0x11 << QByteArray("Home");
+    QTest::newRow("prefix-with-zero")
+        << QByteArray("Home\0", 5) << false << true << 0 << QByteArray();
+    QTest::newRow("zero-bytes-only")
+        << QByteArray(8, '\0') << false << true << 0x44 << QByteArray(8, '\0');
+    QTest::newRow("32-bytes") << QByteArray(32, 'x') << false << false << 0x55
+                              << QByteArray(32, 'x');
+    QTest::newRow("33-bytes") << QByteArray(33, 'x') << false << true << 0 << QByteArray();
+}
+
+void TestDeviceManagerNetwork::joinByNameBytes()
+{
+    QFETCH(QByteArray, name);
+    QFETCH(bool, asText);
+    QFETCH(bool, dhcp);
+    QFETCH(int, scanByte);
+    QFETCH(QByteArray, joined);
+    DeviceManagerFixture *fx = ready();
+    QVERIFY(fx);
+    DeviceManagerFixture &f = *fx;
+    // Beside "Home" (0x11) and "Office" (0x12): a name with a zero byte inside, one of zero
+    // bytes only, and one that fills the field.
+    const auto add = [&f](const QByteArray &ssid, uint8_t scan) {
+        wifi_ap_t e = {};
+        e.ssid_len = uint8_t(ssid.size());
+        e.scan_byte = scan;
+        e.security = 4;
+        memcpy(e.ssid, ssid.constData(), size_t(ssid.size()));
+        f.dm.wifiAddNetw(&e);
+    };
+    add(QByteArray("Home\0Guest", 10), 0x33);
+    add(QByteArray(8, '\0'), 0x44);
+    add(QByteArray(32, 'x'), 0x55);
+    QVERIFY(f.waitIdle());
+    f.station.clearLog();
+
+    Recorder r(f.dm);
+    const uint8_t *a = kAddresses;
+    if (asText)
+        f.dm.netwWifiStartWithDHCP(name.constData(), kKey, uint(strlen(kKey)));
+    else if (dhcp)
+        f.dm.netwWifiStartWithDHCP(name.constData(), uint(name.size()), kKey, uint(strlen(kKey)));
+    else
+        f.dm.netwWifiStartWithIp(name.constData(), uint(name.size()), kKey, uint(strlen(kKey)), a,
+                                 a + 4, a + 8, a + 12, a + 16);
+    if (scanByte == 0) {
+        QVERIFY(f.waitIdle());
+        QCOMPARE(f.station.requestTypes(), Types{});
+        return;
+    }
+    QCOMPARE(settle(f, r, 4).last(), QStringLiteral("netwDownDone(true)"));
+    QCOMPARE(f.station.payloads(0x0033),
+             QList<QByteArray>{joinPayload(4, joined, kKey, uint32_t(scanByte), 1)});
+    QCOMPARE(f.station.count(0x0035), dhcp ? 0u : 1u);
 }
 
 // Guards against the GUI thread reading memory the worker rewrites: what ipInfo() and

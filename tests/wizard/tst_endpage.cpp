@@ -99,16 +99,6 @@ QByteArray macBytes(const QByteArray &text)
     return QByteArray::fromHex(QByteArray(text).replace(':', ""));
 }
 
-// Opened links, by scheme.
-class LinkRecorder : public QObject
-{
-    Q_OBJECT
-public:
-    QList<QUrl> opened;
-public slots:
-    void open(const QUrl &url) { opened << url; }
-};
-
 } // namespace
 
 Q_DECLARE_METATYPE(QList<Module>)

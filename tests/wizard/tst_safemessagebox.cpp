@@ -2,6 +2,8 @@
 // in the real window and on a bare DeviceManager.
 
 #include <QApplication>
+#include <QDesktopServices>
+#include <QLabel>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTest>
@@ -69,6 +71,8 @@ private slots:
     void nestedBoxes();
     void realBox_data();
     void realBox();
+    void linksOnlyHttps_data();
+    void linksOnlyHttps();
 };
 
 void TestSafeMessageBox::cleanup()
@@ -242,4 +246,59 @@ void TestSafeMessageBox::realBox()
 }
 
 QTEST_MAIN(TestSafeMessageBox)
+void TestSafeMessageBox::linksOnlyHttps_data()
+{
+    QTest::addColumn<bool>("informative");
+    QTest::addColumn<QString>("link");
+    QTest::addColumn<bool>("opened");
+    for (const bool informative : {false, true}) {
+        const char *where = informative ? "informative-" : "text-";
+        const auto row = [&](const char *name) -> QTestData & {
+            return QTest::newRow((QByteArray(where) + name).constData()) << informative;
+        };
+        row("https") << QStringLiteral("https://support.example.org/x") << true;
+        row("http") << QStringLiteral("http://support.example.org/x") << false;
+        row("file") << QStringLiteral("file:///etc/passwd") << false;
+        row("javascript") << QStringLiteral("javascript:alert(1)") << false;
+        row("https-without-host") << QStringLiteral("https:///x") << false;
+    }
+}
+
+// Guards against a box's label opening a link itself (any scheme, past the pages' opener),
+// the informative text included; an https link opens once.
+void TestSafeMessageBox::linksOnlyHttps()
+{
+    QFETCH(bool, informative);
+    QFETCH(QString, link);
+    QFETCH(bool, opened);
+    LinkRecorder recorder;
+    const QStringList schemes{"https", "http", "file", "javascript"};
+    for (const QString &scheme : schemes)
+        QDesktopServices::setUrlHandler(scheme, &recorder, "open");
+    DeviceManager dm(nullptr, nullptr);
+    bool allRouted = false;
+    SafeMessageBox::setRunner([&](SafeMessageBox &box) -> int {
+        const QList<QLabel *> labels = box.findChildren<QLabel *>();
+        allRouted = !labels.isEmpty();
+        for (QLabel *label : labels) {
+            allRouted = allRouted && !label->openExternalLinks();
+            if (label->text().contains(QLatin1String("<a ")))
+                emit label->linkActivated(link);
+        }
+        return QMessageBox::Ok;
+    });
+    const QString rich =
+        QStringLiteral("Call <a href=\"%1\">support</a>.").arg(link.toHtmlEscaped());
+    SafeMessageBox box(QMessageBox::Warning, QStringLiteral("Title"),
+                       informative ? QStringLiteral("Plain") : rich, &dm, QMessageBox::Ok);
+    if (informative)
+        box.setInformativeText(rich);
+    box.exec();
+    SafeMessageBox::setRunner(SafeMessageBox::Runner());
+    for (const QString &scheme : schemes)
+        QDesktopServices::unsetUrlHandler(scheme);
+    QVERIFY(allRouted);
+    QCOMPARE(recorder.opened, opened ? QList<QUrl>{QUrl(link)} : QList<QUrl>{});
+}
+
 #include "tst_safemessagebox.moc"

@@ -77,6 +77,10 @@ private slots:
     void hiddenNetwork();
     void hiddenOpenJoinedAtOnce();
     void listedAfterHiddenProbe();
+    void keyFollowsJoinedNetwork_data();
+    void keyFollowsJoinedNetwork();
+    void hiddenFormAligned_data();
+    void hiddenFormAligned();
     void dhcpJoinSaves();
     void joinErrors_data();
     void joinErrors();
@@ -88,6 +92,8 @@ private slots:
     void staticEntry();
     void staticAddressNotPrivate();
     void staticRefusedThenSecondPath();
+    void staticLinkFailsBackToList_data();
+    void staticLinkFailsBackToList();
     void serverCheck_data();
     void serverCheck();
     void saveFails();
@@ -99,6 +105,7 @@ private slots:
     void unplugged_data();
     void unplugged();
     void restartInStaticEntry();
+    void abandonedAddressSearchStops();
     void restartDuringJoin();
     void restartDuringServerCheck();
     void searchDuringClose();
@@ -111,13 +118,15 @@ void TestWifiPage::initTestCase()
 
 void TestWifiPage::cleanup()
 {
+    setLanguage(EnglishLanguage);
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     QVERIFY(QApplication::topLevelWidgets().isEmpty());
 }
 
 // Scan streams into the list. Guards against duplicates listed twice, names that differ in
-// case merged, empty names listed, non-UTF-8 names lost, a length byte above 32 read past the
-// name, and a failing scan that leaves the page disabled.
+// case merged, empty names (or names of zero bytes, hidden access points) listed, a name cut
+// at a zero byte inside it (and then merged with its prefix), non-UTF-8 names lost, a length
+// byte above 32 read past the name, and a failing scan that leaves the page disabled.
 void TestWifiPage::listBuilding_data()
 {
     QTest::addColumn<QList<ScanLine>>("scan");
@@ -132,6 +141,13 @@ void TestWifiPage::listBuilding_data()
                                   << QStringList{"Home", "HOME"} << QString() << true;
     QTest::newRow("empty-name-skipped") << QList<ScanLine>{{"", -1, 0}, {"Home", -1, 0}} << 0
                                         << QStringList{"Home"} << QString() << true;
+    QTest::newRow("zero-bytes-name-is-hidden")
+        << QList<ScanLine>{{QByteArray(8, '\0'), -1, 0x84}, {"Home", -1, 0}} << 0
+        << QStringList{"Home"} << QString() << true;
+    QTest::newRow("zero-byte-inside-shown-and-kept-apart")
+        << QList<ScanLine>{{QByteArray("Home\0Guest", 10), -1, 0x84}, {"Home", -1, 0x84}} << 0
+        << QStringList{QStringLiteral("Home\uFFFDGuest"), QStringLiteral("Home")} << QString()
+        << true;
     QTest::newRow("not-utf8") << QList<ScanLine>{{"Caf\xe9", -1, 0x84}, {"Caf\xe8", -1, 0x84}} << 0
                               << QStringList{QString::fromUtf8("Caf\xef\xbf\xbd"),
                                              QString::fromUtf8("Caf\xef\xbf\xbd")}
@@ -246,24 +262,40 @@ void TestWifiPage::unsupportedAndNoSelection()
     QVERIFY(!rig.button("wifiConnectButton")->isEnabled());
 }
 
-// The bytes the station receives for a join. Guards against a name re-encoded from its display
-// text, the key before the name, the wrong security or scan byte, and the key conversion.
+// The bytes the station receives for a join, with DHCP and on the static path (the DHCP
+// join fails, the static entry follows). Guards against a name re-encoded from its display
+// text or cut at a zero byte inside it (then joined as another network, or as none), the key
+// before the name, the wrong security or scan byte, and the key conversion.
 void TestWifiPage::joinBytes_data()
 {
     QTest::addColumn<QByteArray>("name");
     QTest::addColumn<int>("security");
     QTest::addColumn<QString>("typed");
     QTest::addColumn<QByteArray>("sentKey");
-    QTest::newRow("wpa") << QByteArray("Home") << 0x84 << kWpaKey << kWpaKey.toUtf8();
-    QTest::newRow("open") << QByteArray("Open") << 0x00 << QString() << QByteArray();
+    QTest::addColumn<bool>("viaStatic");
+    QTest::newRow("wpa") << QByteArray("Home") << 0x84 << kWpaKey << kWpaKey.toUtf8() << false;
+    QTest::newRow("open") << QByteArray("Open") << 0x00 << QString() << QByteArray() << false;
     QTest::newRow("wep-5-printable")
-        << QByteArray("Old") << 0x20 << "abcde" << QByteArray("6162636465");
-    QTest::newRow("wep-13-printable")
-        << QByteArray("Old") << 0x22 << "ABCDEFGHIJKLM" << QByteArray("4142434445464748494a4b4c4d");
+        << QByteArray("Old") << 0x20 << "abcde" << QByteArray("6162636465") << false;
+    QTest::newRow("wep-13-printable") << QByteArray("Old") << 0x22 << "ABCDEFGHIJKLM"
+                                      << QByteArray("4142434445464748494a4b4c4d") << false;
     QTest::newRow("wep-26-hex") << QByteArray("Old") << 0x20 << "0123456789ABCDEF0123456789"
-                                << QByteArray("0123456789ABCDEF0123456789");
-    QTest::newRow("not-utf8") << QByteArray("Caf\xe9-\xff") << 0x84 << kWpaKey << kWpaKey.toUtf8();
-    QTest::newRow("utf8") << QByteArray("Caf\xc3\xa9") << 0x84 << kWpaKey << kWpaKey.toUtf8();
+                                << QByteArray("0123456789ABCDEF0123456789") << false;
+    QTest::newRow("not-utf8") << QByteArray("Caf\xe9-\xff") << 0x84 << kWpaKey << kWpaKey.toUtf8()
+                              << false;
+    QTest::newRow("utf8") << QByteArray("Caf\xc3\xa9") << 0x84 << kWpaKey << kWpaKey.toUtf8()
+                          << false;
+    // "Other" is the first network scanned: a name cut at its zero byte would be joined as it.
+    QTest::newRow("zero-byte-inside")
+        << QByteArray("Other\0Guest", 11) << 0x84 << kWpaKey << kWpaKey.toUtf8() << false;
+    QTest::newRow("32-bytes") << QByteArray(32, 'n') << 0x84 << kWpaKey << kWpaKey.toUtf8()
+                              << false;
+    QTest::newRow("static-32-bytes")
+        << QByteArray(32, 'n') << 0x84 << kWpaKey << kWpaKey.toUtf8() << true;
+    QTest::newRow("static-wep-5-printable")
+        << QByteArray("Old") << 0x20 << "abcde" << QByteArray("6162636465") << true;
+    QTest::newRow("static-zero-byte-inside")
+        << QByteArray("Other\0Guest", 11) << 0x84 << kWpaKey << kWpaKey.toUtf8() << true;
 }
 
 void TestWifiPage::joinBytes()
@@ -272,28 +304,42 @@ void TestWifiPage::joinBytes()
     QFETCH(int, security);
     QFETCH(QString, typed);
     QFETCH(QByteArray, sentKey);
+    QFETCH(bool, viaStatic);
     WifiPageRig rig;
     rig.addNetwork("Other", 0x84, 50);
     rig.addNetwork(name, uint8_t(security), 61);
+    if (viaStatic) {
+        sb_add_fault(rig.sb(), WifiPageRig::kDhcp, 1, SB_FAULT_STATUS, 1);
+        // A WEP network asks whether the key was right: it was, on to the static entry.
+        rig.kit.answers.answer(row(112), QMessageBox::No);
+    }
     QVERIFY(rig.start());
     QVERIFY(rig.enterAndScan());
+    QCOMPARE(rig.list()->count(), 2);
     rig.list()->setCurrentRow(1);
     if (security != 0)
         rig.typeKey(typed);
     QVERIFY(rig.button("wifiConnectButton")->isEnabled());
     QSignalSpy next(rig.page(), &WizardPage::goToNextPage);
     rig.button("wifiConnectButton")->click();
+    if (viaStatic) {
+        QTRY_VERIFY(!rig.staticIp()->isHidden());
+        QTRY_VERIFY(rig.button("wifiConnectButton")->isEnabled());
+        rig.button("wifiConnectButton")->click();
+    }
     QVERIFY(rig.waitFor(next));
     const QList<JoinRequest> joins = rig.joins();
-    QCOMPARE(joins.size(), 1);
-    const JoinRequest &j = joins.first();
-    QCOMPARE(j.ssid, name);
-    QCOMPARE(int(j.ssidLen), name.size());
-    QCOMPARE(int(j.security), security);
-    QCOMPARE(int(j.scanByte), 0x12); // the second network's scan byte, given back as scanned
-    QCOMPARE(int(j.keyLen), sentKey.size());
-    QVERIFY2(j.key == sentKey, "the key sent is not the expected one");
-    QCOMPARE(j.flag, 1);
+    QCOMPARE(joins.size(), viaStatic ? 2 : 1);
+    QCOMPARE(rig.count(WifiPageRig::kStatic), viaStatic ? 1u : 0u);
+    for (const JoinRequest &j : joins) {
+        QCOMPARE(j.ssid, name);
+        QCOMPARE(int(j.ssidLen), name.size());
+        QCOMPARE(int(j.security), security);
+        QCOMPARE(int(j.scanByte), 0x12); // the second network's scan byte, given back as scanned
+        QCOMPARE(int(j.keyLen), sentKey.size());
+        QVERIFY2(j.key == sentKey, "the key sent is not the expected one");
+        QCOMPARE(j.flag, 1);
+    }
     // The JoinTry record: the name and signal level, never the key.
     QVariantList tries;
     for (const QVariant &r : rig.log->snapshot())
@@ -402,6 +448,101 @@ void TestWifiPage::listedAfterHiddenProbe()
     QVERIFY(rig.waitFor(next));
     QCOMPARE(rig.joins().value(0).ssid, QByteArray("Listed"));
     QCOMPARE(int(rig.joins().value(0).scanByte), 0x11);
+}
+
+// A hidden WPA network found, then a switch of mode. Guards against Connect enabled with the
+// key row hidden, so that it joins the secured hidden network without a key: after an open
+// listed network was selected in list mode, and after Back from the static entry.
+void TestWifiPage::keyFollowsJoinedNetwork_data()
+{
+    QTest::addColumn<bool>("backFromStaticEntry");
+    QTest::newRow("hidden-again-after-open-listed") << false;
+    QTest::newRow("back-from-static-entry") << true;
+}
+
+void TestWifiPage::keyFollowsJoinedNetwork()
+{
+    QFETCH(bool, backFromStaticEntry);
+    WifiPageRig rig;
+    rig.addNetwork("Cafe", 0x00, 60);
+    rig.addNetwork("Secret", 0x84, 70);
+    if (backFromStaticEntry)
+        sb_add_fault(rig.sb(), WifiPageRig::kDhcp, 1, SB_FAULT_STATUS, 1);
+    QVERIFY(rig.start());
+    QVERIFY(rig.enterAndScan());
+    QLineEdit *key = rig.edit("keyEdit");
+    QPushButton *connect = rig.button("wifiConnectButton");
+    rig.hiddenBox()->setChecked(true);
+    QTest::keyClicks(rig.edit("hiddenSsidEdit"), QStringLiteral("Secret"));
+    rig.button("hiddenSearchButton")->click();
+    QTRY_VERIFY(!key->isHidden());
+
+    if (backFromStaticEntry) {
+        rig.typeKey(kWpaKey);
+        connect->click();
+        QTRY_VERIFY(!rig.staticIp()->isHidden());
+        QTRY_VERIFY(connect->isEnabled());
+        rig.button("wifiBackButton")->click();
+        QVERIFY(rig.staticIp()->isHidden());
+    } else {
+        rig.hiddenBox()->setChecked(false);
+        QVERIFY(rig.select(QStringLiteral("Cafe")));
+        QVERIFY(connect->isEnabled());
+        rig.hiddenBox()->setChecked(true);
+    }
+    // Hidden mode again: Connect joins "Secret", so its key row is there and Connect follows
+    // the key.
+    QVERIFY(!key->isHidden());
+    QCOMPARE(connect->isEnabled(), backFromStaticEntry);
+    if (!backFromStaticEntry) {
+        rig.typeKey(QStringLiteral("short"));
+        QVERIFY(!connect->isEnabled());
+        rig.typeKey(kWpaKey);
+    }
+    QVERIFY(connect->isEnabled());
+    QSignalSpy next(rig.page(), &WizardPage::goToNextPage);
+    const int joinsBefore = rig.joins().size();
+    connect->click();
+    QVERIFY(rig.waitFor(next));
+    const QList<JoinRequest> joins = rig.joins();
+    QCOMPARE(joins.size(), joinsBefore + 1);
+    QCOMPARE(joins.last().ssid, QByteArray("Secret"));
+    QVERIFY(joins.last().key == kWpaKey.toUtf8());
+}
+
+void TestWifiPage::hiddenFormAligned_data()
+{
+    QTest::addColumn<QByteArray>("language");
+    QTest::newRow("en") << QByteArray("en");
+    QTest::newRow("de") << QByteArray("de");
+}
+
+// Hidden mode as shown. Guards against the name and the key fields starting at different
+// edges, and the hint of the hidden name standing above the box that opens it.
+void TestWifiPage::hiddenFormAligned()
+{
+    QFETCH(QByteArray, language);
+    setLanguage(languageIndex(language.constData()));
+    WifiPageRig rig;
+    rig.addNetwork("Secret", 0x84, 70);
+    QVERIFY(rig.start());
+    rig.wizard->show();
+    QVERIFY(rig.enterAndScan());
+    rig.hiddenBox()->setChecked(true);
+    QWidget *page = rig.page();
+    const auto at = [page](QWidget *w) { return w->mapTo(page, QPoint(0, 0)); };
+    QLabel *hint = rig.label("wifiMessageLabel");
+    QCOMPARE(hint->text(), row(89));
+    QVERIFY(at(hint).y() > at(rig.hiddenBox()).y());
+    QVERIFY(at(hint).y() < at(rig.edit("hiddenSsidEdit")).y());
+    QTest::keyClicks(rig.edit("hiddenSsidEdit"), QStringLiteral("Secret"));
+    rig.button("hiddenSearchButton")->click();
+    QTRY_VERIFY(rig.edit("keyEdit")->isVisible());
+    QCOMPARE(at(rig.edit("keyEdit")).x(), at(rig.edit("hiddenSsidEdit")).x());
+    QCOMPARE(at(rig.label("keyLabel")).x(), at(rig.label("hiddenSsidLabel")).x());
+    QVERIFY(at(rig.edit("keyEdit")).y() > at(rig.edit("hiddenSsidEdit")).y());
+    rig.wizard->hide();
+    setLanguage(EnglishLanguage);
 }
 
 // DHCP success against an instant station: link, address, check, down and save follow one
@@ -712,6 +853,51 @@ void TestWifiPage::staticRefusedThenSecondPath()
     QCOMPARE(rig.count(WifiPageRig::kJoin), joinsBefore + 1);
 }
 
+// The static join's link fails (the box), then the network is joined again from the list.
+// Guards against Connect still starting a static join from list mode, whose refused address
+// then dead-ends the page (fields of a hidden entry enabled, the list and Connect disabled).
+void TestWifiPage::staticLinkFailsBackToList_data()
+{
+    QTest::addColumn<int>("code");
+    QTest::newRow("3-signal-lost") << 3;
+    QTest::newRow("14-weak") << 14;
+    QTest::newRow("15-rejected") << 15;
+    QTest::newRow("16-timeout") << 16;
+}
+
+void TestWifiPage::staticLinkFailsBackToList()
+{
+    QFETCH(int, code);
+    WifiPageRig rig;
+    rig.addNetwork("Home", 0x84, 60);
+    sb_add_fault(rig.sb(), WifiPageRig::kDhcp, 1, SB_FAULT_STATUS, 1);
+    sb_add_fault(rig.sb(), WifiPageRig::kJoin, 2, SB_FAULT_STATUS, code);
+    sb_add_fault(rig.sb(), WifiPageRig::kStatic, 1, SB_FAULT_STATUS, 1);
+    QVERIFY(rig.chooseNetwork(QStringLiteral("Home"), kWpaKey));
+    QPushButton *connect = rig.button("wifiConnectButton");
+    connect->click();
+    QTRY_VERIFY(!rig.staticIp()->isHidden());
+    QTRY_VERIFY(connect->isEnabled());
+    connect->click();
+    QVERIFY(rig.waitBoxes(1));
+    QTRY_VERIFY(rig.staticIp()->isHidden());
+    QVERIFY(rig.waitIdle());
+    QVERIFY(!rig.list()->isHidden());
+    QVERIFY(rig.list()->isEnabled());
+    QVERIFY(rig.button("wifiSearchButton")->isEnabled());
+
+    // Joined again from the list: the join with DHCP, which now succeeds.
+    QVERIFY(rig.select(QStringLiteral("Home")));
+    rig.typeKey(kWpaKey);
+    QVERIFY(connect->isEnabled());
+    QSignalSpy next(rig.page(), &WizardPage::goToNextPage);
+    connect->click();
+    QVERIFY(rig.waitFor(next));
+    QCOMPARE(rig.count(WifiPageRig::kJoin), 3u);
+    QCOMPARE(rig.count(WifiPageRig::kStatic), 0u);
+    QCOMPARE(rig.count(WifiPageRig::kDhcp), 2u);
+}
+
 // The server check from the computer after the station's check failed, against servers on
 // loopback. Guards against the wrong next step per code, a check that never ends, and a check
 // sent anywhere but the station's server.
@@ -970,6 +1156,58 @@ void TestWifiPage::restartInStaticEntry()
     rig.button("wifiConnectButton")->click();
     QVERIFY(rig.waitFor(next));
     QCOMPARE(rig.count(WifiPageRig::kStatic), 0u);
+}
+
+// A restart while the free address is searched. Guards against the abandoned search probing
+// on through the neighbours (and living on) after the page was left.
+void TestWifiPage::abandonedAddressSearchStops()
+{
+    WifiPageRig rig;
+    rig.addNetwork("Home", 0x84, 60);
+    sb_add_fault(rig.sb(), WifiPageRig::kDhcp, 1, SB_FAULT_STATUS, 1);
+    // Every neighbour answers; the first probe waits until the test lets it go. The state is
+    // shared with the search's thread, which may outlive this function on a faulty page.
+    struct Hold
+    {
+        std::mutex lock;
+        std::condition_variable go;
+        bool held = true;
+        int probes = 0;
+        QPointer<QThread> thread;
+    };
+    const auto hold = std::make_shared<Hold>();
+    WifiHostAccess access = rig.access;
+    access.probe = [hold](uint32_t) {
+        std::unique_lock<std::mutex> l(hold->lock);
+        hold->thread = QThread::currentThread();
+        if (++hold->probes == 1)
+            hold->go.wait(l, [&] { return !hold->held; });
+        return NETPROBE_IN_USE;
+    };
+    const auto probes = [hold] {
+        std::lock_guard<std::mutex> l(hold->lock);
+        return hold->probes;
+    };
+    const auto finderGone = [hold] {
+        std::lock_guard<std::mutex> l(hold->lock);
+        return hold->thread.isNull();
+    };
+    rig.setHostAccess(access);
+    QVERIFY(rig.chooseNetwork(QStringLiteral("Home"), kWpaKey));
+    rig.button("wifiConnectButton")->click();
+    QVERIFY(QTest::qWaitFor([&] { return probes() == 1; }, 15000));
+
+    emit rig.dm->deviceError();
+    QVERIFY(rig.waitBoxes(1));
+    QVERIFY(rig.wizard->currentPage() != static_cast<WizardPage *>(rig.page()));
+    {
+        std::lock_guard<std::mutex> l(hold->lock);
+        hold->held = false;
+    }
+    hold->go.notify_all();
+    // The search ends after the probe under way and its thread object goes.
+    QTRY_VERIFY_WITH_TIMEOUT(finderGone(), 10000);
+    QVERIFY(probes() <= 2);
 }
 
 // A restart in the middle of the join sequence, then the page again. Guards against results of

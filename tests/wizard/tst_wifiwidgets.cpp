@@ -149,8 +149,9 @@ void TestWifiWidgets::signalIcon()
              QStringLiteral(":/resources/WifiRSSI%1.png").arg(bars));
 }
 
-// Guards against a name decoded as Latin-1, a non-UTF-8 name losing its bytes, and a length
-// byte above 32 reading past the name field.
+// Guards against a name decoded as Latin-1, a non-UTF-8 name losing its bytes, a length byte
+// above 32 reading past the name field, a name cut at a zero byte inside it (shown and kept
+// short), and a name of zero bytes taken for a name.
 void TestWifiWidgets::names_data()
 {
     QTest::addColumn<QByteArray>("bytes");
@@ -165,6 +166,14 @@ void TestWifiWidgets::names_data()
     const QByteArray full(32, 'x');
     QTest::newRow("len-byte-40") << full << 40 << QString(full) << full;
     QTest::newRow("len-byte-32") << full << 32 << QString(full) << full;
+    QTest::newRow("zero-byte-inside")
+        << QByteArray("Home\0Guest", 10) << -1 << QStringLiteral("Home\uFFFDGuest")
+        << QByteArray("Home\0Guest", 10);
+    QTest::newRow("zero-byte-last")
+        << QByteArray("Home\0", 5) << -1 << QStringLiteral("Home\uFFFD") << QByteArray("Home\0", 5);
+    QTest::newRow("zero-bytes-only")
+        << QByteArray(8, '\0') << -1 << QString(8, QChar(0xFFFD)) << QByteArray(8, '\0');
+    QTest::newRow("empty") << QByteArray() << -1 << QString() << QByteArray();
 }
 
 void TestWifiWidgets::names()
@@ -179,6 +188,10 @@ void TestWifiWidgets::names()
     QCOMPARE(item.text(), shown);
     QCOMPARE(item.ssidBytes(), raw);
     QCOMPARE(int(item.scanEntry().ssid_len), raw.size());
+    QCOMPARE(item.isHiddenName(), raw.count('\0') == raw.size());
+    wifi_ap_t rebuilt;
+    item.toWifiAp(&rebuilt);
+    QCOMPARE(QByteArray(reinterpret_cast<const char *>(rebuilt.ssid), rebuilt.ssid_len), raw);
 }
 
 // Guards against the rebuilt record keeping bytes the station must not see again, and the

@@ -38,6 +38,7 @@
 #include <QList>
 #include <QMessageBox>
 #include <QString>
+#include <QUrl>
 #include <QWidget>
 
 #include <functional>
@@ -48,6 +49,17 @@
 #include "FakeCloud.h"
 #include "InstallerWizard.h"
 #include "SafeMessageBox.h"
+
+// Stands in for the system browser: installed with QDesktopServices::setUrlHandler for the
+// schemes a test names, it records every address the wizard hands over.
+class LinkRecorder : public QObject
+{
+    Q_OBJECT
+public:
+    QList<QUrl> opened;
+public slots:
+    void open(const QUrl &url) { opened << url; }
+};
 
 // One box as the user saw it.
 struct ShownBox
