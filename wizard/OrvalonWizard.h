@@ -96,6 +96,8 @@ private:
         Done,
     };
 
+    // Lays every page out and gives the window the size of the largest (after the first paint).
+    void fitToPages();
     void switchTo(int index, bool reinitialize);
     void restart(bool withBox);
     void cutServices();
@@ -109,6 +111,6 @@ private:
     quint64 switchGeneration = 0;
     bool closing = false;
     bool fatal = false;
-    bool iconPending = true; // the window icon is set after the first paint
+    bool iconPending = true; // the window icon is set and the window sized after the first paint
     CloseStage closeStage = CloseStage::Open;
 };
