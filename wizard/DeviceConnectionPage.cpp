@@ -66,6 +66,9 @@ DeviceConnectionPage::~DeviceConnectionPage() = default;
 
 QLayout *DeviceConnectionPage::buildConnectionLayout()
 {
+    // The page opens with the plug picture (initializePage): the window is sized with it.
+    statusLabel->setText(QStringLiteral("<img src=\"") +
+                         resourcePath(QStringLiteral("HBQPlugIn.png")) + QStringLiteral("\" />"));
     bodyLayout = new QVBoxLayout;
     bodyLayout->addStretch(2);
     bodyLayout->addWidget(statusLabel, 1, Qt::AlignTop);

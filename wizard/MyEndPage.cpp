@@ -73,6 +73,9 @@ QLayout *MyEndPage::createLayout()
     imageLabel = new QLabel;
     imageLabel->setObjectName(QStringLiteral("imageLabel"));
     imageLabel->setWordWrap(true);
+    // Shown on the final screen only, but in from the start: the window is sized with it.
+    imageLabel->setText(QStringLiteral("<br /><br /><img src=\"") +
+                        resourcePath(QStringLiteral("HBQPlugOut.png")) + QStringLiteral("\" />"));
     shortcutBox = new QCheckBox(text(17));
     shortcutBox->setObjectName(QStringLiteral("shortcutBox"));
     accessLink = new QLabel(text(1));

@@ -5,6 +5,7 @@
 #include <QHBoxLayout>
 #include <QIcon>
 #include <QMetaMethod>
+#include <QScreen>
 #include <QStackedWidget>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -178,13 +179,38 @@ void OrvalonWizard::show()
     QWidget::show();
 }
 
+void OrvalonWizard::fitToPages()
+{
+    // Laid out before they are first entered, the later pages still show all of their parts
+    // (a page hides what a step does not need only when it is entered), and the first page
+    // keeps room for what it hides; so the stack's hint is that of the fullest state of the
+    // largest page. The window takes that size once, before anyone can act on the first page,
+    // and keeps it: no page switch or page state resizes it.
+    for (int i = 0; i < pageStack->count(); ++i)
+        if (auto *page = qobject_cast<WizardPage *>(pageStack->widget(i)))
+            page->ensureLayout();
+    QLayout *main = layout();
+    main->activate();
+    QSize wanted = sizeHint();
+    if (main->hasHeightForWidth())
+        wanted.setHeight(qMax(wanted.height(), main->totalHeightForWidth(wanted.width())));
+    if (const QScreen *s = screen())
+        wanted = wanted.boundedTo(s->availableGeometry().size());
+    resize(wanted.expandedTo(minimumSizeHint()));
+}
+
 void OrvalonWizard::paintEvent(QPaintEvent *event)
 {
     QWidget::paintEvent(event);
     if (iconPending) {
-        // Nothing of the first page needs the icon: it is decoded once that page is painted.
+        // Nothing of the first page needs the icon or the other pages: the icon is decoded and
+        // the other pages are laid out (to size the window for all of them) once the first
+        // page is on the screen, on the next turn of the event loop, before any input.
         iconPending = false;
-        QTimer::singleShot(0, this, [this] { setWindowIcon(appIcon()); });
+        QTimer::singleShot(0, this, [this] {
+            setWindowIcon(appIcon());
+            fitToPages();
+        });
     }
 }
 
@@ -343,13 +369,7 @@ void OrvalonWizard::switchTo(int index, bool reinitialize)
     // A page may ask for another page from inside its initializePage(): that later switch
     // has then shown its page, and this one must not set the stack back.
     const quint64 generation = ++switchGeneration;
-    if (page->ensureLayout() && isVisible()) {
-        // The window was sized without this page's content: it grows to hold it, as it
-        // would have been sized with it.
-        const QSize wanted = size().expandedTo(sizeHint());
-        if (wanted != size())
-            resize(wanted);
-    }
+    page->ensureLayout(); // a page switch before the first paint: laid out now
     preparePage(index);
     if (reinitialize)
         page->reinitializePage();

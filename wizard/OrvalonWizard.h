@@ -108,6 +108,8 @@ private:
     // Moves the close from one stage to the next, ending the bound of the first; false when
     // the close is not at from.
     bool advanceClose(CloseStage from, CloseStage to);
+    // Lays every page out and gives the window the size of the largest (after the first paint).
+    void fitToPages();
     void switchTo(int index, bool reinitialize);
     void restart(bool withBox);
     void cutServices();
@@ -122,6 +124,6 @@ private:
     bool closing = false;
     bool fatal = false;
     bool lossRestarted = false; // a loss restart ran in the current delivery of held signals
-    bool iconPending = true; // the window icon is set after the first paint
+    bool iconPending = true; // the window icon is set and the window sized after the first paint
     CloseStage closeStage = CloseStage::Open;
 };

@@ -10,6 +10,7 @@
 
 #include <QCheckBox>
 #include <QGridLayout>
+#include <QImageReader>
 #include <QLabel>
 #include <QNetworkReply>
 #include <QNetworkRequest>
@@ -83,6 +84,17 @@ QLayout *WelcomePage::createLayout()
     statsBox->setObjectName(QStringLiteral("statsBox"));
     grid->addWidget(statsBox, 4, 0, 1, 2, Qt::AlignLeft | Qt::AlignBottom);
     connect(statsBox, &QCheckBox::stateChanged, logManager, &LogManager::enableLog);
+
+    // Normal mode opens with the picture, the cable text and the statistics box hidden: their
+    // room is kept, so nothing moves when they appear and the window is sized with them. The
+    // picture's size comes from its header; the picture itself is read when first shown.
+    cableImage->setMinimumSize(QImageReader(resourcePath(QStringLiteral("USBCable.png"))).size());
+    for (QWidget *w : {static_cast<QWidget *>(cableImage), static_cast<QWidget *>(cableText),
+                       static_cast<QWidget *>(statsBox)}) {
+        QSizePolicy policy = w->sizePolicy();
+        policy.setRetainSizeWhenHidden(true);
+        w->setSizePolicy(policy);
+    }
 
     grid->setRowStretch(4, 1);
     grid->setColumnStretch(0, 1);

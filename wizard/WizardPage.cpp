@@ -3,6 +3,7 @@
 #include <QCoreApplication>
 #include <QHBoxLayout>
 #include <QLayout>
+#include <QRegularExpression>
 #include <QStyle>
 #include <QVBoxLayout>
 
@@ -113,9 +114,16 @@ QString WizardPage::nextButtonPlainText() const
 {
     if (!nextButton)
         return QString();
+    // Translations that cannot mark a letter of their own word carry the mnemonic in
+    // parentheses ("次へ(&N) >"); quoted in a sentence, neither it nor the arrow (of either
+    // width) belongs there.
+    static const QRegularExpression mnemonic(
+        QStringLiteral("\\s*[(\\x{FF08}]&[^)\\x{FF09}][)\\x{FF09}]"));
     QString text = nextButton->text();
+    text.remove(mnemonic);
     text.remove(QLatin1Char('&'));
     text.remove(QLatin1Char('>'));
+    text.remove(QChar(0xFF1E)); // the full-width arrow
     return text.trimmed();
 }
 

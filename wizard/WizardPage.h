@@ -28,9 +28,9 @@ public:
     ~WizardPage() override;
 
     void buildLayout(bool withNext, bool withCancel);
-    // buildLayout(withNext, withCancel) left for later: for a page that is not the first one
-    // shown, so its content costs nothing before the window is on the screen. The window
-    // builds it (ensureLayout) before the page's first initializePage().
+    // buildLayout(withNext, withCancel) left for later, once the concrete page is complete
+    // (its constructor has run). The window builds it (ensureLayout) before it is first shown,
+    // to size itself for every page, and in any case before the page's first initializePage().
     void buildLayoutLater(bool withNext, bool withCancel);
     // Builds a layout left for later; true when it did so now.
     bool ensureLayout();

@@ -5,10 +5,13 @@
 #include <QApplication>
 #include <QDir>
 #include <QJsonDocument>
+#include <QLayout>
+#include <QPushButton>
 #include <QSignalSpy>
 #include <QStackedWidget>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 
 #include <memory>
 #include <set>
@@ -113,6 +116,18 @@ FakeCloud::Script noMatchingAccount()
     return refused;
 }
 
+// Notes the first paint of the object it filters.
+struct PaintSeen : QObject
+{
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        if (event->type() == QEvent::Paint)
+            seen = true;
+        return false;
+    }
+    bool seen = false;
+};
+
 // b is a subsequence of a (in order, gaps allowed).
 bool inOrder(const QList<QByteArray> &a, const QList<QByteArray> &b)
 {
@@ -139,6 +154,8 @@ private slots:
     void manufacturingRoute();
     void unplugAtStep_data();
     void unplugAtStep();
+    void windowKeepsOneSize_data();
+    void windowKeepsOneSize();
 
 private:
     QTemporaryDir home;
@@ -492,6 +509,105 @@ void TestE2eSetup::unplugAtStep()
              qPrintable(QStringLiteral("%1 eventfds more, %2 threads started")
                             .arg(fds.eventfds - fdsBefore.eventfds)
                             .arg(started)));
+    w.hide();
+}
+
+void TestE2eSetup::windowKeepsOneSize_data()
+{
+    QTest::addColumn<QString>("language");
+    QTest::addColumn<QString>("route");
+    for (const char *language : {"en_US", "ja_JP"}) {
+        // The Wi-Fi page's static entry, then the account dialog on the final page.
+        QTest::addRow("%s-join", language) << language << "join";
+        // The Wi-Fi page never shown: the final page straight after the connection page.
+        QTest::addRow("%s-storedKept", language) << language << "storedKept";
+        // The connection page again after an unplug on the Wi-Fi page.
+        QTest::addRow("%s-unplug", language) << language << "unplug";
+        // The manufacturing-test page between the connection and Wi-Fi pages.
+        QTest::addRow("%s-mfg", language) << language << "mfg";
+    }
+}
+
+// The window keeps one size from the moment the user can act on the first page to the end of
+// the walk, whatever pages and page states the walk goes through, every state fits in it, and
+// it fits a 1366x768 screen (with room for a title bar and a panel).
+void TestE2eSetup::windowKeepsOneSize()
+{
+    QFETCH(QString, language);
+    QFETCH(QString, route);
+    for (int i = 0; i < LanguageCount; i++)
+        if (language == QLatin1String(languageNames[i]))
+            setLanguage(i);
+    SimScenario scenario;
+    scenario.storedWifi = route == QLatin1String("storedKept");
+    scenario.staticAddress = route == QLatin1String("join");
+    scenario.mfg = route == QLatin1String("mfg");
+    if (route == QLatin1String("unplug"))
+        scenario.unplugAt = QStringLiteral("scan");
+    Run run(scenario, scenario.mfg ? MfgMode : NormalMode);
+    if (route == QLatin1String("join"))
+        run.kit.cloud.setScript("/api/associateifipmatch", noMatchingAccount());
+    run.kit.answers.answer(row(71).left(30), QMessageBox::No);
+    InstallerWizard &w = *run.kit.wizard;
+
+    // Sizes seen from the moment the user can act (the window is on the screen, the event loop
+    // has turned since, and the welcome page's Next is usable), at every page switch and every few
+    // milliseconds in between; and every state that did not fit.
+    QList<QSize> sizes;
+    QStringList overflows;
+    auto *next = w.welcomePage.findChild<QPushButton *>(QStringLiteral("nextButton"));
+    QVERIFY(next);
+    PaintSeen painted;
+    w.installEventFilter(&painted);
+    bool armed = false; // the first look after the first paint only arms: input comes later
+    const auto look = [&] {
+        if (!painted.seen ||
+            (w.currentPage() == &w.welcomePage && !(next->isVisible() && next->isEnabled())))
+            return;
+        if (!armed) {
+            armed = true;
+            return;
+        }
+        if (sizes.isEmpty() || sizes.last() != w.size())
+            sizes << w.size();
+        QLayout *l = w.layout();
+        const int needed = l->hasHeightForWidth() ? l->totalMinimumHeightForWidth(w.width())
+                                                  : l->totalMinimumSize().height();
+        if (needed > w.height() || l->totalMinimumSize().width() > w.width()) {
+            const QString overflow =
+                QStringLiteral("%1 needs %2x%3 in %4x%5")
+                    .arg(QString::fromLatin1(w.currentPage()->metaObject()->className()))
+                    .arg(l->totalMinimumSize().width())
+                    .arg(needed)
+                    .arg(w.width())
+                    .arg(w.height());
+            if (!overflows.contains(overflow))
+                overflows << overflow;
+        }
+    };
+    QObject looking; // the looks end before what they fill goes
+    QObject::connect(w.pages(), &QStackedWidget::currentChanged, &looking, look);
+    QTimer sampler;
+    QObject::connect(&sampler, &QTimer::timeout, &looking, look);
+    sampler.start(20);
+    QSignalSpy quit(&w, &OrvalonWizard::quitApp);
+
+    w.show();
+    if (scenario.mfg) {
+        QVERIFY(run.kit.waitForPage(w.mfgTestPage, 30000));
+        QTest::qWait(200); // a few more looks at the test page
+        look();
+        w.quitRequest();
+    }
+    QVERIFY(quit.wait(90000));
+    sampler.stop();
+    QVERIFY(run.walker.trail().size() >= 3);
+    QVERIFY2(overflows.isEmpty(), qPrintable(overflows.join(QStringLiteral("; "))));
+    QVERIFY(!sizes.isEmpty());
+    QCOMPARE(sizes.size(), 1);
+    QVERIFY2(
+        sizes.first().width() <= 1366 && sizes.first().height() <= 768 - 70,
+        qPrintable(QStringLiteral("%1x%2").arg(sizes.first().width()).arg(sizes.first().height())));
     w.hide();
 }
 

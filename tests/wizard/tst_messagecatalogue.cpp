@@ -287,6 +287,9 @@ void TestMessageCatalogue::wholeTable()
         QStringLiteral("[A-Za-z][A-Za-z0-9.-]*[A-Za-z0-9]|[A-Za-z]"));
     static const QRegularExpression placeholder(
         QStringLiteral("__|AIDE_|DE_PERSISTE|\\{[a-z-]+\\}"));
+    static const QRegularExpression doubledWord(QStringLiteral("\\b(\\w+)\\s+\\1\\b"));
+    static const QRegularExpression spaceBeforeMark(QStringLiteral(" [!?]"));
+    static const QRegularExpression articleBeforeVowel(QStringLiteral("\\b[Aa] [AEIOaeio]"));
     QStringList faults;
     for (int row = 1; row <= MessageCount; ++row) {
         const QString where = QStringLiteral("row %1: ").arg(row);
@@ -308,6 +311,16 @@ void TestMessageCatalogue::wholeTable()
                     faults << where + QStringLiteral("Latin word \"%1\" in %2").arg(word, cell);
             }
         }
+        // Typing slips: a doubled word ("the the"), a plain space before "!" or "?" (French
+        // keeps its space there, a no-break one, so the mark never starts a line), and in
+        // English "a" before a vowel ("a Orvalon").
+        const QString plain = withoutMarkup(cell);
+        if (const auto m = doubledWord.match(plain); m.hasMatch())
+            faults << where + QStringLiteral("doubled word \"%1\"").arg(m.captured(0));
+        if (plain.contains(spaceBeforeMark))
+            faults << where + QStringLiteral("space before a mark in ") + plain;
+        if (language == EnglishLanguage && plain.contains(articleBeforeVowel))
+            faults << where + QStringLiteral("\"a\" before a vowel in ") + plain;
         // The shortcut file is named after the station's name: no folder separator.
         if (row == 60 && cell.contains(QLatin1Char('/')))
             faults << where + QStringLiteral("file name with '/'");

@@ -245,6 +245,8 @@ private slots:
 
     void buttonTexts_data();
     void buttonTexts();
+    void plainNextTextTranslated_data();
+    void plainNextTextTranslated();
     void stepGrouping();
     void switchOrder();
     void onlyCurrentPageReachesWindow();
@@ -322,6 +324,36 @@ void TestWizardFrame::buttonTexts()
     FakePage bare(QStringLiteral("bare"), &f.events, false);
     QCOMPARE(bare.nextButtonPlainText(), QString());
     QCOMPARE(nextOf(&bare), nullptr);
+}
+
+void TestWizardFrame::plainNextTextTranslated_data()
+{
+    QTest::addColumn<QString>("locale");
+    QTest::addColumn<QString>("plain");
+    QTest::newRow("de") << "de" << QString::fromUtf8("Weiter");
+    QTest::newRow("fr") << "fr" << QString::fromUtf8("Suivant");
+    // The mnemonic in parentheses, then the arrow.
+    QTest::newRow("ja") << "ja" << QString::fromUtf8("次へ");
+    QTest::newRow("zh_CN") << "zh_CN" << QString::fromUtf8("下一步");
+    // The same with a full-width arrow.
+    QTest::newRow("zh_TW") << "zh_TW" << QString::fromUtf8("下一個");
+}
+
+// Guards against the Next text quoted in a sentence with the toolkit's keyboard marks: the
+// parenthesised mnemonic of the CJK translations and the arrow of either width.
+void TestWizardFrame::plainNextTextTranslated()
+{
+    QFETCH(QString, locale);
+    QFETCH(QString, plain);
+    QApplication::setStyle(new WizardStyleProxy(0));
+    QTranslator translator;
+    QVERIFY(translator.load(QStringLiteral(":/translations/qt_") + locale));
+    QApplication::installTranslator(&translator);
+    const auto uninstall = qScopeGuard([&] { QApplication::removeTranslator(&translator); });
+    Frame f(2);
+    QVERIFY2(nextOf(f.pages[0])->text().contains(QLatin1Char('&')),
+             qPrintable(nextOf(f.pages[0])->text()));
+    QCOMPARE(f.pages[0]->nextButtonPlainText(), plain);
 }
 
 // Guards against two pages of one step getting two bar entries, and wrong marks.

@@ -261,7 +261,7 @@ const char *const messageTable[MessageCount * LanguageCount] = {
                 "Wenn Sie noch kein Orvalon-Konto haben, können Sie "
                 SIGNUP_LINK("jetzt eines erstellen") ".",
     /* en    */ "Please enter the email and the password of your Orvalon account. If you do not "
-                "have a Orvalon account yet, you can " SIGNUP_LINK("create one") ".",
+                "have an Orvalon account yet, you can " SIGNUP_LINK("create one") ".",
     /* es    */ "Introduzca el correo electrónico y la contraseña de su cuenta de Orvalon. Si "
                 "todavía no tiene una cuenta de Orvalon, puede " SIGNUP_LINK("crear una") ".",
     /* fr    */ "Veuillez saisir l'adresse e-mail et le mot de passe de votre compte Orvalon. Si "
@@ -356,11 +356,11 @@ const char *const messageTable[MessageCount * LanguageCount] = {
     /* zh_CN */ "抱歉，与气象站的连接已断开。安装将重新开始。",
     /* zh_TW */ "很抱歉，與氣象站的連線已中斷。安裝將重新開始。",
 
-    // 26: The wizard was unable to authentify your station with Orvalon servers. Please...
+    // 26: The wizard was unable to authenticate your station with Orvalon servers. Please...
     /* de    */ "Der Assistent konnte Ihre Station nicht bei den Orvalon-Servern "
                 "authentifizieren. Bitte wenden Sie sich an den " SUPPORT_LINK("Orvalon-Support")
                 ".",
-    /* en    */ "The wizard was unable to authentify your station with Orvalon servers. Please "
+    /* en    */ "The wizard was unable to authenticate your station with Orvalon servers. Please "
                 "contact the " SUPPORT_LINK("Orvalon Support") ".",
     /* es    */ "El asistente no ha podido autenticar su estación en los servidores de Orvalon. "
                 "Póngase en contacto con el " SUPPORT_LINK("soporte técnico de Orvalon") ".",
@@ -918,9 +918,9 @@ const char *const messageTable[MessageCount * LanguageCount] = {
     /* zh_CN */ "欢迎！",
     /* zh_TW */ "歡迎！",
 
-    // 66: Thank you for buying a Orvalon Weather Station!
+    // 66: Thank you for buying an Orvalon Weather Station!
     /* de    */ "Vielen Dank, dass Sie sich für eine Orvalon-Wetterstation entschieden haben!",
-    /* en    */ "Thank you for buying a Orvalon Weather Station!",
+    /* en    */ "Thank you for buying an Orvalon Weather Station!",
     /* es    */ "¡Gracias por comprar una estación meteorológica Orvalon!",
     /* fr    */ "Merci d'avoir acheté une station météo Orvalon\u00A0!",
     /* it    */ "Grazie per aver acquistato una stazione meteo Orvalon!",
@@ -949,11 +949,11 @@ const char *const messageTable[MessageCount * LanguageCount] = {
     /* zh_CN */ "在您的气象站上检测到 Wi-Fi 配置，但该配置似乎无法正常工作。安装向导将覆盖此配置。",
     /* zh_TW */ "在您的氣象站上偵測到 Wi-Fi 設定，但該設定似乎無法正常運作。安裝精靈將會覆寫此設定。",
 
-    // 68: Update done ! A Wi-Fi configuration has been detected on your Weather Station...
+    // 68: Update done! A Wi-Fi configuration has been detected on your Weather Station...
     /* de    */ "Update abgeschlossen! Auf Ihrer Wetterstation wurde eine Wi-Fi-Konfiguration "
                 "gefunden, die jedoch offenbar nicht funktioniert. Der Assistent wird sie "
                 "überschreiben.",
-    /* en    */ "Update done ! A Wi-Fi configuration has been detected on your Weather Station. "
+    /* en    */ "Update done! A Wi-Fi configuration has been detected on your Weather Station. "
                 "However, it seems not to be working. This wizard is going to overwrite it.",
     /* es    */ "¡Actualización completada! Se ha detectado una configuración Wi-Fi en su "
                 "estación meteorológica, pero parece que no funciona. El asistente la "
@@ -984,7 +984,7 @@ const char *const messageTable[MessageCount * LanguageCount] = {
     /* en    */ "The Weather Station couldn't access Orvalon's Internet services. One of the "
                 "following reasons could be responsible:<ul><li>Your Internet access does not "
                 "work. Please check your Internet connection.</li><li>Orvalon online services are "
-                "momentarely unavailable. Please try again later.</li><li>The Weather Station "
+                "momentarily unavailable. Please try again later.</li><li>The Weather Station "
                 "cannot access the Internet through public Wi-Fi networks (HotSpot) and through "
                 "enterprise Wi-Fi networks that filter ports.</li><li> If the problem persists, "
                 "contact the " SUPPORT_LINK("Orvalon Support") ".</li></ul>",
@@ -1358,7 +1358,7 @@ const char *const messageTable[MessageCount * LanguageCount] = {
     /* en    */ "The Wi-Fi access point rejected the connection request. The reasons for that can "
                 "be that:<ul><li>The Weather Station cannot access the Internet through public "
                 "Wi-Fi networks (HotSpot) and through enterprise Wi-Fi networks that filter "
-                "ports.</li><li>Your router has MAC adress filter.</li><li>Your Wi-Fi router has "
+                "ports.</li><li>Your router has MAC address filter.</li><li>Your Wi-Fi router has "
                 "a pairing button you must push before trying to connect your Weather "
                 "Station.</li><li> If the problem persists, contact the "
                 SUPPORT_LINK("Orvalon Support") ".</li></ul>",
@@ -1420,7 +1420,7 @@ const char *const messageTable[MessageCount * LanguageCount] = {
                 "versuchen Sie es erneut.</li><li>Wenn das Problem weiterhin besteht, wenden Sie "
                 "sich an den " SUPPORT_LINK("Orvalon-Support") ".</li></ul>",
     /* en    */ "The Wi-Fi signal from your router has been lost during the connection. Try one "
-                "of the following solution:<ul><li>Bring the Weather Station closer the the Wi-Fi "
+                "of the following solutions:<ul><li>Bring the Weather Station closer to the Wi-Fi "
                 "router and retry.</li><li>Restart your Wi-Fi router and the Weather Station and "
                 "retry.</li><li> If the problem persists, contact the "
                 SUPPORT_LINK("Orvalon Support") ".</li></ul>",
