@@ -9,7 +9,7 @@
 
 namespace {
 
-// Runs program with args in env; its standard output, or a failure.
+// Runs program with args in env, bounded; how it ended and what it printed.
 struct Ran
 {
     bool finished = false;
@@ -73,9 +73,9 @@ void TestE2eTools::simulatedSetupHelpNeedsNoDisplay()
         QCOMPARE(r.status, QProcess::NormalExit);
         QVERIFY2(r.exitCode == 0, qPrintable(r.err));
         const QStringList options = optionsIn(r.out);
-        for (const char *name : {"--firmware-update", "--stored-wifi", "--hidden-network",
-                                 "--static-address", "--new-station", "--unplug-at", "--mfg",
-                                 "--language"})
+        for (const char *name :
+             {"--firmware-update", "--stored-wifi", "--hidden-network", "--static-address",
+              "--new-station", "--unplug-at", "--mfg", "--language"})
             QVERIFY2(options.contains(QString::fromLatin1(name)), name);
     }
 }
@@ -100,10 +100,9 @@ void TestE2eTools::startScriptHelpComesFirst()
 
     const Ran sim = run(QStringLiteral(ORVALON_WIZARD_SIM), {QStringLiteral("--help")}, headless());
     QVERIFY(sim.finished && sim.exitCode == 0);
-    const Ran script = run(QStringLiteral("bash"),
-                           {QStringLiteral(ORVALON_SOURCE_DIR "/scripts/run.sh"),
-                            QStringLiteral("--help")},
-                           env);
+    const Ran script =
+        run(QStringLiteral("bash"),
+            {QStringLiteral(ORVALON_SOURCE_DIR "/scripts/run.sh"), QStringLiteral("--help")}, env);
     QVERIFY(script.finished);
     QVERIFY2(script.exitCode == 0, qPrintable(script.err));
     QVERIFY2(!QFile::exists(mark), "the help ran a package, build or privilege tool");
