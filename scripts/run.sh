@@ -11,14 +11,46 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
+# Printed before anything is installed or built.
+usage() {
+    cat <<'EOF'
+Usage: bash scripts/run.sh [OPTIONS...]
+       bash scripts/run.sh --station
+
+Installs the Debian packages it needs, builds, and starts the setup wizard.
+
+Without --station: the simulated setup (orvalon-wizard-sim), the real wizard against a
+simulated station and a local cloud on 127.0.0.1; no station, network or account needed.
+The scenario options (each changes one thing; they combine):
+  --firmware-update   the cloud offers a newer firmware; the station is updated first
+  --stored-wifi       the station holds a working Wi-Fi configuration
+  --hidden-network    one network hides its name (the list printed at the start names it)
+  --static-address    the station gets no address by DHCP; the static entry gives it one
+  --new-station       the cloud has never seen the station: the final page asks for its
+                      name, and the account dialog opens (sign in with the account printed
+                      at the start; a wrong password is refused)
+  --unplug-at STEP    unplug the station at STEP (welcome, connection, scan, join, static,
+                      final, dialog); it comes back 3 s later; "dialog" implies --new-station
+  --mfg               manufacturing-test mode
+  --language CODE     run in this language (de, fr_FR, ja, zh_TW, ...)
+The simulated station joins a network only with the key printed for it at the start.
+
+--station: the application (orvalon-wizard) for a real station on USB; it needs the udev
+rule and the deployment settings (see README.md).
+EOF
+}
+
 station=0
 pass=()
 for arg in "$@"; do
-    if [ "$arg" = "--station" ]; then
-        station=1
-    else
-        pass+=("$arg")
-    fi
+    case "$arg" in
+    -h | --help | "-?")
+        usage
+        exit 0
+        ;;
+    --station) station=1 ;;
+    *) pass+=("$arg") ;;
+    esac
 done
 
 scripts/install-deps.sh

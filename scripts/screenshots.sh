@@ -23,25 +23,53 @@ scenarios=(
     "stored-wifi:--stored-wifi"
     "firmware:--firmware-update"
     "hidden:--hidden-network"
+    "static:--static-address"
+    "new-station:--new-station"
     "unplugged:--unplug-at scan"
     "factory:--mfg"
 )
+# Walks at a time: each mostly waits on its own timers.
+jobs=${SCREENSHOT_JOBS:-4}
 
 export QT_QPA_PLATFORM=offscreen
+# Each walk has its own runtime folder, so its lock neither waits for a simulated setup open on
+# the desktop nor for another walk.
+runtime=$(mktemp -d)
+trap 'rm -rf "$runtime"' EXIT
+
+# One walk: column, scenario name, options. Its result goes to its folder's walk.status.
+walk() {
+    local column=$1 name=$2 dir="$out/$1/$2" rc=0
+    shift 2
+    rm -rf "$dir"
+    mkdir -p "$dir" "$runtime/$column-$name"
+    chmod 700 "$runtime/$column-$name"
+    XDG_RUNTIME_DIR="$runtime/$column-$name" "$sim" --language "$column" \
+        --catalogue-column "$column" --screenshots "$dir" "$@" >"$dir/walk.log" 2>&1 || rc=$?
+    echo "$rc" >"$dir/walk.status"
+    echo "$column/$name: $(find "$dir" -name '*.png' | wc -l) pictures"
+}
+
+for column in "${columns[@]}"; do
+    for entry in "${scenarios[@]}"; do
+        while [ "$(jobs -rp | wc -l)" -ge "$jobs" ]; do
+            wait -n || true
+        done
+        read -r -a opts <<<"${entry#*:}"
+        walk "$column" "${entry%%:*}" "${opts[@]}" &
+    done
+done
+wait
+
 failed=0
 for column in "${columns[@]}"; do
     for entry in "${scenarios[@]}"; do
-        name=${entry%%:*}
-        read -r -a opts <<<"${entry#*:}"
-        dir="$out/$column/$name"
-        rm -rf "$dir"
-        mkdir -p "$dir"
-        if ! "$sim" --language "$column" --catalogue-column "$column" --screenshots "$dir" \
-            "${opts[@]}" >"$dir/walk.log" 2>&1; then
-            echo "$column/$name: the walk did not finish (see $dir/walk.log)" >&2
+        dir="$out/$column/${entry%%:*}"
+        if [ "$(cat "$dir/walk.status" 2>/dev/null)" != 0 ]; then
+            echo "$column/${entry%%:*}: the walk did not finish (see $dir/walk.log)" >&2
             failed=$((failed + 1))
         fi
-        echo "$column/$name: $(find "$dir" -name '*.png' | wc -l) pictures"
+        rm -f "$dir/walk.status"
     done
 done
 echo "pictures in $out/"

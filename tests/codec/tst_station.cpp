@@ -46,6 +46,8 @@ private slots:
     void cleanup();
     void commandsOverTheLink();
     void rebootDisappearsAndComesBack();
+    void joinChecksTheNetworkKey_data();
+    void joinChecksTheNetworkKey();
 
 private:
     simstation_t *sim = nullptr;
@@ -149,6 +151,69 @@ void TestStation::rebootDisappearsAndComesBack()
     QVERIFY(conn);
     QCOMPARE(stn_ping(conn), 0);
     QCOMPARE(sb_reboots(sb), 1u);
+}
+
+void TestStation::joinChecksTheNetworkKey_data()
+{
+    QTest::addColumn<int>("security");
+    QTest::addColumn<QByteArray>("networkKey"); // null: no key set on the network
+    QTest::addColumn<QByteArray>("sentKey");
+    QTest::addColumn<int>("status");
+    QTest::newRow("wpaRightKey") << 0x84 << QByteArray("correct-horse-42")
+                                 << QByteArray("correct-horse-42") << 0;
+    QTest::newRow("wpaWrongKey") << 0x84 << QByteArray("correct-horse-42")
+                                 << QByteArray("correct-horse-43") << int(SB_STATUS_WRONG_KEY);
+    QTest::newRow("wpaKeyCutShort") << 0x84 << QByteArray("correct-horse-42")
+                                    << QByteArray("correct-horse-4") << int(SB_STATUS_WRONG_KEY);
+    QTest::newRow("wpaNoKey") << 0x84 << QByteArray("correct-horse-42") << QByteArray()
+                              << int(SB_STATUS_WRONG_KEY);
+    // The host sends an ASCII WEP key as its hexadecimal text; a hexadecimal key as typed.
+    QTest::newRow("wepAsciiAsHex") << 0x21 << QByteArray("wep5k") << QByteArray("776570356b") << 0;
+    QTest::newRow("wepHexUpperCase")
+        << 0x21 << QByteArray("wep5k") << QByteArray("776570356B") << 0;
+    QTest::newRow("wepOtherKey") << 0x21 << QByteArray("wep5k") << QByteArray("776570356c")
+                                 << int(SB_STATUS_WRONG_KEY);
+    QTest::newRow("noKeySet") << 0x84 << QByteArray() << QByteArray("anything-at-all") << 0;
+}
+
+// Guards against a simulated station that joins whatever key it is given, so that a wrong key
+// could never be seen refused: the join of a keyed network with another key gets the station's
+// wrong-key status, over the real link.
+void TestStation::joinChecksTheNetworkKey()
+{
+    QFETCH(int, security);
+    QFETCH(QByteArray, networkKey);
+    QFETCH(QByteArray, sentKey);
+    QFETCH(int, status);
+    const QByteArray name = "Maison-Dupont";
+    QCOMPARE(sb_scan_add(sb, uint8_t(name.size()), name.constData(), size_t(name.size()),
+                         uint8_t(security), 40),
+             0);
+    const QByteArray other = "Voisin";
+    QCOMPARE(sb_scan_add(sb, uint8_t(other.size()), other.constData(), size_t(other.size()),
+                         uint8_t(security), 60),
+             0);
+    if (!networkKey.isNull())
+        QCOMPARE(sb_scan_set_key(sb, name.constData(), size_t(name.size()), networkKey.constData(),
+                                 size_t(networkKey.size())),
+                 0);
+    // Another network's key never applies to this one.
+    QCOMPARE(sb_scan_set_key(sb, other.constData(), size_t(other.size()), "other-key", 9), 0);
+    QCOMPARE(sb_scan_set_key(sb, "absent", 6, "k", 1), -1);
+
+    std::memset(&conn->join, 0, sizeof conn->join);
+    conn->join.security = uint32_t(security);
+    conn->join.ssid_len = uint32_t(name.size());
+    conn->join.key_len = uint32_t(sentKey.size());
+    conn->join.scan_byte = 0x11;
+    std::memcpy(conn->join_ssid, name.constData(), size_t(name.size()));
+    std::memset(conn->join_key, 0, sizeof conn->join_key);
+    std::memcpy(conn->join_key, sentKey.constData(), size_t(sentKey.size()));
+    conn->join_flag = 1;
+    int32_t raw = -1;
+    stn_wifi_join(conn, &raw);
+    QCOMPARE(int(raw), status);
+    QCOMPARE(sb_request_count_of(sb, 0x0033), 1u);
 }
 
 QTEST_GUILESS_MAIN(TestStation)

@@ -151,6 +151,7 @@ private slots:
     void storedConfigurationKept();
     void joinNetwork_data();
     void joinNetwork();
+    void manufacturingRoute_data();
     void manufacturingRoute();
     void unplugAtStep_data();
     void unplugAtStep();
@@ -265,25 +266,35 @@ void TestE2eSetup::joinNetwork_data()
     QTest::addColumn<bool>("staticAddress");
     QTest::addColumn<bool>("hidden");    // the network joined is the one that hides its name
     QTest::addColumn<bool>("firmware");  // the cloud offers a newer firmware, taken first
-    QTest::addColumn<bool>("noAccount"); // no account matches the address: the account dialog
+    // The cloud has never seen the station: no names (the naming row) and no account matches
+    // its address (the account dialog).
+    QTest::addColumn<bool>("newStation");
     QTest::addColumn<bool>(
         "interfaceChange");               // the station's network interface changes at the join
+    QTest::addColumn<bool>("wrongFirst"); // a wrong key (and password) typed first
     QTest::addColumn<QByteArray>("ipv4"); // the stored address block (empty: DHCP)
     QTest::newRow("dhcpOnScannedNetwork")
-        << false << false << false << false << false << QByteArray();
+        << false << false << false << false << false << false << QByteArray();
     // DHCP gives the station nothing: the static entry with the proposed address.
-    QTest::newRow("staticAddress") << true << false << false << false << false << kStaticIpv4;
-    // The hidden network: probed by the name typed, joined by DHCP.
-    QTest::newRow("hiddenNetwork") << false << true << false << false << false << QByteArray();
+    QTest::newRow("staticAddress")
+        << true << false << false << false << false << false << kStaticIpv4;
+    // The hidden network: probed by the name typed, joined by DHCP; the station refuses a
+    // wrong key for it too.
+    QTest::newRow("hiddenNetwork")
+        << false << true << false << false << false << true << QByteArray();
     // The connection page's firmware box: the image is sent, the station reboots into it and
     // comes back, and the setup goes on with the scanned network by DHCP.
-    QTest::newRow("firmwareFirst") << false << false << true << false << false << QByteArray();
-    // The association by address is refused (no matching account, code 33): the account
-    // dialog opens, the user signs in there, and the station is associated to that account.
-    QTest::newRow("accountDialog") << false << false << false << true << false << QByteArray();
+    QTest::newRow("firmwareFirst")
+        << false << false << true << false << false << false << QByteArray();
+    // The station refuses the wrong key (the wrong-key box), joins with the right one; the
+    // final page asks for the station's name, the association by address is refused (code
+    // 33), the account dialog refuses a wrong password and takes the right one, and the
+    // station is associated to that account.
+    QTest::newRow("newStation") << false << false << false << true << false << true << QByteArray();
     // The first join reports a changed network interface: the window starts again at the
     // connection page (re-initialised, with its notice box), then the Wi-Fi page joins.
-    QTest::newRow("interfaceChange") << false << false << false << false << true << QByteArray();
+    QTest::newRow("interfaceChange")
+        << false << false << false << false << true << false << QByteArray();
 }
 
 // A scanned WPA2 network with its key, by DHCP or with a static address: the Wi-Fi page joins
@@ -294,17 +305,18 @@ void TestE2eSetup::joinNetwork()
     QFETCH(bool, staticAddress);
     QFETCH(bool, hidden);
     QFETCH(bool, firmware);
-    QFETCH(bool, noAccount);
+    QFETCH(bool, newStation);
     QFETCH(bool, interfaceChange);
+    QFETCH(bool, wrongFirst);
     QFETCH(QByteArray, ipv4);
     capture = std::make_unique<FullLogCapture>();
     SimScenario scenario;
     scenario.staticAddress = staticAddress;
     scenario.hiddenNetwork = hidden;
     scenario.firmwareUpdate = firmware;
+    scenario.newStation = newStation;
     Run run(scenario);
-    if (noAccount)
-        run.kit.cloud.setScript("/api/associateifipmatch", noMatchingAccount());
+    run.walker.setWrongFirst(wrongFirst);
     if (interfaceChange) // the station's status for a changed interface
         sb_add_fault(run.kit.station.behaviour(), 0x0033 /* join */, 1, SB_FAULT_STATUS, -8);
     InstallerWizard &w = *run.kit.wizard;
@@ -321,6 +333,9 @@ void TestE2eSetup::joinNetwork()
     pages << QStringLiteral("MyEndPage");
     QCOMPARE(run.walker.trail(), pages);
     QCOMPARE(run.kit.answers.count(row(56)), interfaceChange ? 1 : 0);
+    // The wrong key: refused by the station with the wrong-key box, once; then the right one
+    // joined (the stored configuration below).
+    QCOMPARE(run.kit.answers.count(row(92)), wrongFirst ? 1 : 0);
     // The stored configuration: the network's name and key, WPA2-AES, its address block (0
     // for DHCP), the join flag.
     if (hidden)
@@ -333,15 +348,28 @@ void TestE2eSetup::joinNetwork()
     QList<QByteArray> order = {"/OrvalonWizard_MinVersion.txt", "/mgt/ping", "/oauth2device/token",
                                "/api/associateifipmatch", "/api/upsertplacefromip"};
     // The dialog's sign-in: the user's token, then the station associated with it.
-    if (noAccount)
+    if (newStation)
         order << "/oauth2/token"
               << "/api/associatedevice";
     order << "/api/storestats";
     QVERIFY2(inOrder(paths, order), paths.join(' ').constData());
-    QCOMPARE(paths.count("/api/associatedevice"), noAccount ? 1 : 0);
-    if (noAccount) {
-        const FakeCloud::Request login = run.kit.cloud.requestsTo("/oauth2/token").last();
-        QCOMPARE(login.form.value(QStringLiteral("username")), FakeCloud::kUserEmail);
+    QCOMPARE(paths.count("/api/associatedevice"), newStation ? 1 : 0);
+    if (newStation) {
+        // The naming row asked for the station's name, and the cloud got it.
+        bool named = false;
+        for (const FakeCloud::Request &r : run.kit.cloud.requestsTo("/api/modifydevicename"))
+            named = named || r.form.value(QStringLiteral("station_name")) == "Home";
+        QVERIFY(named);
+        // The wrong password was tried first and refused; the right one signed in. (Compared
+        // without printing either.)
+        const QList<FakeCloud::Request> logins = run.kit.cloud.requestsTo("/oauth2/token");
+        QCOMPARE(logins.size(), 2);
+        for (const FakeCloud::Request &login : logins)
+            QCOMPARE(login.form.value(QStringLiteral("username")), FakeCloud::kUserEmail);
+        QVERIFY(logins.first().form.value(QStringLiteral("password")) != FakeCloud::kUserPassword);
+        QVERIFY(logins.last().form.value(QStringLiteral("password")) == FakeCloud::kUserPassword);
+    } else {
+        QCOMPARE(paths.count("/api/modifydevicename"), 0);
     }
     QCOMPARE(run.kit.cloud.requestsTo("/api/storestats").size(), 1);
     QCOMPARE(paths.last(), QByteArray("/api/storestats"));
@@ -371,31 +399,47 @@ void TestE2eSetup::joinNetwork()
     w.hide();
 }
 
+void TestE2eSetup::manufacturingRoute_data()
+{
+    QTest::addColumn<bool>("exitButton"); // false: the window is quit with the dialog open
+    QTest::newRow("exitButton") << true;
+    QTest::newRow("windowQuit") << false;
+}
+
 // Manufacturing mode: the welcome page lets the factory through, the connection page reads the
 // station and hands over to the test page (between the connection and Wi-Fi pages), which
-// opens the test dialog.
+// opens the test dialog. The dialog's Exit leads to the final page and the end of the setup;
+// quitting the window closes the dialog too.
 void TestE2eSetup::manufacturingRoute()
 {
+    QFETCH(bool, exitButton);
     SimScenario scenario;
     scenario.mfg = true;
     Run run(scenario, MfgMode);
+    run.walker.setLeaveFactory(exitButton);
     InstallerWizard &w = *run.kit.wizard;
     QCOMPARE(w.pages()->indexOf(w.mfgTestPage), 2);
+    QSignalSpy quit(&w, &OrvalonWizard::quitApp);
 
     w.show();
     QVERIFY(run.kit.waitForPage(w.mfgTestPage, 30000));
-    QCOMPARE(run.walker.trail(),
-             (QStringList{QStringLiteral("WelcomePage"), QStringLiteral("ProductConnectionPage"),
-                          QStringLiteral("MfgTestPage")}));
-    QTRY_VERIFY_WITH_TIMEOUT(w.mfgTestPage->dialog() && w.mfgTestPage->dialog()->isVisible(),
+    QTRY_VERIFY_WITH_TIMEOUT(quit.size() > 0 ||
+                                 (w.mfgTestPage->dialog() && w.mfgTestPage->dialog()->isVisible()),
                              10000);
     // The route went through the station: its identity was read on the way.
     QVERIFY(run.kit.station.count(0x0003) >= 1);
     QCOMPARE(run.kit.devices()->deviceId(true), QByteArray(SB_STATION_ID));
 
-    QSignalSpy quit(&w, &OrvalonWizard::quitApp);
-    w.quitRequest();
-    QVERIFY(quit.wait(20000));
+    QStringList pages{QStringLiteral("WelcomePage"), QStringLiteral("ProductConnectionPage"),
+                      QStringLiteral("MfgTestPage")};
+    if (exitButton) {
+        pages << QStringLiteral("MyEndPage");
+    } else {
+        QVERIFY(w.mfgTestPage->dialog() && w.mfgTestPage->dialog()->isVisible());
+        w.quitRequest();
+    }
+    QVERIFY(quit.size() > 0 || quit.wait(30000));
+    QCOMPARE(run.walker.trail(), pages);
     QTRY_VERIFY_WITH_TIMEOUT(!w.mfgTestPage->dialog() || !w.mfgTestPage->dialog()->isVisible(),
                              5000);
     w.hide();
@@ -407,21 +451,21 @@ void TestE2eSetup::unplugAtStep_data()
     QTest::addColumn<int>("lostBoxes");
     QTest::addColumn<int>("keepAliveMs"); // 0: off, as in the kit
     QTest::addColumn<bool>("storedWifi"); // false: the Wi-Fi page joins the scanned network
-    QTest::addColumn<bool>("noAccount");  // the account dialog opens on the final page
     QTest::addColumn<bool>("staticAddress"); // no address by DHCP: the static entry
     // At the welcome page nothing talks to the station yet: the connection page simply finds
     // it once it is back.
-    QTest::newRow("welcome") << "welcome" << 0 << 0 << true << false << false;
-    QTest::newRow("connection") << "connection" << 1 << 0 << true << false << false;
+    QTest::newRow("welcome") << "welcome" << 0 << 0 << true << false;
+    QTest::newRow("connection") << "connection" << 1 << 0 << true << false;
     // On the Wi-Fi page the station takes the request and goes before it answers: the scan,
     // the join of the scanned network, the static address after DHCP gave none.
-    QTest::newRow("scan") << "scan" << 1 << 0 << false << false << false;
-    QTest::newRow("join") << "join" << 1 << 0 << false << false << false;
-    QTest::newRow("static") << "static" << 1 << 0 << false << false << true;
+    QTest::newRow("scan") << "scan" << 1 << 0 << false << false;
+    QTest::newRow("join") << "join" << 1 << 0 << false << false;
+    QTest::newRow("static") << "static" << 1 << 0 << false << true;
     // The final page sends the station nothing after its start, nor while the account dialog
-    // is open: the keep-alive notices.
-    QTest::newRow("final") << "final" << 1 << 300 << true << false << false;
-    QTest::newRow("dialog") << "dialog" << 1 << 300 << true << true << false;
+    // is open (the scenario's station is then one the cloud has never seen): the keep-alive
+    // notices.
+    QTest::newRow("final") << "final" << 1 << 300 << true << false;
+    QTest::newRow("dialog") << "dialog" << 1 << 300 << true << false;
 }
 
 // The station unplugged at a step: the connection-lost box, the connection page again within
@@ -433,7 +477,6 @@ void TestE2eSetup::unplugAtStep()
     QFETCH(int, lostBoxes);
     QFETCH(int, keepAliveMs);
     QFETCH(bool, storedWifi);
-    QFETCH(bool, noAccount);
     QFETCH(bool, staticAddress);
 
     SimScenario scenario;
@@ -441,8 +484,6 @@ void TestE2eSetup::unplugAtStep()
     scenario.staticAddress = staticAddress;
     scenario.unplugAt = step;
     Run run(scenario);
-    if (noAccount)
-        run.kit.cloud.setScript("/api/associateifipmatch", noMatchingAccount());
     InstallerWizard &w = *run.kit.wizard;
     if (keepAliveMs > 0) {
         DeviceManager::Timings timings = DeviceManagerFixture::testTimings();
@@ -475,8 +516,9 @@ void TestE2eSetup::unplugAtStep()
     if (staticAddress)
         expected.replace(NETW_CONFIG_IPV4, 20, kStaticIpv4);
     QCOMPARE(run.storedConfig().toHex(), expected.toHex());
-    if (noAccount)
-        QCOMPARE(run.kit.cloud.requestsTo("/api/associatedevice").size(), 1);
+    // The account dialog: opened, and after the restart the station was associated there.
+    QCOMPARE(run.kit.cloud.requestsTo("/api/associatedevice").size(),
+             step == QLatin1String("dialog") ? 1 : 0);
 
     QTRY_VERIFY_WITH_TIMEOUT(!run.kit.devices()->isRunning(), 5000);
     // Nothing of the station link is left running: the worker, the link thread and the HID

@@ -46,6 +46,11 @@ static unsigned rd16(const uint8_t *p)
     return (unsigned)p[0] | (unsigned)p[1] << 8;
 }
 
+static uint32_t rd32(const uint8_t *p)
+{
+    return (uint32_t)p[0] | (uint32_t)p[1] << 8 | (uint32_t)p[2] << 16 | (uint32_t)p[3] << 24;
+}
+
 typedef struct cfg_value {
     uint8_t item, index;
     uint16_t len;
@@ -94,6 +99,11 @@ struct stationbehaviour {
     int32_t status[N_TYPES];
     uint8_t scan[SB_SCAN_MAX][SCAN_ENTRY];
     uint8_t scan_hidden[SB_SCAN_MAX]; /* listed without its name, found by a probe */
+    /* The key each network was set up with; a join of a keyed network with another key is
+     * refused. */
+    uint8_t scan_key[SB_SCAN_MAX][SB_KEY_MAX];
+    uint8_t scan_key_len[SB_SCAN_MAX];
+    uint8_t scan_keyed[SB_SCAN_MAX];
     size_t n_scan;
     int have_ip;
     uint8_t ip[20];
@@ -390,6 +400,13 @@ static int32_t status_of(sb_t *sb, const active_t *a, uint16_t type)
     return type < N_TYPES ? sb->status[type] : 0;
 }
 
+/* Whether a scan entry carries this name (its length byte may exceed 32: the name is cut). */
+static int scan_named(const uint8_t *e, const void *name, size_t len)
+{
+    size_t have = e[0] > 32 ? 32 : e[0];
+    return have == len && memcmp(e + 4, name, len) == 0;
+}
+
 static void handle_scan(sb_t *sb, outbox_t *o, const uint8_t *p, size_t len, int32_t status,
                         int filtered)
 {
@@ -399,8 +416,7 @@ static void handle_scan(sb_t *sb, outbox_t *o, const uint8_t *p, size_t len, int
     for (size_t i = 0; i < sb->n_scan; i++) {
         const uint8_t *e = sb->scan[i];
         if (filtered) {
-            size_t have = e[0] > 32 ? 32 : e[0];
-            if (have != want || memcmp(e + 4, p + 2, want) != 0)
+            if (!scan_named(e, p + 2, want))
                 continue;
         } else if (sb->scan_hidden[i]) {
             uint8_t nameless[SCAN_ENTRY];
@@ -413,6 +429,58 @@ static void handle_scan(sb_t *sb, outbox_t *o, const uint8_t *p, size_t len, int
         out_add(o, 0x003E, e, SCAN_ENTRY);
     }
     out_reply_i32(o, 0x003F, status);
+}
+
+/* A WEP key as the station holds it: the host sends an ASCII key (5 or 13 characters) as its
+ * hexadecimal text, a hexadecimal key (10 or 26 digits) as typed; either case of digit. */
+static size_t wep_form(const uint8_t *key, size_t len, char *out, size_t cap)
+{
+    static const char digits[] = "0123456789abcdef";
+    size_t n = 0;
+    if (len == 5 || len == 13) {
+        for (size_t i = 0; i < len && n + 2 <= cap; i++) {
+            out[n++] = digits[key[i] >> 4];
+            out[n++] = digits[key[i] & 15];
+        }
+        return n;
+    }
+    for (size_t i = 0; i < len && n < cap; i++)
+        out[n++] = (char)(key[i] >= 'A' && key[i] <= 'F' ? key[i] + ('a' - 'A') : key[i]);
+    return n;
+}
+
+static int same_key(uint8_t security, const uint8_t *want, size_t want_len, const uint8_t *got,
+                    size_t got_len)
+{
+    if ((security & 0xF0) != 0x20)
+        return want_len == got_len && memcmp(want, got, got_len) == 0;
+    char a[2 * SB_KEY_MAX], b[2 * SB_KEY_MAX];
+    size_t na = wep_form(want, want_len, a, sizeof a), nb = wep_form(got, got_len, b, sizeof b);
+    return na == nb && memcmp(a, b, na) == 0;
+}
+
+/* The status of a join that no other status was chosen for: the wrong-key status when the
+ * request names a keyed network of the scan with another key, else 0. Request: a 24-byte head of
+ * six 32-bit values (0, security, key length, SSID length, scan byte, 0), the SSID, the key, the
+ * join flag. */
+static int32_t join_status(sb_t *sb, const uint8_t *p, size_t len)
+{
+    if (len < 25)
+        return 0;
+    uint32_t key_len = rd32(p + 8), ssid_len = rd32(p + 12);
+    if (ssid_len > 32 || key_len > SB_KEY_MAX || 25 + ssid_len + key_len > len)
+        return 0;
+    const uint8_t *ssid = p + 24, *key = ssid + ssid_len;
+    for (size_t i = 0; i < sb->n_scan; i++) {
+        const uint8_t *e = sb->scan[i];
+        if (!scan_named(e, ssid, ssid_len))
+            continue;
+        if (sb->scan_keyed[i] &&
+            !same_key(e[2], sb->scan_key[i], sb->scan_key_len[i], key, key_len))
+            return SB_STATUS_WRONG_KEY;
+        return 0;
+    }
+    return 0;
 }
 
 static void handle_hello(sb_t *sb, outbox_t *o)
@@ -513,7 +581,14 @@ static void handle(sb_t *sb, uint16_t type, const uint8_t *p, size_t len, outbox
             out_reply_i32(o, 0x003F, st);
         }
         break;
-    case 0x0030: case 0x0033: case 0x0034: case 0x0035: case 0x0037: case 0x0038:
+    case 0x0033:
+        out_reply_i32(o, 0x003F, a.has_status || st != 0 ? st : join_status(sb, p, len));
+        break;
+    case 0x0030:
+    case 0x0034:
+    case 0x0035:
+    case 0x0037:
+    case 0x0038:
     case 0x003A: case 0x0110: case 0x0111: case 0x0112: case 0x0113: case 0x0114:
     case 0x0115: case 0x0116:
         out_reply_i32(o, 0x003F, st);
@@ -879,6 +954,7 @@ int sb_scan_add(sb_t *sb, uint8_t ssid_len_byte, const void *ssid, size_t ssid_b
         uint8_t *e = sb->scan[sb->n_scan++];
         memset(e, 0, SCAN_ENTRY);
         sb->scan_hidden[sb->n_scan - 1] = 0;
+        sb->scan_keyed[sb->n_scan - 1] = 0;
         e[0] = ssid_len_byte;
         e[1] = (uint8_t)(0x10 + sb->n_scan); /* a scan byte per network */
         e[2] = security;
@@ -900,6 +976,24 @@ int sb_scan_add_hidden(sb_t *sb, const void *ssid, size_t ssid_bytes, uint8_t se
     int rc = sb_scan_add(sb, (uint8_t)ssid_bytes, ssid, ssid_bytes, security, signal_level);
     if (rc == 0)
         LOCKED(sb->scan_hidden[sb->n_scan - 1] = 1);
+    return rc;
+}
+
+int sb_scan_set_key(sb_t *sb, const void *ssid, size_t ssid_bytes, const void *key, size_t key_len)
+{
+    if (ssid_bytes > 32 || key_len > SB_KEY_MAX)
+        return -1;
+    int rc = -1;
+    pthread_mutex_lock(&sb->lock);
+    for (size_t i = 0; i < sb->n_scan; i++) {
+        if (!scan_named(sb->scan[i], ssid, ssid_bytes))
+            continue;
+        memcpy(sb->scan_key[i], key, key_len);
+        sb->scan_key_len[i] = (uint8_t)key_len;
+        sb->scan_keyed[i] = 1;
+        rc = 0;
+    }
+    pthread_mutex_unlock(&sb->lock);
     return rc;
 }
 

@@ -33,11 +33,13 @@ typedef struct stationbehaviour sb_t;
 struct simstation;
 
 enum {
-    SB_LOG_MAX = 1024,      /* requests kept in the log */
-    SB_SCAN_MAX = 128,      /* scripted scan entries */
-    SB_PAIRING_MAX = 64,    /* pairing script steps */
+    SB_LOG_MAX = 1024,   /* requests kept in the log */
+    SB_SCAN_MAX = 128,   /* scripted scan entries */
+    SB_PAIRING_MAX = 64, /* pairing script steps */
     SB_FAULTS_MAX = 16,
-    SB_FW_MAX = 1 << 20     /* collected firmware bytes */
+    SB_FW_MAX = 1 << 20,    /* collected firmware bytes */
+    SB_KEY_MAX = 64,        /* a network's key */
+    SB_STATUS_WRONG_KEY = 8 /* the join's status for a key that is not the network's */
 };
 
 /* The fixture identity: the station id and secret a fresh station holds, and the ones the fake
@@ -87,6 +89,11 @@ int sb_scan_add(sb_t *sb, uint8_t ssid_len_byte, const void *ssid, size_t ssid_b
  * (0x0032) finds it with the name. */
 int sb_scan_add_hidden(sb_t *sb, const void *ssid, size_t ssid_bytes, uint8_t security,
                        uint8_t signal_level);
+/* The key of the scanned network of that name (hidden ones included; 0, or -1 when the scan
+ * has none): a join (0x0033) of it with any other key gets SB_STATUS_WRONG_KEY, unless a status
+ * was chosen for it (sb_set_status, a fault). A WEP key matches in its ASCII form and as its
+ * hexadecimal text, digits in either case. Networks without a key set take any key. */
+int sb_scan_set_key(sb_t *sb, const void *ssid, size_t ssid_bytes, const void *key, size_t key_len);
 /* The address report: set (the 24-byte form) or none (the 4-byte form). */
 void sb_set_ip_report(sb_t *sb, const uint8_t ip20[20]);
 /* RF packet statistics of 0x013A. */

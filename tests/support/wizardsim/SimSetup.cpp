@@ -71,8 +71,13 @@ void SimScenario::addOptions(QCommandLineParser &parser)
                         "\"shed-key-2024\").")},
         {QStringLiteral("static-address"),
          QStringLiteral("The station gets no address by DHCP; it is given a static one.")},
+        {QStringLiteral("new-station"),
+         QStringLiteral("The cloud has never seen the station: the final page asks for its name, "
+                        "and the account dialog opens (sign in with the account printed at the "
+                        "start; a wrong password is refused).")},
         {QStringLiteral("unplug-at"),
-         QStringLiteral("Unplug the station at STEP (%1); it comes back 3 s later.")
+         QStringLiteral("Unplug the station at STEP (%1); it comes back 3 s later. \"dialog\" "
+                        "is the account dialog, and implies --new-station.")
              .arg(unplugSteps().join(QStringLiteral(", "))),
          QStringLiteral("STEP")},
         {QStringLiteral("mfg"), QStringLiteral("Manufacturing-test mode.")},
@@ -90,6 +95,7 @@ bool SimScenario::fromParser(const QCommandLineParser &parser, SimScenario *out,
     s.hiddenNetwork = parser.isSet(QStringLiteral("hidden-network"));
     s.staticAddress = parser.isSet(QStringLiteral("static-address"));
     s.mfg = parser.isSet(QStringLiteral("mfg"));
+    s.newStation = parser.isSet(QStringLiteral("new-station"));
     s.language = parser.value(QStringLiteral("language"));
     s.unplugAt = parser.value(QStringLiteral("unplug-at"));
     if (!s.unplugAt.isEmpty() && !unplugSteps().contains(s.unplugAt)) {
@@ -145,12 +151,15 @@ void applyScenario(SimulatedStation &station, FakeCloud &cloud, const SimScenari
         sb_config_set(sb, 12, i, modules[i], sizeof modules[i]);
     sb_scan_clear(sb);
     for (const SimNetwork &net : simNetworks(scenario)) {
+        const QByteArray name = net.ssid.isEmpty() ? net.hiddenName : net.ssid;
         if (net.ssid.isEmpty())
-            sb_scan_add_hidden(sb, net.hiddenName.constData(), size_t(net.hiddenName.size()),
-                               net.security, net.signal);
+            sb_scan_add_hidden(sb, name.constData(), size_t(name.size()), net.security, net.signal);
         else
-            sb_scan_add(sb, quint8(net.ssid.size()), net.ssid.constData(), size_t(net.ssid.size()),
+            sb_scan_add(sb, quint8(name.size()), name.constData(), size_t(name.size()),
                         net.security, net.signal);
+        if (!net.key.isEmpty())
+            sb_scan_set_key(sb, name.constData(), size_t(name.size()), net.key.constData(),
+                            size_t(net.key.size()));
     }
     if (scenario.storedWifi) {
         const QByteArray cfg = storedWifiConfig();
@@ -160,6 +169,17 @@ void applyScenario(SimulatedStation &station, FakeCloud &cloud, const SimScenari
         cloud.setFirmware(firmwareImage());
     if (scenario.staticAddress)
         sb_add_fault(sb, 0x0034 /* DHCP */, 0, SB_FAULT_STATUS, 1);
+    // The account dialog opens only for a station no account matches.
+    if (scenario.newStation || scenario.unplugAt == QLatin1String("dialog")) {
+        // No names, so the final page asks for the station's; and the association by address
+        // refused as the cloud does when no account matches (code 33).
+        QVariantMap device;
+        device.insert(QStringLiteral("type"), QStringLiteral("OVMain"));
+        cloud.setMethodBody("getdevice", device);
+        FakeCloud::Script noMatch;
+        noMatch.body = R"({"status":"failed","error":{"code":33,"message":"no account matches"}})";
+        cloud.setScript("/api/associateifipmatch", noMatch);
+    }
 }
 
 ScenarioDriver::ScenarioDriver(SimulatedStation &station, FakeCloud &cloud,

@@ -34,10 +34,14 @@ struct SimScenario
     bool hiddenNetwork = false;  // one network of the scan hides its name
     bool staticAddress = false;  // the station gets no address by DHCP: the static entry
     bool mfg = false;            // manufacturing-test mode
+    // A station the cloud has never seen: it knows no names for the station and its modules
+    // (the final page's naming row) and no account at its address (the account dialog).
+    bool newStation = false;
     QString unplugAt;            // one of unplugSteps(), or empty
     QString language;            // a locale name ("de", "ja_JP"); empty: the system's
 
-    // welcome, connection, scan, join, static, final, dialog
+    // welcome, connection, scan, join, static, final, dialog (the account dialog: implies
+    // newStation)
     static QStringList unplugSteps();
 
     static void addOptions(QCommandLineParser &parser);
@@ -45,7 +49,8 @@ struct SimScenario
     static bool fromParser(const QCommandLineParser &parser, SimScenario *out, QString *error);
 };
 
-// One network of the simulated scan, with the key that joins it.
+// One network of the simulated scan, with the key that joins it (the station refuses any
+// other).
 struct SimNetwork
 {
     QByteArray ssid; // empty: a hidden network (its name is hiddenName)
@@ -63,7 +68,8 @@ QByteArray wifiConfig(const SimNetwork &net);
 QByteArray storedWifiConfig();
 
 // Puts the scenario on a station and a cloud (before the window starts talking to them):
-// identity, product, server host, modules, scan, stored configuration, firmware offer.
+// identity, product, server host, modules, scan with the networks' keys, stored configuration,
+// firmware offer, what the cloud knows of the station.
 void applyScenario(SimulatedStation &station, FakeCloud &cloud, const SimScenario &scenario);
 
 // Plays the scenario's moves while the window runs: the unplug at its step (the station comes

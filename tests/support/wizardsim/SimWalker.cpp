@@ -10,8 +10,11 @@
 #include <QListWidget>
 #include <QPushButton>
 #include <QStackedWidget>
+#include <QTabWidget>
 #include <QTest>
 #include <QTimer>
+
+#include <algorithm>
 
 #include "FakeCloud.h"
 
@@ -46,6 +49,42 @@ bool press(QAbstractButton *button)
         return false;
     button->click();
     return true;
+}
+
+// Sets a field to text as typed, replacing what it holds; true when it did.
+bool retype(QLineEdit *edit, const QString &text)
+{
+    if (!edit || !edit->isVisible() || !edit->isEnabled())
+        return false;
+    if (edit->text() != text) {
+        edit->clear();
+        fill(edit, text);
+    }
+    return true;
+}
+
+// A wrong form of a secret: its characters reversed, so it keeps the length and the
+// characters that make it a valid key or password, and is just not the right one.
+QString wrongForm(const QByteArray &secret)
+{
+    QString text = QString::fromUtf8(secret);
+    std::reverse(text.begin(), text.end());
+    return text;
+}
+
+// What a page shows that is worth a picture of its own.
+QString pageState(QWidget *page)
+{
+    QString state;
+    for (const char *name : {"titleLabel", "statusLabel", "connectionStatusLabel", "fwHeadingLabel",
+                             "staticStatusLabel"})
+        if (auto *label = page->findChild<QLabel *>(QString::fromLatin1(name)))
+            if (label->isVisible())
+                state += label->text() + QLatin1Char('\n');
+    for (const char *name : {"firmwareUpdater", "hiddenSsidEdit", "staticIpWidget", "nameEdit"})
+        if (auto *w = page->findChild<QWidget *>(QString::fromLatin1(name)))
+            state += QLatin1String(w->isVisible() ? "+" : "-");
+    return state;
 }
 
 QString fileSafe(QString text)
@@ -115,29 +154,47 @@ void SimWalker::tick()
     if (page != lastPage) {
         lastPage = page;
         settleTicks = 0;
-        photographedState.clear();
+        photographedState.reset();
         return;
     }
     if (++settleTicks != kSettleTicks)
         return;
-    // A page is photographed once per state it shows (its title and status text).
-    QString state;
-    for (const char *name : {"titleLabel", "statusLabel"})
-        if (auto *label = page->findChild<QLabel *>(QString::fromLatin1(name)))
-            if (label->isVisible())
-                state += label->text();
-    if (photographing && state != photographedState) {
-        photographedState = state;
-        photograph(window, QString::fromLatin1(page->metaObject()->className()));
-    }
     settleTicks = 0; // look again once the page has been still once more
-    if (driveDialog(page) || driveNaming(page) || driveWifi(page))
+    if (photographing) {
+        const QString state = pageState(page);
+        if (photographedState != state) {
+            photographedState = state;
+            photograph(window, QString::fromLatin1(page->metaObject()->className()));
+        }
+    }
+    if (driveFactory(page) || driveDialog(page) || driveNaming(page) || driveWifi(page))
         return;
     if (!keepShortcut)
         if (auto *box = page->findChild<QCheckBox *>(QStringLiteral("shortcutBox")))
             if (box->isVisible() && box->isChecked())
                 box->setChecked(false);
     press(page->findChild<QPushButton *>(QStringLiteral("nextButton")));
+}
+
+bool SimWalker::driveFactory(QWidget *page)
+{
+    auto *dialog = page->findChild<QDialog *>(QStringLiteral("mfgTestDialog"));
+    if (!dialog || !dialog->isVisible())
+        return false;
+    auto *tabs = dialog->findChild<QTabWidget *>(QStringLiteral("tabWidget"));
+    if (photographing && tabs && factoryTabsShot < tabs->count()) {
+        // One tab a look: a tab's start may talk to the station before it settles.
+        if (tabs->currentIndex() != factoryTabsShot) {
+            tabs->setCurrentIndex(factoryTabsShot);
+            return true;
+        }
+        photograph(dialog, QStringLiteral("MfgTestDialog-") + tabs->tabText(factoryTabsShot));
+        factoryTabsShot++;
+        return true;
+    }
+    if (leaveFactory)
+        press(dialog->findChild<QPushButton *>(QStringLiteral("exitButton")));
+    return true;
 }
 
 bool SimWalker::driveDialog(QWidget *page)
@@ -149,11 +206,20 @@ bool SimWalker::driveDialog(QWidget *page)
         dialogPhotographed = true;
         photograph(dialog, QStringLiteral("AssociationDialog"));
     }
+    auto *password = dialog->findChild<QLineEdit *>(QStringLiteral("passwordEdit"));
+    if (!password || !password->isEnabled())
+        return true; // the cloud is being asked
+    if (photographing && passwordTries > 0 && !refusalPhotographed) {
+        refusalPhotographed = true;
+        photograph(dialog, QStringLiteral("AssociationDialog-refused"));
+    }
     fill(dialog->findChild<QLineEdit *>(QStringLiteral("emailEdit")),
          QString::fromUtf8(FakeCloud::kUserEmail));
-    fill(dialog->findChild<QLineEdit *>(QStringLiteral("passwordEdit")),
-         QString::fromUtf8(FakeCloud::kUserPassword));
-    press(dialog->findChild<QPushButton *>(QStringLiteral("associateButton")));
+    retype(password, wrongFirst && passwordTries == 0
+                         ? wrongForm(FakeCloud::kUserPassword)
+                         : QString::fromUtf8(FakeCloud::kUserPassword));
+    if (press(dialog->findChild<QPushButton *>(QStringLiteral("associateButton"))))
+        passwordTries++;
     return true;
 }
 
@@ -178,9 +244,18 @@ bool SimWalker::driveWifi(QWidget *page)
             }
         return true; // the scan is still filling the list
     }
-    fill(page->findChild<QLineEdit *>(QStringLiteral("keyEdit")), QString::fromUtf8(network.key));
-    press(page->findChild<QPushButton *>(QStringLiteral("wifiConnectButton")));
+    joinWithKey(page);
     return true;
+}
+
+void SimWalker::joinWithKey(QWidget *page)
+{
+    const QString key = wrongFirst && keyTries == 0 && !network.key.isEmpty()
+                            ? wrongForm(network.key)
+                            : QString::fromUtf8(network.key);
+    const bool keyed = retype(page->findChild<QLineEdit *>(QStringLiteral("keyEdit")), key);
+    if (press(page->findChild<QPushButton *>(QStringLiteral("wifiConnectButton"))) && keyed)
+        keyTries++;
 }
 
 bool SimWalker::driveHidden(QWidget *page)
@@ -200,8 +275,7 @@ bool SimWalker::driveHidden(QWidget *page)
         press(page->findChild<QPushButton *>(QStringLiteral("hiddenSearchButton")));
         return true;
     }
-    fill(key, QString::fromUtf8(network.key));
-    press(page->findChild<QPushButton *>(QStringLiteral("wifiConnectButton")));
+    joinWithKey(page);
     return true;
 }
 

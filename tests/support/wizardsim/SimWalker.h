@@ -5,12 +5,19 @@
 // Boxes are answered through the SafeMessageBox runner: the box's default button, else the
 // first of Yes, Ok, Retry, Open. Pages are driven by what a user sees: Next is pressed once it
 // is enabled and the page has settled; the Wi-Fi page gets the first scanned network and its
-// key; the account dialog gets the fake cloud's account. The walk ends with quitApp().
+// key; the account dialog gets the fake cloud's account; the naming row gets a name; the
+// factory dialog is left by its Exit button. The walk ends with quitApp().
+//
+// A page is photographed whenever it shows another state (its title and status texts, the
+// firmware box, the hidden-network fields, the static entry); the factory dialog once per tab;
+// the account dialog when it opens and when it refuses a password.
 
 #include <QDir>
 #include <QObject>
 #include <QString>
 #include <QStringList>
+
+#include <optional>
 
 #include "SimSetup.h"
 
@@ -40,6 +47,11 @@ public:
     void setKeepShortcut(bool keep) { keepShortcut = keep; }
     // The network the walk joins (the first of the scan unless set).
     void setNetwork(const SimNetwork &net) { network = net; }
+    // true: a wrong Wi-Fi key and a wrong password are typed first, and the right ones once
+    // they were refused.
+    void setWrongFirst(bool wrong) { wrongFirst = wrong; }
+    // false: the factory dialog is left open (the walk then stays on the factory page).
+    void setLeaveFactory(bool leave) { leaveFactory = leave; }
 
 private:
     int answerBox(SafeMessageBox &box);
@@ -51,6 +63,10 @@ private:
     bool driveWifi(QWidget *page);
     // A hidden network: the box ticked, its name typed and searched, then its key and Connect.
     bool driveHidden(QWidget *page);
+    // The key typed (a wrong one first when asked) and Connect pressed.
+    void joinWithKey(QWidget *page);
+    // The factory dialog: each tab photographed, then Exit.
+    bool driveFactory(QWidget *page);
     void photograph(QWidget *widget, const QString &what);
 
     InstallerWizard *window;
@@ -58,11 +74,17 @@ private:
     bool photographing;
     bool answering;
     bool keepShortcut = true;
+    bool wrongFirst = false;
+    bool leaveFactory = true;
     SimNetwork network;
     QStringList seen;
     int shots = 0;
     QWidget *lastPage = nullptr;
     int settleTicks = 0;
-    QString photographedState;
+    std::optional<QString> photographedState; // none: this page not photographed yet
     bool dialogPhotographed = false;
+    bool refusalPhotographed = false;
+    int keyTries = 0;      // Connect presses with a key
+    int passwordTries = 0; // Associate presses
+    int factoryTabsShot = 0;
 };

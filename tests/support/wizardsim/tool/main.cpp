@@ -3,10 +3,11 @@
 // tool, never installed.
 //
 //   orvalon-wizard-sim [--firmware-update] [--stored-wifi] [--hidden-network] [--static-address]
-//                      [--unplug-at STEP] [--mfg] [--language CODE] [--startup-probe]
-//                      [--screenshots DIR] [--catalogue-column NAME]
+//                      [--new-station] [--unplug-at STEP] [--mfg] [--language CODE]
+//                      [--startup-probe] [--screenshots DIR] [--catalogue-column NAME]
 #include <QApplication>
 #include <QCommandLineParser>
+#include <QCoreApplication>
 #include <QDir>
 #include <QLocale>
 #include <QStandardPaths>
@@ -27,18 +28,63 @@ namespace {
 
 const int kWalkLimitMs = 180000;
 
+// The tool's command line: the scenario's options and its own.
+struct Options
+{
+    Options()
+    {
+        parser.setApplicationDescription(
+            QStringLiteral("The setup wizard against a simulated station and a local cloud."));
+        parser.addHelpOption();
+        SimScenario::addOptions(parser);
+        parser.addOptions({probe, shots, column});
+    }
+
+    QCommandLineParser parser;
+    const QCommandLineOption probe{
+        QStringLiteral("startup-probe"),
+        QStringLiteral("Print the peak memory once the first page is shown, then exit.")};
+    const QCommandLineOption shots{
+        QStringLiteral("screenshots"),
+        QStringLiteral("Walk the setup on its own, save a picture of every page and box into "
+                       "DIR, and exit."),
+        QStringLiteral("DIR")};
+    const QCommandLineOption column{
+        QStringLiteral("catalogue-column"),
+        QStringLiteral("Show the texts of this catalogue column (de_DE, ..., zh_TW) whatever "
+                       "the language."),
+        QStringLiteral("NAME")};
+};
+
+// The help needs no display: it is printed before the window's application (which ends the
+// process when it finds none) is made.
+bool asksForHelp(int argc, char **argv)
+{
+    for (int i = 1; i < argc; i++) {
+        const QByteArray arg(argv[i]);
+        if (arg == "--")
+            break;
+        if (arg == "-h" || arg == "--help" || arg == "-?" || arg == "--help-all")
+            return true;
+    }
+    return false;
+}
+
 void printGuide(const SimScenario &scenario)
 {
     QTextStream out(stdout);
     out << "Simulated station on the cable, fake cloud at "
         << qEnvironmentVariable("ORVALON_API_HOST")
-        << ".\nNetworks of the scan (simulated, key to type):\n";
+        << ".\nNetworks of the scan (simulated; the station refuses any other key):\n";
     for (const SimNetwork &net : simNetworks(scenario)) {
         const QByteArray name = net.ssid.isEmpty() ? net.hiddenName + " (hidden)" : net.ssid;
         out << "  " << name << "  " << (net.key.isEmpty() ? QByteArray("(open)") : net.key) << "\n";
     }
     out << "Account: e-mail \"" << FakeCloud::kUserEmail << "\", password \""
         << FakeCloud::kUserPassword << "\"\n";
+    if (scenario.newStation)
+        out << "The cloud does not know this station: the final page asks for its name, and the "
+               "account dialog wants the account above.\n";
     out.flush();
 }
 
@@ -46,26 +92,18 @@ void printGuide(const SimScenario &scenario)
 
 int main(int argc, char **argv)
 {
+    if (asksForHelp(argc, argv)) {
+        QCoreApplication core(argc, argv);
+        Options help;
+        help.parser.process(core); // prints the help and exits
+        return 0;
+    }
     QApplication application(argc, argv);
-    QCommandLineParser parser;
-    parser.setApplicationDescription(
-        QStringLiteral("The setup wizard against a simulated station and a local cloud."));
-    parser.addHelpOption();
-    SimScenario::addOptions(parser);
-    const QCommandLineOption probe(
-        QStringLiteral("startup-probe"),
-        QStringLiteral("Print the peak memory once the first page is shown, then exit."));
-    const QCommandLineOption shots(
-        QStringLiteral("screenshots"),
-        QStringLiteral("Walk the setup on its own, save a picture of every page and box into "
-                       "DIR, and exit."),
-        QStringLiteral("DIR"));
-    const QCommandLineOption column(
-        QStringLiteral("catalogue-column"),
-        QStringLiteral("Show the texts of this catalogue column (de_DE, ..., zh_TW) whatever "
-                       "the language."),
-        QStringLiteral("NAME"));
-    parser.addOptions({probe, shots, column});
+    Options options;
+    QCommandLineParser &parser = options.parser;
+    const QCommandLineOption &probe = options.probe;
+    const QCommandLineOption &shots = options.shots;
+    const QCommandLineOption &column = options.column;
     parser.process(application);
 
     SimScenario scenario;
@@ -107,6 +145,11 @@ int main(int argc, char **argv)
                 startupprobe::reportWhenShown(&wizard);
             if (parser.isSet(shots)) {
                 walker = std::make_unique<SimWalker>(wizard, parser.value(shots));
+                // The walk joins the network the scenario is about, and is refused once on the
+                // way, so the refusals are pictured too.
+                if (scenario.hiddenNetwork)
+                    walker->setNetwork(simNetworks(scenario).last());
+                walker->setWrongFirst(true);
                 walker->start();
                 // A walk that gets stuck still ends.
                 QTimer::singleShot(kWalkLimitMs, qApp, [] {
