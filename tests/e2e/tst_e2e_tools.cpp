@@ -7,6 +7,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <algorithm>
+
 namespace {
 
 // Runs program with args in env, bounded; how it ended and what it printed.
@@ -19,13 +21,18 @@ struct Ran
     QString err;
 };
 
-Ran run(const QString &program, const QStringList &args, const QProcessEnvironment &env)
+Ran run(const QString &program, const QStringList &args, const QProcessEnvironment &env,
+        int limitMs = 60000)
 {
     QProcess p;
     p.setProcessEnvironment(env);
     p.start(program, args);
     Ran r;
-    r.finished = p.waitForFinished(60000);
+    r.finished = p.waitForFinished(limitMs);
+    if (!r.finished) {
+        p.kill();
+        p.waitForFinished(5000);
+    }
     r.exitCode = p.exitCode();
     r.status = p.exitStatus();
     r.out = QString::fromUtf8(p.readAllStandardOutput());
@@ -62,6 +69,8 @@ class TestE2eTools : public QObject
 private slots:
     void simulatedSetupHelpNeedsNoDisplay();
     void startScriptHelpComesFirst();
+    void pictureWalkEnds_data();
+    void pictureWalkEnds();
 };
 
 // Guards against the help that ends with the toolkit's abort on a machine with no display.
@@ -116,6 +125,75 @@ void TestE2eTools::startScriptHelpComesFirst()
     for (const QString &option : scenarios)
         if (!tools.contains(option))
             QVERIFY2(listed.contains(option), qPrintable(option));
+}
+
+void TestE2eTools::pictureWalkEnds_data()
+{
+    QTest::addColumn<QStringList>("options");
+    // Picture names (without their number; one ending in '-' stands for every name it begins)
+    // the walk must have written, with how many of each at least.
+    QTest::addColumn<QStringList>("pictures");
+    QTest::addColumn<QList<int>>("atLeast");
+    // The factory page, every tab of its dialog, then the final page after Exit.
+    QTest::newRow("factory") << QStringList{QStringLiteral("--mfg")}
+                             << QStringList{QStringLiteral("MfgTestPage"),
+                                            QStringLiteral("MfgTestDialog-"),
+                                            QStringLiteral("MyEndPage")}
+                             << QList<int>{1, 2, 1};
+    // The naming row and the final page, the account dialog and its refusal of the wrong
+    // password; the wrong-key box on the way.
+    QTest::newRow("newStation") << QStringList{QStringLiteral("--new-station")}
+                                << QStringList{QStringLiteral("box"),
+                                               QStringLiteral("AssociationDialog"),
+                                               QStringLiteral("AssociationDialog-refused"),
+                                               QStringLiteral("MyEndPage")}
+                                << QList<int>{2, 1, 1, 2};
+    // The connection page before and with its firmware box.
+    QTest::newRow("firmware") << QStringList{QStringLiteral("--firmware-update")}
+                              << QStringList{QStringLiteral("ProductConnectionPage")}
+                              << QList<int>{2};
+    // The Wi-Fi page's list, then its hidden-network entry.
+    QTest::newRow("hidden") << QStringList{QStringLiteral("--hidden-network")}
+                            << QStringList{QStringLiteral("WifiPage")} << QList<int>{2};
+    // The Wi-Fi page's list, then the static address entry.
+    QTest::newRow("static") << QStringList{QStringLiteral("--static-address")}
+                            << QStringList{QStringLiteral("WifiPage")} << QList<int>{2};
+}
+
+// Guards against a walk of the pictures tool that never ends (the factory dialog left open)
+// and against screens it never pictures: each walk exits 0 on its own, with the pictures of
+// its scenario's screens.
+void TestE2eTools::pictureWalkEnds()
+{
+    QFETCH(QStringList, options);
+    QFETCH(QStringList, pictures);
+    QFETCH(QList<int>, atLeast);
+    QTemporaryDir out;
+    QTemporaryDir runtime; // its own lock, whatever else runs on the machine
+    QVERIFY(out.isValid() && runtime.isValid());
+    QVERIFY(QFile::setPermissions(runtime.path(),
+                                  QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    env.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime.path());
+    const QStringList args = QStringList{QStringLiteral("--language"), QStringLiteral("en_US"),
+                                         QStringLiteral("--screenshots"), out.path()} +
+                             options;
+    // The tool stops a stuck walk itself after three minutes; this bound is only above that.
+    const Ran r = run(QStringLiteral(ORVALON_WIZARD_SIM), args, env, 240000);
+    QVERIFY2(r.finished, "the walk did not end");
+    QVERIFY2(r.exitCode == 0, qPrintable(r.err.right(2000)));
+    QStringList written;
+    static const QRegularExpression numbered(QStringLiteral("^\\d+-(.*)\\.png$"));
+    for (const QString &file : QDir(out.path()).entryList({QStringLiteral("*.png")}))
+        written << numbered.match(file).captured(1);
+    for (int i = 0; i < pictures.size(); i++) {
+        const QString &want = pictures[i];
+        const auto n = std::count_if(written.cbegin(), written.cend(), [&](const QString &name) {
+            return want.endsWith(QLatin1Char('-')) ? name.startsWith(want) : name == want;
+        });
+        QVERIFY2(n >= atLeast[i], qPrintable(want + QStringLiteral(" in ") + written.join(' ')));
+    }
 }
 
 QTEST_GUILESS_MAIN(TestE2eTools)

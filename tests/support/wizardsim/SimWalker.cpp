@@ -19,6 +19,7 @@
 #include "FakeCloud.h"
 
 #include "InstallerWizard.h"
+#include "MessageCatalogue.h"
 #include "SafeMessageBox.h"
 
 namespace {
@@ -137,6 +138,10 @@ int SimWalker::answerBox(SafeMessageBox &box)
         photograph(&box, QStringLiteral("box"));
         box.hide();
     }
+    // "Do you want to change it?", asked of a working stored configuration.
+    const QString changeStored = QString::fromUtf8(uiText(MessageId(71))).left(30);
+    if (keepStoredWifi && box.text().contains(changeStored) && box.button(QMessageBox::No))
+        return int(QMessageBox::No);
     if (QPushButton *def = box.defaultButton())
         return int(box.standardButton(def));
     for (QMessageBox::StandardButton b :

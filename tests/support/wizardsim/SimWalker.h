@@ -50,6 +50,9 @@ public:
     // true: a wrong Wi-Fi key and a wrong password are typed first, and the right ones once
     // they were refused.
     void setWrongFirst(bool wrong) { wrongFirst = wrong; }
+    // true: the station's stored Wi-Fi configuration is kept when the wizard offers to change
+    // it (the walk goes on to the final page without the Wi-Fi page).
+    void setKeepStoredWifi(bool keep) { keepStoredWifi = keep; }
     // false: the factory dialog is left open (the walk then stays on the factory page).
     void setLeaveFactory(bool leave) { leaveFactory = leave; }
 
@@ -76,6 +79,7 @@ private:
     bool keepShortcut = true;
     bool wrongFirst = false;
     bool leaveFactory = true;
+    bool keepStoredWifi = false;
     SimNetwork network;
     QStringList seen;
     int shots = 0;

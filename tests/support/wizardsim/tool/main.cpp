@@ -150,6 +150,9 @@ int main(int argc, char **argv)
                 if (scenario.hiddenNetwork)
                     walker->setNetwork(simNetworks(scenario).last());
                 walker->setWrongFirst(true);
+                // The change of a stored configuration is the plain setup's Wi-Fi page: the
+                // stored-configuration walk keeps it and goes straight to the final page.
+                walker->setKeepStoredWifi(scenario.storedWifi);
                 walker->start();
                 // A walk that gets stuck still ends.
                 QTimer::singleShot(kWalkLimitMs, qApp, [] {
