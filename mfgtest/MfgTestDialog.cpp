@@ -86,6 +86,7 @@ MfgTestDialog::MfgTestDialog(DeviceManager *dm, QWidget *parent)
     // Every page is built with the dialog as parent, so a page the product does not show is
     // released with the dialog; addTab takes the shown ones over.
     QWidget *pages[4] = {buildWifiTab(), buildRfTab(), buildBtTab(), buildBleTab()};
+    alignFieldColumns(pages);
     const char *labels[4] = {MfgText::TabWifi, MfgText::TabRf, MfgText::TabBt, MfgText::TabBle};
     tabKinds = tabKindsFor(deviceManager->productId());
     for (MfgTabKind kind : tabKinds) {
@@ -112,14 +113,17 @@ MfgTestDialog::MfgTestDialog(DeviceManager *dm, QWidget *parent)
 
     auto *grid = new QGridLayout(this);
     grid->addWidget(tabWidget, 0, 0, 1, 2);
+    // The buttons keep their natural width (Start and Stop on the left, Exit on the right), and
+    // the spare height goes to the tabs, whose last row takes it: no empty band under Start.
     auto *buttons = new QHBoxLayout;
     buttons->addWidget(startButton, 0);
     buttons->addWidget(stopButton, 0);
+    buttons->addStretch(1);
     grid->addLayout(buttons, 2, 0, 1, 2);
     grid->addWidget(loader, 3, 0);
     grid->addWidget(statusLabel, 3, 1);
-    grid->addWidget(exitButton, 4, 0, 1, 2);
-    grid->setRowStretch(3, 1);
+    grid->addWidget(exitButton, 4, 0, 1, 2, Qt::AlignRight);
+    grid->setRowStretch(0, 1);
     grid->setColumnStretch(1, 1);
 
     connect(exitButton, &QPushButton::clicked, this, &MfgTestDialog::quit);
@@ -158,9 +162,32 @@ MfgTestDialog *MfgTestDialog::create(DeviceManager *deviceManager, QWidget *pare
 QGridLayout *MfgTestDialog::tabGrid(QWidget *page, const char *title)
 {
     auto *grid = new QGridLayout(page);
+    // The labels' column keeps its natural width; the fields take the rest.
+    grid->setColumnStretch(1, 1);
     auto *titleLabel = new QLabel(mfgText(title), page);
     grid->addWidget(titleLabel, 0, 0, 1, 2, Qt::AlignCenter);
     return grid;
+}
+
+void MfgTestDialog::alignFieldColumns(QWidget *const (&pages)[4])
+{
+    // One label column width on every tab, so the fields start at one x whichever tab shows.
+    QList<QGridLayout *> grids;
+    int width = 0;
+    for (QWidget *page : pages) {
+        auto *grid = qobject_cast<QGridLayout *>(page->layout());
+        if (!grid)
+            continue;
+        grids.append(grid);
+        for (int i = 0; i < grid->count(); i++) {
+            int row = 0, column = 0, rowSpan = 0, columnSpan = 0;
+            grid->getItemPosition(i, &row, &column, &rowSpan, &columnSpan);
+            if (row > 0 && column == 0 && columnSpan == 1)
+                width = qMax(width, grid->itemAt(i)->sizeHint().width());
+        }
+    }
+    for (QGridLayout *grid : grids)
+        grid->setColumnMinimumWidth(0, width);
 }
 
 void MfgTestDialog::initAndOpen()

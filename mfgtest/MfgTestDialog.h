@@ -205,6 +205,7 @@ private:
     QWidget *buildBtTab();
     QWidget *buildBleTab();
     QGridLayout *tabGrid(QWidget *page, const char *title);
+    void alignFieldColumns(QWidget *const (&pages)[4]);
     void wifiDefaults();
     void rfDefaults();
     void btDefaults();

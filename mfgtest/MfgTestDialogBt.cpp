@@ -209,9 +209,7 @@ QWidget *MfgTestDialog::buildBtTab()
     grid->addWidget(btPacketTypeCombo, 9, 1);
     grid->addWidget(label(MfgText::PacketLength, page), 10, 0);
     grid->addWidget(btPacketLengthSpin, 10, 1);
-    grid->addWidget(label(MfgText::TxPower, page), 11, 0, Qt::AlignTop);
-    grid->addWidget(btTxPowerCombo, 11, 1, Qt::AlignTop);
-    grid->setRowStretch(11, 1);
+    addTopRow(grid, 11, label(MfgText::TxPower, page), btTxPowerCombo);
 
     for (QRadioButton *r : {btTxRadio, btRxRadio, btCarrierRadio, btDutRadio})
         connect(r, &QRadioButton::clicked, this, &MfgTestDialog::updateBtTestParameters);

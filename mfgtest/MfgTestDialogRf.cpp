@@ -167,9 +167,7 @@ QWidget *MfgTestDialog::buildRfTab()
     }
     rfDataModulationCheck = new QCheckBox(page);
     rfDataModulationCheck->setObjectName(QStringLiteral("rfDataModulationCheck"));
-    grid->addWidget(new QLabel(mfgText(MfgText::DataModulation), page), 4, 0, Qt::AlignTop);
-    grid->addWidget(rfDataModulationCheck, 4, 1, Qt::AlignTop);
-    grid->setRowStretch(4, 1);
+    addTopRow(grid, 4, new QLabel(mfgText(MfgText::DataModulation), page), rfDataModulationCheck);
 
     connect(rfModeCombo, &QComboBox::currentIndexChanged, this,
             &MfgTestDialog::updateRfTestParameters);

@@ -131,9 +131,7 @@ QWidget *MfgTestDialog::buildWifiTab()
     grid->addWidget(wifiChannelCombo, 6, 1);
     grid->addWidget(new QLabel(mfgText(MfgText::ChannelBandwidth), page), 7, 0);
     grid->addWidget(wifiBandwidthCombo, 7, 1);
-    grid->addWidget(new QLabel(mfgText(MfgText::Power), page), 8, 0, Qt::AlignTop);
-    grid->addWidget(wifiPowerCombo, 8, 1, Qt::AlignTop);
-    grid->setRowStretch(8, 1);
+    addTopRow(grid, 8, new QLabel(mfgText(MfgText::Power), page), wifiPowerCombo);
 
     connect(wifiModeCombo, &QComboBox::currentIndexChanged, this,
             &MfgTestDialog::updateWifiTestParameters);

@@ -3,6 +3,7 @@
 // item data and is read by item data, never by row.
 
 #include <QComboBox>
+#include <QGridLayout>
 #include <QSpinBox>
 #include <QVariant>
 
@@ -42,6 +43,16 @@ inline void selectData(QComboBox *combo, const QVariant &value)
     const int row = combo->findData(value);
     if (row >= 0)
         combo->setCurrentIndex(row);
+}
+
+// The last row of a tab, which takes the spare height: label and field at its top, the label
+// as high as the field so that its text stands level with the field's.
+inline void addTopRow(QGridLayout *grid, int row, QWidget *label, QWidget *field)
+{
+    label->setMinimumHeight(field->sizeHint().height());
+    grid->addWidget(label, row, 0, Qt::AlignTop);
+    grid->addWidget(field, row, 1, Qt::AlignTop);
+    grid->setRowStretch(row, 1);
 }
 
 inline void setEnabled(std::initializer_list<QWidget *> widgets, bool enabled)

@@ -6,8 +6,10 @@
 #include "MfgBench.h"
 
 #include <QApplication>
+#include <QGridLayout>
 #include <QLineEdit>
 #include <QScopeGuard>
+#include <QSet>
 #include <QThread>
 
 #include <atomic>
@@ -97,6 +99,38 @@ private slots:
 
     // Tabs per product id as the operator sees them; the pages not shown still belong to the
     // dialog (released with it) and stay hidden.
+    // The frame's buttons keep their natural width, the fields of every tab start at one x,
+    // and each label stands level with its field, the last row's (which takes the spare
+    // height) too.
+    void layout()
+    {
+        MfgBench b(0xEF);
+        QVERIFY(b.open());
+        QCOMPARE(b.dialog->height(), 520);
+        for (const char *name : {"startButton", "stopButton", "exitButton"})
+            QCOMPARE(b.button(name)->width(), b.button(name)->sizeHint().width());
+        QSet<int> fieldX;
+        for (const QString &tab : b.tabLabels()) {
+            QVERIFY(b.showTab(tab));
+            QWidget *page = b.w<QTabWidget>("tabWidget")->currentWidget();
+            auto *grid = qobject_cast<QGridLayout *>(page->layout());
+            QVERIFY(grid);
+            QTRY_VERIFY(page->isVisible());
+            grid->activate();
+            for (int row = 1; row < grid->rowCount(); row++) {
+                QLayoutItem *label = grid->itemAtPosition(row, 0);
+                QLayoutItem *field = grid->itemAtPosition(row, 1);
+                if (!label || !field || label == field || !label->widget() || !field->widget())
+                    continue;
+                fieldX.insert(field->widget()->x());
+                const int drift = label->widget()->geometry().center().y() -
+                                  field->widget()->geometry().center().y();
+                QVERIFY2(qAbs(drift) <= 1, qPrintable(tab + QString::number(row)));
+            }
+        }
+        QCOMPARE(fieldX.size(), 1);
+    }
+
     void tabsPerProduct_data()
     {
         QTest::addColumn<int>("productId");
