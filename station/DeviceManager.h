@@ -458,6 +458,9 @@ private:
     // emitted once a stop was requested (the connection is going anyway; a request cut short
     // by the stop is not a second error), so commands use this rather than emitting directly.
     void fail();
+    // Worker: a test command's -1. mfgError(true), the connection kept; but fail() when the
+    // request met the end of the link (the station went away), so an unplug takes the loss path.
+    void testFailed();
     // Worker: result -3 of commands 10, 11, 12 and 14: wifiInitialised = ethLink = 0, then
     // privateNetwInterfaceChange().
     void emitInterfaceChange();

@@ -282,6 +282,16 @@ void DeviceManager::sendDeferredMfgTest(unsigned short type, unsigned short msgs
 
 // ---- worker: Wi-Fi tests ----
 
+void DeviceManager::testFailed()
+{
+    // A test command keeps the connection on a bad or missing reply; a station that went away
+    // meanwhile is a loss like any other, not a test the product cannot run.
+    if (stn_requests_link_ended(conn))
+        fail();
+    else
+        emit mfgError(true);
+}
+
 void DeviceManager::runWifiMfgStart()
 {
     // Directions outside 0..3 have no start request (a negative one must never index the
@@ -293,7 +303,7 @@ void DeviceManager::runWifiMfgStart()
     else if (r == -2)
         emit wifiMfgStatus(-1);
     else if (r == -1)
-        emit mfgError(true);
+        testFailed();
     // -3: the station changed its interface; the command ends without a signal.
 }
 
@@ -301,7 +311,7 @@ void DeviceManager::runWifiMfgStop()
 {
     int32_t status = 0;
     if (stn_wifi_mfg_stop(conn, &status) != 0)
-        emit mfgError(true);
+        testFailed();
     else
         emit wifiMfgStatus(status);
 }
@@ -313,7 +323,7 @@ void DeviceManager::runRfMfgTest()
     if (stn_rf_mfg_test(conn) == 0)
         emit rfMfgStatus(0);
     else
-        emit mfgError(true);
+        testFailed();
 }
 
 void DeviceManager::runRfMfgPacketStart()
@@ -321,7 +331,7 @@ void DeviceManager::runRfMfgPacketStart()
     if (stn_rf_mfg_packet_start(conn) == 0)
         emit rfMfgStatus(0);
     else
-        emit mfgError(true);
+        testFailed();
 }
 
 void DeviceManager::runRfMfgPacketStop()
@@ -330,7 +340,7 @@ void DeviceManager::runRfMfgPacketStop()
     if (stn_rf_mfg_packet_stop(conn, &first, &last, &nb) == 0)
         emit rfMfgPacketStatus(first, last, nb);
     else
-        emit mfgError(true);
+        testFailed();
 }
 
 // ---- worker: Bluetooth and BLE tests ----
@@ -339,14 +349,14 @@ void DeviceManager::runBtStart(int (*test)(stn_conn_t *), bool ble)
 {
     const int entered = stn_bt_mfg_enter(conn);
     if (entered == -1) {
-        emit mfgError(true);
+        testFailed();
         return;
     }
     int status = -1; // a refused test mode reports -1 and sends nothing more
     if (entered == 0) {
         status = test(conn);
         if (status < 0) {
-            emit mfgError(true);
+            testFailed();
             return;
         }
     }
@@ -362,7 +372,7 @@ void DeviceManager::runBtStop(int (*stop)(stn_conn_t *), bool ble)
     // After a failed stop the link is in doubt: no leave is sent. A refused leave is not
     // reported; the stop's status is.
     if (status < 0 || stn_bt_mfg_leave(conn) == -1) {
-        emit mfgError(true);
+        testFailed();
         return;
     }
     if (ble)
@@ -404,7 +414,7 @@ void DeviceManager::runBtMfgDutStart()
 {
     const int status = stn_bt_mfg_dut_start(conn);
     if (status < 0)
-        emit mfgError(true);
+        testFailed();
     else
         emit btMfgStatus(status);
 }
@@ -413,7 +423,7 @@ void DeviceManager::runBtMfgDutStop()
 {
     const int status = stn_bt_mfg_dut_stop(conn);
     if (status < 0)
-        emit mfgError(true);
+        testFailed();
     else
         emit btMfgStatus(status);
 }

@@ -44,6 +44,11 @@ void stn_requests_abort(stn_conn_t *conn)
     }
 }
 
+int stn_requests_link_ended(const stn_conn_t *conn)
+{
+    return conn && conn->req_side && conn->req_side->ended;
+}
+
 void stn_set_reply_timeout_ms(stn_conn_t *conn, unsigned ms)
 {
     if (!conn || !conn->req_side)

@@ -32,6 +32,7 @@ struct stn_req_side
     _Atomic int aborted;               /* sticky */
     _Atomic unsigned reply_timeout_ms; /* each reply's wait; STN_REPLY_TIMEOUT_MS at first */
     stn_reply_reader_t rd;
+    int ended; /* a request met the end of the reply stream: the link is gone */
     rf_coupling_event_t ev[STN_COUPLING_QUEUE];
     unsigned head, count;
 };

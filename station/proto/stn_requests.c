@@ -61,6 +61,8 @@ static int read_reply(stn_conn_t *conn, reply_t *r)
         return -1;
     int n = stn_reply_read(&s->rd, conn->reply_pipe[0], s->stop_fd, conn->msg_buf,
                            STN_MSG_BUF_SIZE, s->reply_timeout_ms);
+    if (n == 0)
+        s->ended = 1;
     if (n < STN_HDR_LEN || stn_parse_msg_header(&r->hdr, conn->msg_buf, (size_t)n) != 0)
         return -1;
     r->n = (size_t)n;

@@ -73,6 +73,11 @@ enum {
  * killed. Sticky for this connection. */
 void stn_requests_abort(stn_conn_t *conn);
 
+/* 1 once a request on this connection met the end of the reply stream (the link ended by
+ * itself: station unplugged, link failure), so its -1 was the loss of the station rather than a
+ * bad or missing reply; 0 otherwise (also for none). The thread that runs the requests. */
+int stn_requests_link_ended(const stn_conn_t *conn);
+
 /* The reply wait of every later request on this connection, in ms (0 restores
  * STN_REPLY_TIMEOUT_MS, the wait of a new connection); a request already waiting keeps its
  * wait. Other connections keep theirs. Any thread, while the connection lives. */

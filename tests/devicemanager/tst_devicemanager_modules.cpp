@@ -9,6 +9,7 @@
 #include <QTest>
 
 #include <functional>
+#include <utility>
 
 using Setup = std::function<void(sb_t *)>;
 using Call = std::function<void(DeviceManagerFixture &)>;
@@ -210,6 +211,7 @@ class TestDeviceManagerModules : public QObject
 {
     Q_OBJECT
     std::unique_ptr<DeviceManagerFixture> shared;
+    bool unplugged = false; // the last row unplugged the station
 
     DeviceManagerFixture *ready()
     {
@@ -217,6 +219,9 @@ class TestDeviceManagerModules : public QObject
             shared = std::make_unique<DeviceManagerFixture>();
         DeviceManagerFixture &f = *shared;
         if (!f.station.ok() || !f.waitIdle())
+            return nullptr;
+        // A row that unplugged the station plugs it back for the next one, whatever its end.
+        if (std::exchange(unplugged, false) && !f.station.replug())
             return nullptr;
         resetStation(f.station.behaviour());
         f.dm.setReplyTimeoutMs(0);
@@ -319,6 +324,8 @@ void TestDeviceManagerModules::commands_data()
     QTest::newRow("16-iface-change")
         << status(0x0110, -8) << wifiStart(0) << Types{0x0110} << QStringList{} << true;
     QTest::newRow("16-broken") << fault(0x0110) << wifiStart(0) << Types{0x0110} << M << true;
+    QTest::newRow("16-unplugged")
+        << fault(0x0110, SB_FAULT_UNPLUG) << wifiStart(0) << Types{0x0110} << E << false;
     QTest::newRow("16-direction-4") << none << wifiStart(4) << Types{} << M << true;
     QTest::newRow("16-direction-negative") << none << wifiStart(-1) << Types{} << M << true;
     QTest::newRow("16-stop-permanent")
@@ -361,6 +368,11 @@ void TestDeviceManagerModules::commands_data()
         << fault(0x0100) << btTx << Types{0x0100} << QStringList{"btMfgStatus(-1)"} << true;
     QTest::newRow("21-enter-no-reply") << silent(0x0100) << btTx << Types{0x0100} << M << true;
     QTest::newRow("21-test-broken") << fault(0x0140) << btTx << Types{0x0100, 0x0140} << M << true;
+    // A station unplugged during a test command is lost, not a test the product cannot run.
+    QTest::newRow("21-unplugged-at-enter")
+        << fault(0x0100, SB_FAULT_UNPLUG) << btTx << Types{0x0100} << E << false;
+    QTest::newRow("21-unplugged-at-test")
+        << fault(0x0140, SB_FAULT_UNPLUG) << btTx << Types{0x0100, 0x0140} << E << false;
     QTest::newRow("22") << none << btRx << Types{0x0100, 0x0141} << QStringList{"btMfgStatus(0)"}
                         << true;
     QTest::newRow("24") << none << carrierStart << Types{0x0100, 0x0143}
@@ -380,6 +392,8 @@ void TestDeviceManagerModules::commands_data()
     QTest::newRow("23-leave-no-reply")
         << silent(0x0105) << btStop << Types{0x0142, 0x0105} << M << true;
     QTest::newRow("23-stop-broken") << fault(0x0142) << btStop << Types{0x0142} << M << true;
+    QTest::newRow("23-unplugged") << fault(0x0142, SB_FAULT_UNPLUG) << btStop << Types{0x0142} << E
+                                  << false;
     QTest::newRow("25") << none << carrierStop << Types{0x0144, 0x0105}
                         << QStringList{"btMfgStatus(0)"} << true;
     QTest::newRow("29") << status(0x0146, 4) << bleStop << Types{0x0146, 0x0105}
@@ -425,6 +439,7 @@ void TestDeviceManagerModules::commands()
     f.dm.setReplyTimeoutMs(rowReplyWaitMs);
     f.station.clearLog();
     Outcomes o(f.dm);
+    unplugged = QByteArray(QTest::currentDataTag()).contains("unplugged");
 
     call(f);
     QVERIFY(settle(f, o, int(outcomes.size())));
