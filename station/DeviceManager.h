@@ -292,10 +292,13 @@ signals:
     void factoryResetComplete();
     void deferredMfgSent();
     // A command a slot was asked for could not be handed over to the worker: the hand-over
-    // stayed busy, another command still ran past the wait, or a guard or the slot's own check
-    // refused it while the station was connected. Delivered from the event loop after the slot
-    // returned (never from inside it), once per command lost, with its device_cmd_t code. A
-    // command refused while disconnected is not reported: the loss path answers for it.
+    // stayed busy, another command still ran past the wait (or waited for the keep-alive's
+    // ping already), a guard or the slot's own check refused it while the station was
+    // connected, or a command that waited for the ping could no longer run once it ended.
+    // Delivered from the event loop after the slot returned (never from inside it), once per
+    // command lost, with its device_cmd_t code. A command refused while disconnected, or one
+    // that waited for the ping while the station was lost, is not reported: the loss path
+    // answers for it.
     void commandDropped(int command);
 
 public slots:

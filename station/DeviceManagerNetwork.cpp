@@ -94,7 +94,11 @@ public:
                 memcpy(addr[i], given[i], sizeof addr[i]);
         }
     }
-    ~JoinArgs() { explicit_bzero(key.data(), key.size()); }
+    ~JoinArgs()
+    {
+        if (!key.empty())
+            explicit_bzero(key.data(), key.size());
+    }
     JoinArgs(const JoinArgs &) = delete;
     JoinArgs &operator=(const JoinArgs &) = delete;
 

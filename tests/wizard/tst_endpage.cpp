@@ -241,6 +241,8 @@ private slots:
     void shortcutFollowsTheBoxAtNext_data();
     void shortcutFollowsTheBoxAtNext();
     void reentryStartsAfresh();
+    void slowStationBeforeRemoval_data();
+    void slowStationBeforeRemoval();
     void screenshots();
 
 private:
@@ -911,6 +913,55 @@ void TestEndPage::screenshots()
         QCoreApplication::removeTranslator(&qt);
     }
     setLanguage(EnglishLanguage);
+}
+
+void TestEndPage::slowStationBeforeRemoval_data()
+{
+    QTest::addColumn<bool>("ping"); // the keep-alive's ping held, else another command
+    QTest::newRow("slow ping: removed once it ended") << true;
+    QTest::newRow("command still running: a failed removal") << false;
+}
+
+// Guards against a page left at "Please wait..." for ever: the removal of a module that belongs
+// elsewhere meets a slow station answer (a held ping, or another command past the hand-over
+// wait). It runs once the ping ended, or it fails as a removal that met a station failure
+// does: the window restarts the setup.
+void TestEndPage::slowStationBeforeRemoval()
+{
+    QFETCH(bool, ping);
+    HeldOnce held(ping ? 0x0000 : 0x01B0, 1500);
+    Rig rig(NormalMode, {module('a', 34, "OVModule2")});
+    const auto unhold = held.install(rig.f.station);
+    DeviceManager *dm = rig.dm();
+    QByteArray lastAsked;
+    QObject::connect(&rig.f.cloud, &FakeCloud::requestReceived, rig.page(),
+                     [&](const QByteArray &path) { lastAsked = path; });
+    // Before the page's own link: runs just before the page asks for the removal.
+    QObject::connect(rig.f.api(), &ApiManager::completed, rig.f.wizard.get(), [&] {
+        if (lastAsked != "/api/associatemodule" || held.held() > 0)
+            return;
+        QVERIFY(held.start(*dm, [dm, ping] {
+            if (ping)
+                dm->ping();
+            else
+                dm->ethLinkCheck();
+        }));
+    });
+    QVERIFY(rig.enter());
+    if (ping) {
+        QTRY_VERIFY_WITH_TIMEOUT(rig.onFinalScreen(), 20000);
+        QVERIFY(rig.boxes().isEmpty());
+        QCOMPARE(rig.stationModules(), QList<QByteArray>{});
+    } else {
+        QTRY_VERIFY_WITH_TIMEOUT(rig.f.wizard->currentPage() == &rig.f.wizard->connectionPage,
+                                 20000);
+        QCOMPARE(int(rig.boxes().size()), 1);
+        QCOMPARE(rig.boxes()[0].text, text(25));
+        QVERIFY(!rig.f.wizard->isClosing());
+        QVERIFY(!rig.onFinalScreen());
+    }
+    QCOMPARE(held.held(), 1);
+    collect(rig);
 }
 
 QTEST_MAIN(TestEndPage)

@@ -59,6 +59,8 @@ private slots:
     void secondStartReportsAtOnce();
     void writeProgressOnlyFromTheStation();
     void downloadProgressKeepsKnownTotal();
+    void slowStationBeforeTheWrite_data();
+    void slowStationBeforeTheWrite();
 };
 
 void TestFirmwareUpdater::init()
@@ -216,6 +218,55 @@ void TestFirmwareUpdater::downloadProgressKeepsKnownTotal()
     QCOMPARE(d.bar->maximum(), 10);
     QCOMPARE(d.bar->value(), 7);
     QCOMPARE(d.status->text(), text(38));
+}
+
+void TestFirmwareUpdater::slowStationBeforeTheWrite_data()
+{
+    QTest::addColumn<bool>("ping");    // the keep-alive's ping held, else another command
+    QTest::addColumn<bool>("updated"); // the outcome
+
+    QTest::newRow("slow ping: written once it ended") << true << true;
+    QTest::newRow("command still running: failed update") << false << false;
+}
+
+// Guards against a box left at "Weather Station firmware upgrading" for ever: the image is
+// handed over while the station still answers slowly a command before it (a held ping, or
+// another command past the hand-over wait).
+void TestFirmwareUpdater::slowStationBeforeTheWrite()
+{
+    QFETCH(bool, ping);
+    QFETCH(bool, updated);
+
+    HeldOnce held(ping ? 0x0000 : 0x01B0, 1500);
+    Bench b{0xF4};
+    QVERIFY(b.ok);
+    const auto unhold = held.install(b.f.station);
+    const QByteArray image = dmtest::pattern(3000);
+    b.cloud.setFirmware(image);
+    DeviceManager *dm = &b.f.dm;
+    // Before the box's own link: it runs just before the box hands the image over.
+    connect(b.api.get(), &ApiManager::fwDownloadCompleted, this, [&] {
+        QVERIFY(held.start(*dm, [dm, ping] {
+            if (ping)
+                dm->ping();
+            else
+                dm->ethLinkCheck();
+        }));
+    });
+    QSignalSpy completed(b.box.get(), &FirmwareUpdater::completed);
+    b.box->start();
+    QVERIFY(b.f.waitFor(completed, 1, 20000));
+    QCOMPARE(completed.first().value(0).toBool(), updated);
+    QCOMPARE(held.held(), 1);
+    QVERIFY(b.f.waitIdle());
+    if (updated) {
+        QCOMPARE(b.f.station.firmware(), image);
+        QCOMPARE(b.status->text(), text(59));
+    } else {
+        QCOMPARE(b.f.station.count(0x0013), 0u);
+    }
+    // One outcome only.
+    QVERIFY(!completed.wait(600));
 }
 
 QTEST_MAIN(TestFirmwareUpdater)

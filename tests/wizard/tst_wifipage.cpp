@@ -109,6 +109,8 @@ private slots:
     void restartDuringJoin();
     void restartDuringServerCheck();
     void searchDuringClose();
+    void slowStationBeforeCommand_data();
+    void slowStationBeforeCommand();
 };
 
 void TestWifiPage::initTestCase()
@@ -1295,6 +1297,81 @@ void TestWifiPage::searchDuringClose()
     QVERIFY(quit.wait(20000));
     QCOMPARE(rig.count(WifiPageRig::kScan), scans);
     QCOMPARE(rig.count(0x0038), 1u);
+}
+
+// A slow station answer met by the page's next station command: the keep-alive's ping held
+// (a link resend, a busy station), or another command still running past the hand-over wait
+// (a real drop). Guards against a page left with every control disabled: the command runs once
+// the ping ended, or the page goes back to the list with its step's failure message.
+void TestWifiPage::slowStationBeforeCommand_data()
+{
+    QTest::addColumn<QString>("before"); // join, static, save
+    QTest::addColumn<bool>("ping");      // the ping held, else another command
+    QTest::addColumn<QString>("box");    // the box shown, empty: none (the next page follows)
+    QTest::newRow("ping before the join") << "join" << true << QString();
+    QTest::newRow("ping before the static join") << "static" << true << QString();
+    QTest::newRow("ping before the save") << "save" << true << QString();
+    QTest::newRow("command still running: join") << "join" << false << row(96);
+    QTest::newRow("command still running: save") << "save" << false << row(104);
+}
+
+void TestWifiPage::slowStationBeforeCommand()
+{
+    QFETCH(QString, before);
+    QFETCH(bool, ping);
+    QFETCH(QString, box);
+
+    HeldOnce held(ping ? 0x0000 : 0x01B0, 1500);
+    WifiPageRig rig;
+    const auto unhold = held.install(rig.station);
+    rig.addNetwork("Home", 0x84, 60);
+    if (before == QLatin1String("static"))
+        sb_add_fault(rig.sb(), WifiPageRig::kDhcp, 1, SB_FAULT_STATUS, 1);
+    QVERIFY(rig.chooseNetwork(QStringLiteral("Home"), kWpaKey));
+    DeviceManager *dm = rig.dm;
+    const auto slow = [&] {
+        QVERIFY(held.start(*dm, [dm, ping] {
+            if (ping)
+                dm->ping();
+            else
+                dm->ethLinkCheck();
+        }));
+    };
+    // Before the page's own link: runs just before the page asks for the save.
+    if (before == QLatin1String("save"))
+        QObject::connect(dm, &DeviceManager::netwDownDone, rig.wizard, slow,
+                         Qt::SingleShotConnection);
+    QSignalSpy next(rig.page(), &WizardPage::goToNextPage);
+    QSignalSpy quit(rig.wizard, &OrvalonWizard::quitApp);
+    if (before == QLatin1String("static")) {
+        rig.button("wifiConnectButton")->click();
+        QTRY_VERIFY(!rig.staticIp()->isHidden());
+        QTRY_VERIFY(rig.button("wifiConnectButton")->isEnabled());
+    }
+    if (before != QLatin1String("save"))
+        slow();
+    rig.button("wifiConnectButton")->click();
+    if (box.isEmpty()) {
+        QVERIFY(rig.waitFor(next, 1, 20000));
+        QCOMPARE(rig.wizard->currentPage(), static_cast<WizardPage *>(&rig.wizard->endPage));
+        QCOMPARE(rig.storedConfig().size(), 130);
+        QVERIFY(rig.boxes().isEmpty());
+    } else {
+        QVERIFY(rig.waitBoxes(1, 20000));
+        QCOMPARE(rig.boxes().first().text, box);
+        // Back to the list, which the user can use again.
+        QTRY_VERIFY(rig.list()->isEnabled());
+        QVERIFY(rig.button("wifiSearchButton")->isEnabled());
+        QVERIFY(rig.widget("wifiLoader")->isHidden());
+        QCOMPARE(next.count(), 0);
+        QCOMPARE(quit.count(), 0);
+        // Nothing of the lost command reached the station.
+        if (before == QLatin1String("join"))
+            QCOMPARE(rig.count(WifiPageRig::kJoin), 0u);
+        else
+            QVERIFY(rig.storedConfig().size() != 130);
+    }
+    QCOMPARE(held.held(), 1);
 }
 
 QTEST_MAIN(TestWifiPage)
