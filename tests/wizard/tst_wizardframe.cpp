@@ -180,8 +180,8 @@ struct Frame
     // connectDevice() and the identity read, so the close has something to send.
     bool identify()
     {
-        QSignalSpy ids(dm(), &DeviceManager::deviceGotIDs);
-        QSignalSpy connected(dm(), &DeviceManager::deviceConnected);
+        ThreadSpy ids(dm(), &DeviceManager::deviceGotIDs);
+        ThreadSpy connected(dm(), &DeviceManager::deviceConnected);
         dm()->connectDevice();
         if (!DeviceManagerFixture::waitFor(connected))
             return false;
@@ -666,11 +666,11 @@ void TestWizardFrame::closeReleasesWifiFirst()
     Frame f(2);
     f.wizard->show();
     QVERIFY(f.identify());
-    QSignalSpy config(f.dm(), &DeviceManager::netwFoundConfig);
+    ThreadSpy config(f.dm(), &DeviceManager::netwFoundConfig);
     f.dm()->getNetwConfig();
     QVERIFY(DeviceManagerFixture::waitFor(config));
     QVERIFY(waitUntil([&f] { return !f.dm()->isRunning(); }, 10000));
-    QSignalSpy wifi(f.dm(), &DeviceManager::wifiInitOK);
+    ThreadSpy wifi(f.dm(), &DeviceManager::wifiInitOK);
     f.dm()->wifiInit();
     QVERIFY(DeviceManagerFixture::waitFor(wifi));
     QVERIFY(waitUntil([&f] { return !f.dm()->isRunning(); }, 10000));
@@ -679,7 +679,7 @@ void TestWizardFrame::closeReleasesWifiFirst()
     OrvalonWizard::Timings t = WizardFixture::testTimings();
     t.releaseWaitMs = 60000; // only wifiReleaseOK() can end the close in time
     f.wizard->setTimings(t);
-    QSignalSpy released(f.dm(), &DeviceManager::wifiReleaseOK);
+    ThreadSpy released(f.dm(), &DeviceManager::wifiReleaseOK);
     QSignalSpy quit(f.wizard.get(), &OrvalonWizard::quitApp);
     f.wizard->quitRequest();
     QVERIFY(quit.wait(10000));
