@@ -24,6 +24,7 @@
 #include "MessageCatalogue.h"
 #include "ModulesManager.h"
 #include "OrvalonWizard.h"
+#include "ThreadSpy.h"
 #include "WaitUntil.h"
 #include "WizardKit.h"
 #include "WizardPage.h"
@@ -262,6 +263,7 @@ private slots:
     void closeStopsPageChains();
     void closeFromInitEndsThatVisit();
     void closeReleasesWifiFirst();
+    void closeWaitsForRunningCommand();
     void destructionOrder();
     void linkTargetsFromSettings();
     void grantErrorSurvivesPageSwitch();
@@ -686,6 +688,40 @@ void TestWizardFrame::closeReleasesWifiFirst()
     QCOMPARE(released.count(), 1);
     QCOMPARE(f.station.count(0x0038), 1u);
     QVERIFY(!f.dm()->isConnected());
+}
+
+// Guards against a Wi-Fi release dropped because a keep-alive ping still held the worker when
+// the upload ended: the station's interface would never be released.
+void TestWizardFrame::closeWaitsForRunningCommand()
+{
+    HeldMessage ping(0x0000);
+    Frame f(2);
+    f.wizard->show();
+    QVERIFY(f.identify());
+    ThreadSpy config(f.dm(), &DeviceManager::netwFoundConfig);
+    f.dm()->getNetwConfig();
+    QVERIFY(DeviceManagerFixture::waitFor(config));
+    QVERIFY(waitUntil([&f] { return !f.dm()->isRunning(); }, 10000));
+    ThreadSpy wifi(f.dm(), &DeviceManager::wifiInitOK);
+    f.dm()->wifiInit();
+    QVERIFY(DeviceManagerFixture::waitFor(wifi));
+    QVERIFY(waitUntil([&f] { return !f.dm()->isRunning(); }, 10000));
+
+    OrvalonWizard::Timings t = WizardFixture::testTimings();
+    t.releaseWaitMs = 60000; // only wifiReleaseOK() can end the release in time
+    f.wizard->setTimings(t);
+    const auto releasePing = ping.install(f.station);
+    f.dm()->ping();
+    QVERIFY(ping.waitEntered());
+    // The ping outlasts the upload and a command's hand-over wait.
+    QObject::connect(&f.cloud, &FakeCloud::requestReceived, &f.cloud, [&ping](const QByteArray &p) {
+        if (p == "/api/storestats")
+            QTimer::singleShot(1500, [&ping] { ping.release(); });
+    });
+    QSignalSpy quit(f.wizard.get(), &OrvalonWizard::quitApp);
+    f.wizard->quitRequest();
+    QVERIFY(quit.wait(20000));
+    QCOMPARE(f.station.count(0x0038), 1u);
 }
 
 // Guards against the log and the registry going before the DeviceManager whose worker writes
