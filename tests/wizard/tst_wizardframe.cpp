@@ -192,6 +192,22 @@ struct Frame
         return DeviceManagerFixture::waitFor(ids) &&
                waitUntil([this] { return !dm()->isRunning(); }, 10000);
     }
+    // identify(), then the stored configuration read and the Wi-Fi initialised, so the close
+    // has an interface to release.
+    bool wifiUp()
+    {
+        if (!identify())
+            return false;
+        ThreadSpy config(dm(), &DeviceManager::netwFoundConfig);
+        dm()->getNetwConfig();
+        if (!DeviceManagerFixture::waitFor(config) ||
+            !waitUntil([this] { return !dm()->isRunning(); }, 10000))
+            return false;
+        ThreadSpy wifi(dm(), &DeviceManager::wifiInitOK);
+        dm()->wifiInit();
+        return DeviceManagerFixture::waitFor(wifi) &&
+               waitUntil([this] { return !dm()->isRunning(); }, 10000) && dm()->isWifiInitialised();
+    }
     int storeStatsRequests() const { return int(cloud.requestsTo("/api/storestats").size()); }
 
     SimulatedStation station;
@@ -667,15 +683,7 @@ void TestWizardFrame::closeReleasesWifiFirst()
 {
     Frame f(2);
     f.wizard->show();
-    QVERIFY(f.identify());
-    ThreadSpy config(f.dm(), &DeviceManager::netwFoundConfig);
-    f.dm()->getNetwConfig();
-    QVERIFY(DeviceManagerFixture::waitFor(config));
-    QVERIFY(waitUntil([&f] { return !f.dm()->isRunning(); }, 10000));
-    ThreadSpy wifi(f.dm(), &DeviceManager::wifiInitOK);
-    f.dm()->wifiInit();
-    QVERIFY(DeviceManagerFixture::waitFor(wifi));
-    QVERIFY(waitUntil([&f] { return !f.dm()->isRunning(); }, 10000));
+    QVERIFY(f.wifiUp());
     QVERIFY(f.dm()->isWifiInitialised());
 
     OrvalonWizard::Timings t = WizardFixture::testTimings();
@@ -697,15 +705,7 @@ void TestWizardFrame::closeWaitsForRunningCommand()
     HeldMessage ping(0x0000);
     Frame f(2);
     f.wizard->show();
-    QVERIFY(f.identify());
-    ThreadSpy config(f.dm(), &DeviceManager::netwFoundConfig);
-    f.dm()->getNetwConfig();
-    QVERIFY(DeviceManagerFixture::waitFor(config));
-    QVERIFY(waitUntil([&f] { return !f.dm()->isRunning(); }, 10000));
-    ThreadSpy wifi(f.dm(), &DeviceManager::wifiInitOK);
-    f.dm()->wifiInit();
-    QVERIFY(DeviceManagerFixture::waitFor(wifi));
-    QVERIFY(waitUntil([&f] { return !f.dm()->isRunning(); }, 10000));
+    QVERIFY(f.wifiUp());
 
     OrvalonWizard::Timings t = WizardFixture::testTimings();
     t.releaseWaitMs = 60000; // only wifiReleaseOK() can end the release in time
