@@ -55,6 +55,8 @@ void LocalNetwManager::waitForRead()
 
 void LocalNetwManager::emitCompleted()
 {
+    // The result and the record are the read's: taken as waitForRead() takes them.
+    readsDone.load(std::memory_order_acquire);
     disconnect(this, &QThread::finished, this, &LocalNetwManager::emitCompleted);
     emit completed(result);
 }

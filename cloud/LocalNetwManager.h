@@ -51,8 +51,9 @@ private:
     int result = -1;
     bool forceDns = false;
     Reader reader;
-    // Released at the end of each read and acquired by waitForRead(), so the record's hand-over
-    // is one a race detector sees too (QThread::wait's own is inside Qt).
+    // Released at the end of each read and acquired by waitForRead() and by the completion on
+    // the object's thread, so the record's hand-over is one a race detector sees too
+    // (QThread::wait's and the queued finished()'s own are inside Qt).
     std::atomic<unsigned> readsDone{0};
 };
 

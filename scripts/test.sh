@@ -42,7 +42,7 @@ export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 export LSAN_OPTIONS=suppressions="$PWD/scripts/lsan.supp"
 run_suite build-asan -DCMAKE_BUILD_TYPE=Debug -DORVALON_SANITIZE=ON -DORVALON_BUILD_BENCH=OFF
 
-echo "== thread sanitizer build (station link, DeviceManager, registry, host-network threads)"
+echo "== thread sanitizer build (station link, DeviceManager, registry, host-network threads, pages)"
 unset ASAN_OPTIONS UBSAN_OPTIONS LSAN_OPTIONS
 # Qt itself is not built with ThreadSanitizer: its own accesses are not watched (they would be
 # reported as races they are not), while every access of our code, the tests' included, is.
@@ -50,14 +50,19 @@ unset ASAN_OPTIONS UBSAN_OPTIONS LSAN_OPTIONS
 export TSAN_OPTIONS="halt_on_error=1:second_deadlock_stack=1:ignore_noninstrumented_modules=1"
 cmake -S . -B build-tsan -G Ninja -DORVALON_WERROR=ON -DORVALON_TSAN=ON \
     -DORVALON_BUILD_BENCH=OFF -DCMAKE_BUILD_TYPE=RelWithDebInfo
-tsan_labels='^(proto|hid|link|codec|tz|station|devicemanager|registry|netprobe)$'
+tsan_labels='^(proto|hid|link|codec|tz|station|devicemanager|registry|netprobe|wizard|mfgtest)$'
+# Of the end-to-end tests, the whole setup walk: every page over the real threads.
+tsan_e2e='^tst_e2e_setup$'
 mapfile -t tsan_targets < <(ctest --test-dir build-tsan -N -L "$tsan_labels" |
     sed -nE 's/^ *Test +#[0-9]+: ([A-Za-z0-9_]+)$/\1/p')
-cmake --build build-tsan -j "$jobs" --target "${tsan_targets[@]}"
+cmake --build build-tsan -j "$jobs" --target "${tsan_targets[@]}" tst_e2e_setup
 rc=0
 ctest --test-dir build-tsan --output-on-failure -j "$test_jobs" --timeout 900 -L "$tsan_labels" \
     2>&1 | tee build-tsan/ctest-summary.log || rc=$?
 count_results build-tsan/ctest-summary.log
+ctest --test-dir build-tsan --output-on-failure --timeout 900 -R "$tsan_e2e" \
+    2>&1 | tee build-tsan/ctest-e2e-summary.log || rc=$?
+count_results build-tsan/ctest-e2e-summary.log
 [ "$rc" -eq 0 ]
 
 if [ -x scripts/fuzz-smoke.sh ]; then

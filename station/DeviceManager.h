@@ -54,9 +54,12 @@
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
+#include <deque>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "MfgTestTypes.h"
@@ -412,6 +415,9 @@ private slots:
     // Posted by the worker behind every deviceConnected() (never a connection to it): a later
     // loss is a new one; the keep-alive starts.
     void connectionUp();
+    // GUI, one call per entry the worker queued: keeps the oldest queued scan entry and emits
+    // wifiNewNetw with a pointer to it.
+    void deliverScanEntry();
 
 private:
     // ---- hand-over and worker plumbing (DeviceManager.cpp) ----
@@ -542,8 +548,6 @@ private:
     void runNetwSaveConfig(); // 13
     void runWifiRelease();    // 14
     void runEthLinkCheck();   // 15
-    // GUI: keeps a scan entry the worker read and emits wifiNewNetw with a pointer to it.
-    void deliverScanEntry(unsigned slot, const wifi_ap_t &entry);
     // GUI-side helpers of the network slots.
     bool selectScannedNetw(const char *ssid, size_t ssidLen, const char *psk, uint psk_len);
     // The slot whose SSID equals the ssidLen bytes at ssid (all of them, zero bytes included).
@@ -671,6 +675,11 @@ private:
     // long as DeviceManager and which only the GUI thread writes, as each entry is delivered
     // (so an entry stays as it was until the next scan's entry for its slot is delivered).
     wifi_ap_t guiScan[STN_CONN_SCAN_SLOTS] = {};
+    // Entries on their way from the worker to guiScan, oldest first. A plain mutex, not the
+    // event queue, orders the worker's write before the GUI thread's read, so that a race
+    // detector, which does not see inside Qt, sees it too.
+    std::mutex scanQueueLock;
+    std::deque<std::pair<unsigned, wifi_ap_t>> scanQueue; // under scanQueueLock
     // The GUI thread's copy behind ipInfo(), refreshed from the snapshot by each call.
     mutable ipv4_settings_t guiIp = {};
 

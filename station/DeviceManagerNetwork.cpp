@@ -436,12 +436,20 @@ void DeviceManager::runWifiInit()
     }
 }
 
-void DeviceManager::deliverScanEntry(unsigned slot, const wifi_ap_t &entry)
+void DeviceManager::deliverScanEntry()
 {
-    if (slot >= STN_CONN_SCAN_SLOTS)
+    std::pair<unsigned, wifi_ap_t> next;
+    {
+        std::lock_guard<std::mutex> lock(scanQueueLock);
+        if (scanQueue.empty())
+            return;
+        next = scanQueue.front();
+        scanQueue.pop_front();
+    }
+    if (next.first >= STN_CONN_SCAN_SLOTS)
         return;
-    guiScan[slot] = entry;
-    emit wifiNewNetw(&guiScan[slot]);
+    guiScan[next.first] = next.second;
+    emit wifiNewNetw(&guiScan[next.first]);
 }
 
 void DeviceManager::runWifiProbe()
@@ -462,10 +470,12 @@ void DeviceManager::runWifiProbe()
             // in step) and dropped. Each entry travels by value to the GUI thread, which keeps
             // it for the receivers (deliverScanEntry).
             if (slot < STN_CONN_SCAN_SLOTS && conn->scan_table[slot]) {
-                const wifi_ap_t entry = *conn->scan_table[slot];
-                QMetaObject::invokeMethod(
-                    this, [this, slot, entry] { deliverScanEntry(slot, entry); },
-                    Qt::QueuedConnection);
+                {
+                    std::lock_guard<std::mutex> lock(scanQueueLock);
+                    scanQueue.emplace_back(slot, *conn->scan_table[slot]);
+                }
+                // By name: the call carries nothing the worker wrote.
+                QMetaObject::invokeMethod(this, "deliverScanEntry", Qt::QueuedConnection);
             }
             continue;
         }

@@ -60,11 +60,11 @@ struct StationSide
     }
     bool connectAndIdentify()
     {
-        QSignalSpy connected(&dm, &DeviceManager::deviceConnected);
+        ThreadSpy connected(&dm, &DeviceManager::deviceConnected);
         dm.connectDevice();
         if (!DeviceManagerFixture::waitFor(connected) || !waitIdle())
             return false;
-        QSignalSpy ids(&dm, &DeviceManager::deviceGotIDs);
+        ThreadSpy ids(&dm, &DeviceManager::deviceGotIDs);
         dm.getDeviceIDs();
         return DeviceManagerFixture::waitFor(ids) && waitIdle();
     }
@@ -144,7 +144,7 @@ public:
     {
         if (!f.connectAndIdentify())
             return false;
-        QSignalSpy wifiUp(&f.dm, &DeviceManager::wifiInitOK);
+        ThreadSpy wifiUp(&f.dm, &DeviceManager::wifiInitOK);
         f.dm.wifiInit();
         return DeviceManagerFixture::waitFor(wifiUp) && f.waitIdle();
     }

@@ -37,7 +37,7 @@ SeenBox box(const char *title, const QString &text)
 // The station is lost while a box is open: the keep-alive's next command fails.
 void loseStation(MfgBench &b)
 {
-    QSignalSpy lost(&b.f.dm, &DeviceManager::mfgError);
+    ThreadSpy lost(&b.f.dm, &DeviceManager::mfgError);
     b.f.station.unplug();
     b.f.dm.ping();
     DeviceManagerFixture::waitFor(lost);
@@ -72,7 +72,7 @@ private slots:
         DeviceManager *dm = &b.f.dm;
         QObject::connect(dm, &DeviceManager::deviceGeoInfoSet, dm, &DeviceManager::getNetwConfig);
         QObject::connect(dm, &DeviceManager::netwFoundConfig, dm, [dm] { dm->testNetwConfig(); });
-        QSignalSpy found(dm, &DeviceManager::netwFoundConfig);
+        ThreadSpy found(dm, &DeviceManager::netwFoundConfig);
         b.f.station.clearLog();
         QVERIFY(b.enterPage());
         QCOMPARE(b.f.station.requestTypes(), (Types{0x0022, 0x0022, 0x0003}));
@@ -331,7 +331,7 @@ private slots:
     {
         MfgBench b;
         QVERIFY(b.open());
-        QSignalSpy released(&b.f.dm, &DeviceManager::wifiReleaseOK);
+        ThreadSpy released(&b.f.dm, &DeviceManager::wifiReleaseOK);
         b.f.dm.wifiRelease();
         QVERIFY(DeviceManagerFixture::waitFor(released) && b.f.waitIdle());
         b.f.station.clearLog();
@@ -911,7 +911,7 @@ private slots:
         // Without the dialog a getDeviceIDs is only that: no Wi-Fi init follows it.
         QVERIFY(b.f.waitIdle());
         b.f.station.clearLog();
-        QSignalSpy ids(&b.f.dm, &DeviceManager::deviceGotIDs);
+        ThreadSpy ids(&b.f.dm, &DeviceManager::deviceGotIDs);
         b.f.dm.getDeviceIDs();
         QVERIFY(DeviceManagerFixture::waitFor(ids));
         QVERIFY(b.f.waitIdle());

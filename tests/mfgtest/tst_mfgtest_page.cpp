@@ -42,17 +42,17 @@ public:
     {
         f.wizard->show();
         DeviceManager *dm = f.devices();
-        QSignalSpy connected(dm, &DeviceManager::deviceConnected);
+        ThreadSpy connected(dm, &DeviceManager::deviceConnected);
         dm->connectDevice();
         // Each command waits for the one before (the keep-alive ping after the connection
         // among them): one still running after the hand-over wait drops the next.
         if (!DeviceManagerFixture::waitFor(connected) || !DeviceManagerFixture::waitIdle(*dm))
             return false;
-        QSignalSpy ids(dm, &DeviceManager::deviceGotIDs);
+        ThreadSpy ids(dm, &DeviceManager::deviceGotIDs);
         dm->getDeviceIDs();
         if (!DeviceManagerFixture::waitFor(ids) || !DeviceManagerFixture::waitIdle(*dm))
             return false;
-        QSignalSpy up(dm, &DeviceManager::wifiInitOK);
+        ThreadSpy up(dm, &DeviceManager::wifiInitOK);
         dm->wifiInit();
         if (!DeviceManagerFixture::waitFor(up))
             return false;

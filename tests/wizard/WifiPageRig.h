@@ -156,7 +156,8 @@ public:
                     size_t(name.size()), security, level);
     }
 
-    static bool waitFor(QSignalSpy &spy, int n = 1, int ms = 10000)
+    // A QSignalSpy, or a ThreadSpy for a signal of the worker thread.
+    template <typename Spy> static bool waitFor(Spy &spy, int n = 1, int ms = 10000)
     {
         return DeviceManagerFixture::waitFor(spy, n, ms);
     }
@@ -164,17 +165,17 @@ public:
     // Connected, identified, Wi-Fi initialised.
     bool start()
     {
-        QSignalSpy connected(dm, &DeviceManager::deviceConnected);
+        ThreadSpy connected(dm, &DeviceManager::deviceConnected);
         dm->connectDevice();
         if (!waitFor(connected))
             return false;
-        QSignalSpy ids(dm, &DeviceManager::deviceGotIDs);
+        ThreadSpy ids(dm, &DeviceManager::deviceGotIDs);
         if (!waitIdle())
             return false;
         dm->getDeviceIDs();
         if (!waitFor(ids) || !waitIdle())
             return false;
-        QSignalSpy init(dm, &DeviceManager::wifiInitOK);
+        ThreadSpy init(dm, &DeviceManager::wifiInitOK);
         dm->wifiInit();
         return waitFor(init) && waitIdle();
     }

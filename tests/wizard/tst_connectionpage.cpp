@@ -525,7 +525,7 @@ void TestConnectionPage::laterCountryUpdateElsewhereIsIgnored()
     QTRY_COMPARE(rig.pageName(), QStringLiteral("wifi"));
     QVERIFY(waitUntil([&] { return !rig.dm->isRunning(); }, 10000));
 
-    QSignalSpy set(rig.dm, &DeviceManager::deviceGeoInfoSet);
+    ThreadSpy set(rig.dm, &DeviceManager::deviceGeoInfoSet);
     rig.dm->setDeviceGeoInfo(QStringLiteral("ALL"), nullptr, 0x3FFF, 20);
     QVERIFY(set.wait(10000));
     // Anything the page would still do is queued behind the signal: let it run, then look.
@@ -573,7 +573,7 @@ void TestConnectionPage::initialisedWifiDoesNotStallTheRoute()
     QVERIFY(rig.ok);
     SafeMessageBox::setRunner([&](SafeMessageBox &box) {
         rig.boxes << kindOf(box.icon()) + QLatin1Char(':') + rowOf(box.text());
-        QSignalSpy up(rig.dm, &DeviceManager::wifiInitOK);
+        ThreadSpy up(rig.dm, &DeviceManager::wifiInitOK);
         rig.dm->wifiInit();
         up.wait(10000);
         return int(QMessageBox::Ok);

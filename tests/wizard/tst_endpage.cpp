@@ -144,13 +144,13 @@ public:
     // Connects the station and reads its identity, as the connection page leaves it.
     bool identify()
     {
-        QSignalSpy connected(dm(), &DeviceManager::deviceConnected);
+        ThreadSpy connected(dm(), &DeviceManager::deviceConnected);
         dm()->connectDevice();
         // The keep-alive ping that follows the connection must end before the next command,
         // which is dropped when it still runs after the hand-over wait.
         if (!DeviceManagerFixture::waitFor(connected) || !DeviceManagerFixture::waitIdle(*dm()))
             return false;
-        QSignalSpy ids(dm(), &DeviceManager::deviceGotIDs);
+        ThreadSpy ids(dm(), &DeviceManager::deviceGotIDs);
         dm()->getDeviceIDs();
         return DeviceManagerFixture::waitFor(ids);
     }

@@ -171,7 +171,7 @@ void TestFirmwareUpdater::secondStartReportsAtOnce()
     QVERIFY(b.f.waitIdle());
 
     sb_set_hello(b.f.station.behaviour(), 26, 0x2B, 241);
-    QSignalSpy ids(&b.f.dm, &DeviceManager::deviceGotIDs);
+    ThreadSpy ids(&b.f.dm, &DeviceManager::deviceGotIDs);
     b.f.dm.getDeviceIDs();
     QVERIFY(b.f.waitFor(ids));
     b.box->start();

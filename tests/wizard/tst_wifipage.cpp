@@ -993,7 +993,7 @@ void TestWifiPage::scanNeverAnswers()
     QVERIFY(rig.start());
     rig.page()->setScanTimeout(300);
     // Without an initialised Wi-Fi interface the scan is refused without a word.
-    QSignalSpy released(rig.dm, &DeviceManager::wifiReleaseOK);
+    ThreadSpy released(rig.dm, &DeviceManager::wifiReleaseOK);
     rig.dm->wifiRelease();
     QVERIFY(rig.waitFor(released));
     rig.enter();
@@ -1064,7 +1064,7 @@ void TestWifiPage::restartDuringScan()
     for (int i = 0; i < 20; ++i)
         rig.addNetwork(QByteArray("net-") + QByteArray::number(i), 0x84, 60);
     QVERIFY(rig.start());
-    QSignalSpy started(rig.dm, &DeviceManager::wifiProbeStarted);
+    ThreadSpy started(rig.dm, &DeviceManager::wifiProbeStarted);
     rig.enter();
     emit rig.dm->deviceError();
     QVERIFY(rig.waitBoxes(1));
@@ -1222,7 +1222,7 @@ void TestWifiPage::restartDuringJoin()
     rig.addNetwork("Home", 0x84, 60);
     QVERIFY(rig.chooseNetwork(QStringLiteral("Home"), kWpaKey));
     QSignalSpy next(rig.page(), &WizardPage::goToNextPage);
-    QSignalSpy linked(rig.dm, &DeviceManager::netwLinkStatus);
+    ThreadSpy linked(rig.dm, &DeviceManager::netwLinkStatus);
     rig.button("wifiConnectButton")->click();
     // The window's restart comes while the join still reports: the station holds the address
     // request until the restart's box has been shown.

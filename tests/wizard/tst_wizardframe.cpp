@@ -24,6 +24,7 @@
 #include "MessageCatalogue.h"
 #include "ModulesManager.h"
 #include "OrvalonWizard.h"
+#include "ThreadSpy.h"
 #include "WaitUntil.h"
 #include "WizardKit.h"
 #include "WizardPage.h"
@@ -180,8 +181,8 @@ struct Frame
     // connectDevice() and the identity read, so the close has something to send.
     bool identify()
     {
-        QSignalSpy ids(dm(), &DeviceManager::deviceGotIDs);
-        QSignalSpy connected(dm(), &DeviceManager::deviceConnected);
+        ThreadSpy ids(dm(), &DeviceManager::deviceGotIDs);
+        ThreadSpy connected(dm(), &DeviceManager::deviceConnected);
         dm()->connectDevice();
         if (!DeviceManagerFixture::waitFor(connected))
             return false;
@@ -190,6 +191,22 @@ struct Frame
         dm()->getDeviceIDs();
         return DeviceManagerFixture::waitFor(ids) &&
                waitUntil([this] { return !dm()->isRunning(); }, 10000);
+    }
+    // identify(), then the stored configuration read and the Wi-Fi initialised, so the close
+    // has an interface to release.
+    bool wifiUp()
+    {
+        if (!identify())
+            return false;
+        ThreadSpy config(dm(), &DeviceManager::netwFoundConfig);
+        dm()->getNetwConfig();
+        if (!DeviceManagerFixture::waitFor(config) ||
+            !waitUntil([this] { return !dm()->isRunning(); }, 10000))
+            return false;
+        ThreadSpy wifi(dm(), &DeviceManager::wifiInitOK);
+        dm()->wifiInit();
+        return DeviceManagerFixture::waitFor(wifi) &&
+               waitUntil([this] { return !dm()->isRunning(); }, 10000) && dm()->isWifiInitialised();
     }
     int storeStatsRequests() const { return int(cloud.requestsTo("/api/storestats").size()); }
 
@@ -264,6 +281,7 @@ private slots:
     void closeStopsPageChains();
     void closeFromInitEndsThatVisit();
     void closeReleasesWifiFirst();
+    void closeWaitsForRunningCommand();
     void destructionOrder();
     void linkTargetsFromSettings();
     void grantErrorSurvivesPageSwitch();
@@ -697,27 +715,45 @@ void TestWizardFrame::closeReleasesWifiFirst()
 {
     Frame f(2);
     f.wizard->show();
-    QVERIFY(f.identify());
-    QSignalSpy config(f.dm(), &DeviceManager::netwFoundConfig);
-    f.dm()->getNetwConfig();
-    QVERIFY(DeviceManagerFixture::waitFor(config));
-    QVERIFY(waitUntil([&f] { return !f.dm()->isRunning(); }, 10000));
-    QSignalSpy wifi(f.dm(), &DeviceManager::wifiInitOK);
-    f.dm()->wifiInit();
-    QVERIFY(DeviceManagerFixture::waitFor(wifi));
-    QVERIFY(waitUntil([&f] { return !f.dm()->isRunning(); }, 10000));
+    QVERIFY(f.wifiUp());
     QVERIFY(f.dm()->isWifiInitialised());
 
     OrvalonWizard::Timings t = WizardFixture::testTimings();
     t.releaseWaitMs = 60000; // only wifiReleaseOK() can end the close in time
     f.wizard->setTimings(t);
-    QSignalSpy released(f.dm(), &DeviceManager::wifiReleaseOK);
+    ThreadSpy released(f.dm(), &DeviceManager::wifiReleaseOK);
     QSignalSpy quit(f.wizard.get(), &OrvalonWizard::quitApp);
     f.wizard->quitRequest();
     QVERIFY(quit.wait(10000));
     QCOMPARE(released.count(), 1);
     QCOMPARE(f.station.count(0x0038), 1u);
     QVERIFY(!f.dm()->isConnected());
+}
+
+// Guards against a Wi-Fi release dropped because a keep-alive ping still held the worker when
+// the upload ended: the station's interface would never be released.
+void TestWizardFrame::closeWaitsForRunningCommand()
+{
+    HeldMessage ping(0x0000);
+    Frame f(2);
+    f.wizard->show();
+    QVERIFY(f.wifiUp());
+
+    OrvalonWizard::Timings t = WizardFixture::testTimings();
+    t.releaseWaitMs = 60000; // only wifiReleaseOK() can end the release in time
+    f.wizard->setTimings(t);
+    const auto releasePing = ping.install(f.station);
+    f.dm()->ping();
+    QVERIFY(ping.waitEntered());
+    // The ping outlasts the upload and a command's hand-over wait.
+    QObject::connect(&f.cloud, &FakeCloud::requestReceived, &f.cloud, [&ping](const QByteArray &p) {
+        if (p == "/api/storestats")
+            QTimer::singleShot(1500, [&ping] { ping.release(); });
+    });
+    QSignalSpy quit(f.wizard.get(), &OrvalonWizard::quitApp);
+    f.wizard->quitRequest();
+    QVERIFY(quit.wait(20000));
+    QCOMPARE(f.station.count(0x0038), 1u);
 }
 
 // Guards against the log and the registry going before the DeviceManager whose worker writes
