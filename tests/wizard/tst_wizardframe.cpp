@@ -4,6 +4,7 @@
 #include <QApplication>
 #include <QImage>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMetaMethod>
 #include <QPixmap>
 #include <QProxyStyle>
@@ -252,6 +253,7 @@ private slots:
     void onlyCurrentPageReachesWindow();
     void nestedSwitchWins();
     void lastPageFinishesOnce();
+    void returnPressesNext();
     void restartOnDeviceError();
     void restartOnInterfaceChange();
     void restartCutsOnlyDeclaredSignals();
@@ -421,6 +423,38 @@ void TestWizardFrame::nestedSwitchWins()
 }
 
 // Guards against a finish run twice by a second press of the last page's Next.
+// Guards against Return doing nothing where Next is the way on (the first page, Finish on the
+// last), and against Return pressing a disabled Next or taking a line edit's own Return.
+void TestWizardFrame::returnPressesNext()
+{
+    Frame f(2);
+    QSignalSpy quit(f.wizard.get(), &OrvalonWizard::quitApp);
+    auto *field = new QLineEdit;
+    f.pages[1]->layout()->addWidget(field);
+    f.wizard->show();
+    QVERIFY(QTest::qWaitForWindowExposed(f.wizard.get()));
+
+    nextOf(f.pages[0])->setEnabled(false);
+    QTest::keyClick(f.pages[0], Qt::Key_Return);
+    QCOMPARE(f.wizard->currentPage(), f.pages[0]);
+    nextOf(f.pages[0])->setEnabled(true);
+    QTest::keyClick(f.pages[0], Qt::Key_Return);
+    QCOMPARE(f.wizard->currentPage(), f.pages[1]);
+
+    field->setFocus();
+    QTest::keyClick(field, Qt::Key_Return);
+    QCOMPARE(f.events.filter(QStringLiteral("finish:")), QStringList());
+    // Focus elsewhere on the page (here on Next itself, which a key press passes up).
+    nextOf(f.pages[1])->setFocus();
+    QTest::keyClick(nextOf(f.pages[1]), Qt::Key_Enter, Qt::KeypadModifier);
+    QCOMPARE(f.events.filter(QStringLiteral("finish:")), QStringList{"finish:p1"});
+    QCOMPARE(quit.count(), 1);
+
+    // The mnemonics stay.
+    QCOMPARE(nextOf(f.pages[0])->text(), QStringLiteral("&Next >"));
+    QCOMPARE(nextOf(f.pages[1])->text(), QStringLiteral("&Finish"));
+}
+
 void TestWizardFrame::lastPageFinishesOnce()
 {
     Frame f(2);
