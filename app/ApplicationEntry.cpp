@@ -2,11 +2,15 @@
 
 #include <QApplication>
 #include <QFile>
+#include <QFontDatabase>
+#include <QFontInfo>
 #include <QMessageBox>
 #include <QTranslator>
 
 #include <cstdio>
 #include <cstring>
+
+#include <fontconfig/fontconfig.h>
 
 #include "ApiManager.h"
 #include "DeviceManager.h"
@@ -35,6 +39,77 @@ bool acquireSingleInstanceLock(const QString &path)
     return false;
 }
 
+namespace {
+
+// The font configuration's language of a catalogue column whose texts hold Chinese
+// characters; empty for the others.
+QByteArray hanLanguage(int catalogueColumn)
+{
+    if (catalogueColumn < 0 || catalogueColumn >= LanguageCount)
+        return QByteArray();
+    const QByteArray name = QByteArray(languageNames[catalogueColumn]).toLower();
+    if (name.startsWith("ja"))
+        return QByteArrayLiteral("ja");
+    if (name.startsWith("zh"))
+        return QByteArray(name).replace('_', '-'); // zh-cn, zh-tw
+    return QByteArray();
+}
+
+// The family the font configuration matches for family in language lang, among the fonts
+// that hold a common Chinese character; empty when none.
+QString hanFamily(const QString &family, const QByteArray &lang)
+{
+    FcPattern *pattern = FcPatternCreate();
+    if (!pattern)
+        return QString();
+    const QByteArray familyName = family.toUtf8();
+    FcPatternAddString(pattern, FC_FAMILY,
+                       reinterpret_cast<const FcChar8 *>(familyName.constData()));
+    FcPatternAddString(pattern, FC_LANG, reinterpret_cast<const FcChar8 *>(lang.constData()));
+    FcCharSet *han = FcCharSetCreate();
+    FcCharSetAddChar(han, 0x6C14); // 气, in every Chinese and Japanese font
+    FcPatternAddCharSet(pattern, FC_CHARSET, han);
+    FcCharSetDestroy(han);
+    FcConfigSubstitute(nullptr, pattern, FcMatchPattern);
+    FcDefaultSubstitute(pattern);
+    FcResult result = FcResultNoMatch;
+    FcPattern *match = FcFontMatch(nullptr, pattern, &result);
+    FcPatternDestroy(pattern);
+    QString out;
+    if (match) {
+        FcCharSet *covered = nullptr;
+        FcChar8 *name = nullptr;
+        if (FcPatternGetCharSet(match, FC_CHARSET, 0, &covered) == FcResultMatch &&
+            FcCharSetHasChar(covered, 0x6C14) &&
+            FcPatternGetString(match, FC_FAMILY, 0, &name) == FcResultMatch)
+            out = QString::fromUtf8(reinterpret_cast<const char *>(name));
+        FcPatternDestroy(match);
+    }
+    return out;
+}
+
+} // namespace
+
+QFont applicationFontFor(const QFont &base, int catalogueColumn)
+{
+    const QByteArray lang = hanLanguage(catalogueColumn);
+    if (lang.isEmpty())
+        return base;
+    // The family actually drawn first: a generic name ("Sans Serif") matches no font of its
+    // own, so in a list it would hand the Latin text to the Chinese font as well.
+    const QString drawn = QFontInfo(base).family();
+    const QString han = hanFamily(drawn, lang);
+    QStringList families = base.families();
+    if (families.isEmpty() || !QFontDatabase::hasFamily(families.first()))
+        families = QStringList{drawn};
+    if (han.isEmpty() || families.contains(han))
+        return base;
+    families << han;
+    QFont font = base;
+    font.setFamilies(families);
+    return font;
+}
+
 void installApplicationMenu(QApplication *application, OrvalonWizard *wizard)
 {
     // The menu bar without a parent is the application-wide one only on macOS; Linux desktops
@@ -54,8 +129,11 @@ int runWizardApplication(QApplication &application, const WizardStartup &startup
     const QString notice = startup.settings.missingCloudSettingsNotice();
     if (startup.mode == NormalMode && !notice.isEmpty())
         std::fprintf(stderr, "%s\n", notice.toLocal8Bit().constData());
-    setLanguage(startup.catalogueColumn >= 0 ? startup.catalogueColumn
-                                             : catalogueLanguage(startup.localeName));
+    const int column = startup.catalogueColumn >= 0 ? startup.catalogueColumn
+                                                    : catalogueLanguage(startup.localeName);
+    setLanguage(column);
+    // Chinese characters in the forms of the texts' language, whatever the system's.
+    QApplication::setFont(applicationFontFor(QApplication::font(), column));
     setLinkTargets(CatalogueLinks{startup.settings.supportUrl, webAppUrl(startup.settings),
                                   startup.settings.signupUrl});
     QCoreApplication::setApplicationName(QString::fromUtf8(uiText(MsgWizardTitle)));

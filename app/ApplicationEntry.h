@@ -3,6 +3,7 @@
 // language, toolkit translation, names, single-instance lock, USB product filter, the window
 // and the event loop until the window asks to quit.
 
+#include <QFont>
 #include <QString>
 
 #include <functional>
@@ -25,6 +26,12 @@ bool acquireSingleInstanceLock(const QString &path = defaultInstanceLockPath());
 // On Linux there is no application-wide menu bar, so nothing is created (the menu's Quit
 // action is not offered either).
 void installApplicationMenu(QApplication *application, OrvalonWizard *wizard);
+
+// base with, after its own families, the family that draws Chinese characters in the forms
+// of the catalogue column's language (Japanese, simplified or traditional Chinese), as the
+// font configuration prefers it for that language; base itself for the other columns or when
+// no font covers them. Without it the forms follow the system's language, not the texts'.
+QFont applicationFontFor(const QFont &base, int catalogueColumn);
 
 struct WizardStartup
 {

@@ -7,11 +7,16 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QScreen>
+#include <QTextDocument>
+
+#include <cmath>
 
 #include "ApiManager.h"
 #include "DeviceManager.h"
 #include "HttpsLinks.h"
 #include "MessageCatalogue.h"
+#include "TextFit.h"
 
 namespace {
 
@@ -41,12 +46,12 @@ AssociationDialog::AssociationDialog(DeviceManager *devices, ApiManager *api, QW
     setObjectName(QStringLiteral("associationDialog"));
     setWindowTitle(text(MsgWizardTitle));
 
-    auto *heading = new QLabel(QStringLiteral("<h2>") + text(18) + QStringLiteral("</h2>"));
+    heading = new QLabel(QStringLiteral("<h2>") + text(18) + QStringLiteral("</h2>"));
     heading->setObjectName(QStringLiteral("headingLabel"));
     heading->setAlignment(Qt::AlignCenter);
     heading->setWordWrap(true);
 
-    auto *intro = new QLabel(text(19));
+    intro = new QLabel(text(19));
     intro->setObjectName(QStringLiteral("introLabel"));
     intro->setWordWrap(true);
     routeLinksThroughHttps(intro);
@@ -94,8 +99,21 @@ AssociationDialog::AssociationDialog(DeviceManager *devices, ApiManager *api, QW
     grid->addWidget(passwordEdit, 4, 1);
     grid->addLayout(buttons, 5, 0, 1, 2, Qt::AlignCenter);
     grid->setRowStretch(1, 1);
-    // Wrapped texts would otherwise make a tall, narrow column: about fifty characters wide.
-    setMinimumWidth(fontMetrics().averageCharWidth() * kMinimumWidthChars);
+    // Wrapped texts would otherwise make a tall, narrow column: about fifty characters wide,
+    // and at least as wide as the heading on one line (a Chinese or Japanese heading would
+    // otherwise break inside a word), capped by the screen.
+    QTextDocument headingText;
+    headingText.setDefaultFont(heading->font());
+    headingText.setDocumentMargin(0);
+    headingText.setHtml(heading->text());
+    const QMargins margins = grid->contentsMargins();
+    int minimum =
+        qMax(fontMetrics().averageCharWidth() * kMinimumWidthChars,
+             int(std::ceil(headingText.idealWidth())) + margins.left() + margins.right() + 2);
+    if (const QScreen *s = screen())
+        minimum = qMin(minimum, s->availableGeometry().width() * 9 / 10);
+    setMinimumWidth(minimum);
+    fitTextWidth(minimum);
 
     connect(emailEdit, &QLineEdit::textEdited, this, &AssociationDialog::loginValidator);
     connect(passwordEdit, &QLineEdit::textEdited, this, &AssociationDialog::loginValidator);
@@ -127,9 +145,26 @@ void AssociationDialog::done(int r)
     QDialog::done(r);
 }
 
+void AssociationDialog::fitTextWidth(int width)
+{
+    // Every wrapped text spans the grid's two columns: its width is the dialog's less the
+    // margins.
+    const QMargins margins = layout()->contentsMargins();
+    const int offset = -(margins.left() + margins.right());
+    const int w = widthWithoutLoneCharacter({heading, intro, messageLabel},
+                                            {offset, offset, offset}, width, width / 3);
+    if (w != width || w != this->width()) {
+        layout()->activate();
+        const int h = layout()->hasHeightForWidth() ? layout()->totalHeightForWidth(w)
+                                                    : layout()->totalMinimumSize().height();
+        resize(w, qMax(h, height()));
+    }
+}
+
 void AssociationDialog::showMessage(const QString &message)
 {
     messageLabel->setText(message);
+    fitTextWidth(qMax(width(), minimumWidth()));
     // A longer message than the room kept for it makes the open dialog taller, never clipped.
     if (QLayout *l = layout()) {
         l->activate();

@@ -39,9 +39,13 @@ private slots:
 
 private:
     void showMessage(const QString &message);
+    // Sizes the dialog near width so that no wrapped text leaves a character alone on a line.
+    void fitTextWidth(int width);
 
     DeviceManager *deviceManager;
     ApiManager *apiManager;
+    QLabel *heading = nullptr;    // objectName "headingLabel"
+    QLabel *intro = nullptr;      // objectName "introLabel"
     QLabel *messageLabel;         // objectName "messageLabel"
     QLineEdit *emailEdit;         // objectName "emailEdit"
     QLineEdit *passwordEdit;      // objectName "passwordEdit"

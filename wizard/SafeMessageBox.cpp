@@ -1,9 +1,14 @@
 #include "SafeMessageBox.h"
 
+#include <QCoreApplication>
+#include <QEvent>
 #include <QLabel>
+#include <QLayout>
+#include <QScreen>
 
 #include "DeviceManager.h"
 #include "HttpsLinks.h"
+#include "TextFit.h"
 
 namespace {
 
@@ -91,6 +96,40 @@ int SafeMessageBox::warning(QWidget *parent, const QString &title, const QString
                             QMessageBox::StandardButton defaultButton)
 {
     return staticBox(Warning, parent, title, text, deviceManager, buttons, defaultButton);
+}
+
+bool SafeMessageBox::event(QEvent *event)
+{
+    const bool handled = QMessageBox::event(event);
+    if (event->type() == QEvent::LayoutRequest && isVisible())
+        fitTextWidth(); // the toolkit has just sized the box again
+    return handled;
+}
+
+void SafeMessageBox::showEvent(QShowEvent *event)
+{
+    QMessageBox::showEvent(event);
+    fitTextWidth();
+}
+
+void SafeMessageBox::fitTextWidth()
+{
+    auto *label = findChild<QLabel *>(QStringLiteral("qt_msgbox_label"));
+    QLayout *grid = layout();
+    if (!label || !label->wordWrap() || !grid)
+        return;
+    grid->setGeometry(rect());
+    const int offset = label->contentsRect().width() - width();
+    int most = width() / 3;
+    if (const QScreen *s = screen())
+        most = qMin(most, s->availableGeometry().width() - width());
+    const int w = widthWithoutLoneCharacter({label}, {offset}, width(), qMax(0, most));
+    if (w == width())
+        return;
+    const int h = grid->hasHeightForWidth() ? grid->totalHeightForWidth(w)
+                                            : grid->totalMinimumSize().height();
+    setFixedSize(w, h);
+    QCoreApplication::removePostedEvents(this, QEvent::LayoutRequest);
 }
 
 void SafeMessageBox::setRunner(Runner runner)

@@ -51,6 +51,14 @@ public:
     // Replaces the runner for every box from now on; an empty runner restores the default.
     static void setRunner(Runner runner);
 
+protected:
+    bool event(QEvent *event) override;
+    void showEvent(QShowEvent *event) override;
+
 private:
+    // After the toolkit sized the box: a width nearby at which the text leaves no character
+    // alone on a line (Chinese and Japanese texts break between any two characters).
+    void fitTextWidth();
+
     DeviceManager *deviceManager;
 };

@@ -2,7 +2,9 @@
 
 #include <QCoreApplication>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLayout>
+#include <QLineEdit>
 #include <QRegularExpression>
 #include <QStyle>
 #include <QVBoxLayout>
@@ -202,6 +204,18 @@ void WizardPage::initializePage()
 void WizardPage::reinitializePage()
 {
     initializePage();
+}
+
+void WizardPage::keyPressEvent(QKeyEvent *event)
+{
+    const bool enter = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
+    const Qt::KeyboardModifiers mods = event->modifiers() & ~Qt::KeypadModifier;
+    if (enter && mods == Qt::NoModifier && nextButton && nextButton->isVisible() &&
+        nextButton->isEnabled() && !qobject_cast<QLineEdit *>(focusWidget())) {
+        nextButton->click();
+        return;
+    }
+    QWidget::keyPressEvent(event);
 }
 
 void WizardPage::nextClicked()

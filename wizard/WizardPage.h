@@ -74,6 +74,9 @@ protected slots:
 
 protected:
     virtual QLayout *createLayout() = 0;
+    // Return and Enter press a visible, enabled Next, as in a dialog with a default button;
+    // a line edit keeps its own Return.
+    void keyPressEvent(QKeyEvent *event) override;
 
     int wizardStyle;
     MyValidator *nextValidator = nullptr;

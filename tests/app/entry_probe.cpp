@@ -6,12 +6,23 @@
 //                                   its standard input ends or it is killed (fcntl locks never
 //                                   conflict within one process, so the tests need a second)
 //   orvalon-entry-probe mode        prints the mode this executable's path gives (0 or 1)
+//   orvalon-entry-probe han COLUMN TEXT
+//                                   prints the families that draw TEXT in the application
+//                                   font for catalogue column COLUMN, one a line (the toolkit
+//                                   keeps the first font it built for a family list, so each
+//                                   column needs a process of its own)
+#include <QApplication>
 #include <QCoreApplication>
+#include <QGlyphRun>
+#include <QRawFont>
+#include <QTextLayout>
 
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <unistd.h>
 
+#include "ApplicationEntry.h"
 #include "SingleInstanceLock.h"
 #include "StartupChoices.h"
 
@@ -54,6 +65,17 @@ int main(int argc, char **argv)
         std::printf("%d\n", int(startupMode()));
         return 0;
     }
-    std::fprintf(stderr, "usage: %s lock PATH | mode\n", argv[0]);
+    if (argc == 4 && std::strcmp(argv[1], "han") == 0) {
+        QApplication application(argc, argv);
+        const QFont font = applicationFontFor(QApplication::font(), std::atoi(argv[2]));
+        QTextLayout layout(QString::fromUtf8(argv[3]), font);
+        layout.beginLayout();
+        layout.createLine();
+        layout.endLayout();
+        for (const QGlyphRun &run : layout.glyphRuns())
+            std::printf("%s\n", run.rawFont().familyName().toUtf8().constData());
+        return 0;
+    }
+    std::fprintf(stderr, "usage: %s lock PATH | mode | han COLUMN TEXT\n", argv[0]);
     return 2;
 }

@@ -5,6 +5,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -17,6 +18,7 @@
 #include "LogCapture.h"
 #include "MessageCatalogue.h"
 #include "WaitUntil.h"
+#include "WrappedLines.h"
 
 using Script = FakeCloud::Script;
 Q_DECLARE_METATYPE(FakeCloud::Script)
@@ -77,6 +79,8 @@ private slots:
     void reopenShowsEmptyPasswordAndKeepsEmail();
     void wrongPasswordAfterRightOneFails();
     void lateReplyAfterCancelReachesNobody();
+    void textsBreakCleanly_data();
+    void textsBreakCleanly();
 
 private:
     void type(const QString &email, const QString &password);
@@ -105,6 +109,41 @@ private:
     AssociationDialog *dialog = nullptr;
     QList<QByteArray> tokensSeen;
 };
+
+void TestAssociationDialog::textsBreakCleanly_data()
+{
+    addLanguageRows();
+}
+
+// Guards against a dialog too narrow for Chinese and Japanese: the heading broken inside a
+// word (账/户, 帳/號), a character alone on a line, at a few desktop font sizes.
+void TestAssociationDialog::textsBreakCleanly()
+{
+    QFETCH(int, language);
+    TextSetting text(language);
+    for (const int points : {9, 10, 12}) {
+        text.setPoints(points);
+        auto *d = new AssociationDialog(&station->dm, api.get(), parent.get());
+        d->open();
+        QVERIFY(QTest::qWaitForWindowExposed(d));
+        // A Chinese or Japanese heading breaks anywhere, so it stays on one line (a Latin one
+        // may wrap between words on a narrow screen).
+        const QStringList heading =
+            wrappedLines(d->findChild<QLabel *>(QStringLiteral("headingLabel")));
+        const QByteArray code = QByteArray(languageNames[language]).left(2);
+        if (code == "ja" || code == "zh")
+            QCOMPARE(heading.size(), 1);
+        for (const QStringList &lines :
+             {heading, wrappedLines(d->findChild<QLabel *>(QStringLiteral("introLabel")))})
+            for (const QString &line : lines)
+                QVERIFY2(
+                    line.size() != 1,
+                    qPrintable(
+                        QStringLiteral("%1 pt: %2").arg(points).arg(lines.join(QLatin1Char('|')))));
+        d->reject();
+        delete d;
+    }
+}
 
 void TestAssociationDialog::initTestCase()
 {

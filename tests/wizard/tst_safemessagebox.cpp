@@ -5,6 +5,7 @@
 #include <QDesktopServices>
 #include <QLabel>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QTest>
 #include <QTimer>
@@ -13,6 +14,7 @@
 #include "MessageCatalogue.h"
 #include "SafeMessageBox.h"
 #include "WizardKit.h"
+#include "WrappedLines.h"
 
 namespace {
 
@@ -73,6 +75,8 @@ private slots:
     void realBox();
     void linksOnlyHttps_data();
     void linksOnlyHttps();
+    void noLoneCharacter_data();
+    void noLoneCharacter();
 };
 
 void TestSafeMessageBox::cleanup()
@@ -243,6 +247,41 @@ void TestSafeMessageBox::realBox()
     QCOMPARE(box.exec(), expected);
     QCOMPARE(seenText, QStringLiteral("Box text"));
     QCOMPARE(rec.seen, loseStation ? QStringList{"deviceError"} : QStringList());
+}
+
+void TestSafeMessageBox::noLoneCharacter_data()
+{
+    addLanguageRows();
+}
+
+// Guards against a box whose width leaves one character alone on a line ("之" / "一",
+// "重" / "试"): Chinese and Japanese texts break between any two characters. Every row of the
+// catalogue, shown in a box, at a few desktop font sizes.
+void TestSafeMessageBox::noLoneCharacter()
+{
+    QFETCH(int, language);
+    TextSetting text(language);
+    QStringList faults;
+    // Desktop font sizes move every line break.
+    for (const int points : {9, 10, 11, 12}) {
+        text.setPoints(points);
+        for (int row = 1; row <= MessageCount; ++row) {
+            SafeMessageBox box(QMessageBox::Information, QString::fromUtf8(uiText(MsgWizardTitle)),
+                               QString::fromUtf8(uiText(MessageId(row))), nullptr, QMessageBox::Ok);
+            box.show();
+            QCoreApplication::processEvents();
+            const auto *label = box.findChild<QLabel *>(QStringLiteral("qt_msgbox_label"));
+            QVERIFY(label);
+            for (const QString &line : wrappedLines(label))
+                if (line.size() == 1)
+                    faults << QStringLiteral("%1 pt, row %2: \"%3\" alone")
+                                  .arg(points)
+                                  .arg(row)
+                                  .arg(line);
+            box.hide();
+        }
+    }
+    QVERIFY2(faults.isEmpty(), qPrintable(faults.join(QLatin1Char('\n'))));
 }
 
 QTEST_MAIN(TestSafeMessageBox)

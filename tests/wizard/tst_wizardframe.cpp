@@ -2,8 +2,10 @@
 // the fake cloud: button texts, steps, the page switch, the restarts and the close.
 
 #include <QApplication>
+
 #include <QImage>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMetaMethod>
 #include <QPixmap>
 #include <QProxyStyle>
@@ -15,6 +17,8 @@
 #include <QTimer>
 #include <QTranslator>
 #include <QVBoxLayout>
+#include <algorithm>
+#include <cmath>
 
 #include "ApiManager.h"
 #include "BuildSettings.h"
@@ -246,6 +250,53 @@ QStringList stepStates(QWidget *window, int count)
     return out;
 }
 
+// WCAG contrast of two colours, computed here apart from the code under test.
+double contrast(QColor a, QColor b)
+{
+    auto lum = [](const QColor &c) {
+        auto lin = [](double v) {
+            return v <= 0.03928 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4);
+        };
+        return 0.2126 * lin(c.redF()) + 0.7152 * lin(c.greenF()) + 0.0722 * lin(c.blueF());
+    };
+    const double la = lum(a), lb = lum(b);
+    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
+
+// The picture of step item n as drawn.
+QImage stepPicture(QWidget *window, int n)
+{
+    QWidget *item = window->findChild<QWidget *>(QStringLiteral("stepItem%1").arg(n));
+    return item ? item->grab().toImage().convertToFormat(QImage::Format_ARGB32) : QImage();
+}
+
+// The strongest contrast against the background (the picture's top-left pixel) inside the
+// part of item n's picture that holds its name.
+double nameContrast(QWidget *window, int n)
+{
+    QWidget *item = window->findChild<QWidget *>(QStringLiteral("stepItem%1").arg(n));
+    const QRect name = item->findChild<QLabel *>(QStringLiteral("stepText"))->geometry();
+    const QImage picture = stepPicture(window, n);
+    const QColor background = picture.pixelColor(0, 0);
+    double best = 1;
+    for (int y = name.top(); y <= name.bottom(); ++y)
+        for (int x = name.left(); x <= name.right(); ++x)
+            best = std::max(best, contrast(picture.pixelColor(x, y), background));
+    return best;
+}
+
+// Whether the bottom rows of item n's picture hold anything but the background.
+bool underlined(QWidget *window, int n)
+{
+    const QImage picture = stepPicture(window, n);
+    const QColor background = picture.pixelColor(0, 0);
+    for (int y = picture.height() - 6; y < picture.height(); ++y)
+        for (int x = 0; x < picture.width(); ++x)
+            if (contrast(picture.pixelColor(x, y), background) > 1.5)
+                return true;
+    return false;
+}
+
 QPushButton *nextOf(QWidget *page)
 {
     return page->findChild<QPushButton *>(QStringLiteral("nextButton"));
@@ -265,10 +316,12 @@ private slots:
     void plainNextTextTranslated_data();
     void plainNextTextTranslated();
     void stepGrouping();
+    void stepStatesReadable();
     void switchOrder();
     void onlyCurrentPageReachesWindow();
     void nestedSwitchWins();
     void lastPageFinishesOnce();
+    void returnPressesNext();
     void restartOnDeviceError();
     void restartOnInterfaceChange();
     void restartCutsOnlyDeclaredSignals();
@@ -374,6 +427,25 @@ void TestWizardFrame::plainNextTextTranslated()
     QCOMPARE(f.pages[0]->nextButtonPlainText(), plain);
 }
 
+// Guards against pending step names too faint to read (the style's disabled colour) and a
+// current step told from a passed one by its weight alone.
+void TestWizardFrame::stepStatesReadable()
+{
+    Frame f(3, {QStringLiteral("One"), QStringLiteral("Two"), QStringLiteral("Three")});
+    f.wizard->show();
+    f.wizard->setCurrentIndex(1);
+    QCOMPARE(stepStates(f.wizard.get(), 3), (QStringList{"passed", "current", "pending"}));
+    for (int n = 1; n <= 3; ++n)
+        QVERIFY2(nameContrast(f.wizard.get(), n) >= 4.5,
+                 qPrintable(
+                     QStringLiteral("step %1: %2:1").arg(n).arg(nameContrast(f.wizard.get(), n))));
+    QVERIFY(!underlined(f.wizard.get(), 1));
+    QVERIFY(underlined(f.wizard.get(), 2));
+    QVERIFY(!underlined(f.wizard.get(), 3));
+    // Pending is quieter than the others, still.
+    QVERIFY(nameContrast(f.wizard.get(), 3) < nameContrast(f.wizard.get(), 1));
+}
+
 // Guards against two pages of one step getting two bar entries, and wrong marks.
 void TestWizardFrame::stepGrouping()
 {
@@ -440,6 +512,38 @@ void TestWizardFrame::nestedSwitchWins()
 }
 
 // Guards against a finish run twice by a second press of the last page's Next.
+// Guards against Return doing nothing where Next is the way on (the first page, Finish on the
+// last), and against Return pressing a disabled Next or taking a line edit's own Return.
+void TestWizardFrame::returnPressesNext()
+{
+    Frame f(2);
+    QSignalSpy quit(f.wizard.get(), &OrvalonWizard::quitApp);
+    auto *field = new QLineEdit;
+    f.pages[1]->layout()->addWidget(field);
+    f.wizard->show();
+    QVERIFY(QTest::qWaitForWindowExposed(f.wizard.get()));
+
+    nextOf(f.pages[0])->setEnabled(false);
+    QTest::keyClick(f.pages[0], Qt::Key_Return);
+    QCOMPARE(f.wizard->currentPage(), f.pages[0]);
+    nextOf(f.pages[0])->setEnabled(true);
+    QTest::keyClick(f.pages[0], Qt::Key_Return);
+    QCOMPARE(f.wizard->currentPage(), f.pages[1]);
+
+    field->setFocus();
+    QTest::keyClick(field, Qt::Key_Return);
+    QCOMPARE(f.events.filter(QStringLiteral("finish:")), QStringList());
+    // Focus elsewhere on the page (here on Next itself, which a key press passes up).
+    nextOf(f.pages[1])->setFocus();
+    QTest::keyClick(nextOf(f.pages[1]), Qt::Key_Enter, Qt::KeypadModifier);
+    QCOMPARE(f.events.filter(QStringLiteral("finish:")), QStringList{"finish:p1"});
+    QCOMPARE(quit.count(), 1);
+
+    // The mnemonics stay.
+    QCOMPARE(nextOf(f.pages[0])->text(), QStringLiteral("&Next >"));
+    QCOMPARE(nextOf(f.pages[1])->text(), QStringLiteral("&Finish"));
+}
+
 void TestWizardFrame::lastPageFinishesOnce()
 {
     Frame f(2);
