@@ -26,6 +26,7 @@ packages=(
     lintian
     desktop-file-utils
     fonts-noto-cjk
+    libfontconfig-dev
 )
 
 missing=()
