@@ -4,12 +4,14 @@
 // page left behind when it handed over (station messages, cloud requests, statistics), taken
 // at the moment it handed over so that the next page's own traffic is not mixed in.
 
+#include <QEventLoop>
 #include <QLabel>
 #include <QList>
 #include <QMessageBox>
 #include <QSignalSpy>
 #include <QStringList>
 #include <QTest>
+#include <QTimer>
 
 #include <functional>
 #include <memory>
@@ -232,7 +234,7 @@ private:
             station.unplug();
             // A ping is skipped while the worker still returns from the page's last command
             // (the box may open first): it is given again until the loss is reported.
-            waitUntil(
+            waitInBox(
                 [&] {
                     if (!dm->isRunning())
                         dm->ping();
@@ -249,6 +251,21 @@ private:
         if (a == QLatin1String("Ok"))
             return QMessageBox::Ok;
         return (box.standardButtons() & QMessageBox::Yes) ? QMessageBox::Yes : QMessageBox::Ok;
+    }
+    // Waits inside an event loop of its own, as an open box does. A box may open from inside
+    // a signal of an object its caller has already handed to deleteLater() (the refusal box
+    // opens inside the cloud reply's finished()); a plain wait from here runs those deletions
+    // while the object is still in use, and the caller then reads a freed object.
+    template <typename F> static bool waitInBox(F cond, int ms)
+    {
+        QEventLoop loop;
+        bool met = false;
+        QTimer::singleShot(0, &loop, [&] {
+            met = waitUntil(cond, ms);
+            loop.quit();
+        });
+        loop.exec();
+        return met;
     }
     int errorRecords() const
     {

@@ -226,6 +226,13 @@ void TestConnectionPage::scenario_data()
         << "init=0 join=0 dhcp=0 cfg=0 mac=0 fw=0"
         << ""
         << "quit";
+    // The refusal box opens from inside the cloud's reply; the loss it holds neither shows
+    // the lost-connection box nor starts the page again, and the window still closes.
+    QTest::newRow("grant refused, normal, station lost during the refusal")
+        << QStringList{"refused"} << QStringList{"unplug"} << QStringList{"c:26"} << "token"
+        << "init=0 join=0 dhcp=0 cfg=0 mac=0 fw=0"
+        << ""
+        << "quit";
     // The refused token is asked for again by each station method; none reaches its method.
     QTest::newRow("grant refused, mfg: the chain goes on")
         << QStringList{"mfg", "refused"} << QStringList() << QStringList()
