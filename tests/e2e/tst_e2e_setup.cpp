@@ -602,6 +602,7 @@ void TestE2eSetup::windowKeepsOneSize()
     PaintSeen painted;
     w.installEventFilter(&painted);
     bool armed = false; // the first look after the first paint only arms: input comes later
+    int testPageLooks = 0;
     const auto look = [&] {
         if (!painted.seen ||
             (w.currentPage() == &w.welcomePage && !(next->isVisible() && next->isEnabled())))
@@ -612,6 +613,8 @@ void TestE2eSetup::windowKeepsOneSize()
         }
         if (sizes.isEmpty() || sizes.last() != w.size())
             sizes << w.size();
+        if (w.mfgTestPage && w.currentPage() == w.mfgTestPage)
+            ++testPageLooks;
         QLayout *l = w.layout();
         const int needed = l->hasHeightForWidth() ? l->totalMinimumHeightForWidth(w.width())
                                                   : l->totalMinimumSize().height();
@@ -637,8 +640,7 @@ void TestE2eSetup::windowKeepsOneSize()
     w.show();
     if (scenario.mfg) {
         QVERIFY(run.kit.waitForPage(w.mfgTestPage, 30000));
-        QTest::qWait(200); // a few more looks at the test page
-        look();
+        QTRY_VERIFY(testPageLooks >= 3); // a few looks at the test page, as it stands
         w.quitRequest();
     }
     QVERIFY(quit.wait(90000));
