@@ -311,8 +311,8 @@ private:
     quint64 wifiStartId = 0; // the start the current `running` belongs to
     // The refused start's text, shown once the stop has restored the tab.
     QString wifiFailure;
-    quint64 wifiVisit =
-        0; // the tab's visits: a stop sent in an earlier one keeps Start off no more
+    // The tab's visits: a stop sent in an earlier one keeps Start off no more.
+    quint64 wifiVisit = 0;
 
     // ---- the stop of the current test (any tab) ----
     bool stopHeld = false;     // waits for the worker's end (or the start's reply)
