@@ -35,7 +35,7 @@ QFont applicationFontFor(const QFont &base, int catalogueColumn);
 
 struct WizardStartup
 {
-    QString localeName;       // the system locale's name, QLocale().name()
+    QString localeName;       // the system locale's name, systemLocaleName()
     int catalogueColumn = -1; // -1: from localeName (catalogueLanguage); else this column
     WizardMode mode = NormalMode;
     QString lockPath = defaultInstanceLockPath();

@@ -1,18 +1,51 @@
 #include "StartupChoices.h"
 
 #include <QCoreApplication>
+#include <QLocale>
+#include <QRegularExpression>
 
 #include "MessageCatalogue.h"
 
+namespace {
+
+// The name without its encoding (".UTF-8") or modifier ("@euro").
+QString wholeName(const QString &localeName)
+{
+    const qsizetype end = localeName.indexOf(QRegularExpression(QStringLiteral("[.@]")));
+    return end < 0 ? localeName : localeName.left(end);
+}
+
+// zh_TW, zh_HK, zh_MO, zh_Hant_CN: the script comes with the name or from its territory.
+bool isTraditionalChinese(const QString &localeName)
+{
+    const QLocale locale(wholeName(localeName));
+    return locale.language() == QLocale::Chinese &&
+           locale.script() == QLocale::TraditionalHanScript;
+}
+
+const char kTraditionalChinese[] = "zh_TW";
+
+} // namespace
+
 int catalogueLanguage(const QString &localeName)
 {
-    const QByteArray language = localeName.section(QLatin1Char('_'), 0, 0).toLower().toUtf8();
-    return languageIndex(language.constData());
+    if (isTraditionalChinese(localeName))
+        return languageIndex(kTraditionalChinese);
+    // An exact column name first, then the language part's two letters (languageIndex).
+    const QByteArray whole = wholeName(localeName).toUtf8();
+    return languageIndex(whole.constData());
 }
 
 QString qtTranslationBase(const QString &localeName)
 {
-    return QStringLiteral(":/translations/qt_") + localeName;
+    const QString name =
+        isTraditionalChinese(localeName) ? QLatin1String(kTraditionalChinese) : localeName;
+    return QStringLiteral(":/translations/qt_") + name;
+}
+
+QString systemLocaleName()
+{
+    return QLocale().name();
 }
 
 WizardMode startupMode()

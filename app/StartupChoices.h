@@ -6,14 +6,21 @@
 
 #include "BuildSettings.h"
 
-// The catalogue column for a locale name as QLocale::name() gives it ("fr_FR", "C"): its
-// language part (the letters before "_"), lower-cased. Every Chinese locale thus gives the
-// simplified-Chinese column; anything unknown gives English.
+// The catalogue column for a locale name ("fr_FR" as QLocale::name() gives it, "zh_TW.UTF-8",
+// "zh_Hant_HK", "C"): a Chinese locale of the traditional script gives the traditional-Chinese
+// column; otherwise the column named by the whole name (without its encoding or modifier),
+// else the one of its language part (fr_CA French, zh and zh_CN simplified Chinese); anything
+// unknown gives English.
 int catalogueLanguage(const QString &localeName);
 
-// The toolkit's own translation for a locale name: ":/translations/qt_" + the full name. The
-// translator's search falls back from qt_fr_FR to qt_fr.
+// The toolkit's own translation for a locale name: ":/translations/qt_" + the full name (the
+// translator's search falls back from qt_fr_FR to qt_fr), or qt_zh_TW for every Chinese
+// locale of the traditional script, the toolkit's one traditional-Chinese file.
 QString qtTranslationBase(const QString &localeName);
+
+// The system locale's name as the start-up reads it from the environment (LC_ALL, else
+// LC_MESSAGES, else LANG; LANGUAGE first where it says more): "zh_TW" for LANG=zh_TW.UTF-8.
+QString systemLocaleName();
 
 // The mode of this process: detectWizardMode of the executable's real path (links resolved,
 // so a link whose name holds the mode word does not switch it). Needs the application object.

@@ -120,6 +120,12 @@ MfgTestDialog::MfgTestDialog(DeviceManager *dm, QWidget *parent)
     buttons->addWidget(stopButton, 0);
     buttons->addStretch(1);
     grid->addLayout(buttons, 2, 0, 1, 2);
+    // The busy indicator and the status line come and go while a test starts, runs and stops:
+    // their row keeps the room of both at all times, so no button moves under the pointer.
+    QSizePolicy keptWhenHidden = loader->sizePolicy();
+    keptWhenHidden.setRetainSizeWhenHidden(true);
+    loader->setSizePolicy(keptWhenHidden);
+    statusLabel->setMinimumHeight(statusLabel->fontMetrics().height());
     grid->addWidget(loader, 3, 0);
     grid->addWidget(statusLabel, 3, 1);
     grid->addWidget(exitButton, 4, 0, 1, 2, Qt::AlignRight);

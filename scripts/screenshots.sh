@@ -14,8 +14,9 @@ fi
 cmake --build build --target orvalon-wizard-sim
 sim=build/tests/support/wizardsim/orvalon-wizard-sim
 
-# The catalogue's columns, each with a locale that chooses it (the toolkit's buttons follow
-# the locale; the traditional-Chinese column is reached only by naming it).
+# The catalogue's columns, each named by a locale that chooses it. Each walk runs with that
+# locale in LANG, as a user's desktop sets it: the texts, the toolkit's buttons and the font
+# follow from it alone.
 columns=(de_DE en_US es_ES fr_FR it_IT ja_JP nl_NL ru_RU zh_CN zh_TW)
 # scenario name, then its options
 scenarios=(
@@ -44,8 +45,10 @@ walk() {
     rm -rf "$dir"
     mkdir -p "$dir" "$runtime/$column-$name"
     chmod 700 "$runtime/$column-$name"
-    XDG_RUNTIME_DIR="$runtime/$column-$name" "$sim" --language "$column" \
-        --catalogue-column "$column" --screenshots "$dir" "$@" >"$dir/walk.log" 2>&1 || rc=$?
+    # The variables that would override LANG are left out.
+    env -u LC_ALL -u LC_MESSAGES -u LANGUAGE LANG="$column.UTF-8" \
+        XDG_RUNTIME_DIR="$runtime/$column-$name" "$sim" --screenshots "$dir" "$@" \
+        >"$dir/walk.log" 2>&1 || rc=$?
     echo "$rc" >"$dir/walk.status"
     echo "$column/$name: $(find "$dir" -name '*.png' | wc -l) pictures"
 }

@@ -1,6 +1,5 @@
 // orvalon-wizard: the station setup wizard.
 #include <QApplication>
-#include <QLocale>
 
 #include "ApplicationEntry.h"
 
@@ -8,7 +7,7 @@ int main(int argc, char **argv)
 {
     QApplication application(argc, argv);
     WizardStartup startup;
-    startup.localeName = QLocale().name();
+    startup.localeName = systemLocaleName();
     startup.mode = startupMode();
     startup.settings = DeploymentSettings::fromEnvironment();
     return runWizardApplication(application, startup, WizardServices());

@@ -11,11 +11,14 @@
 //                                   font for catalogue column COLUMN, one a line (the toolkit
 //                                   keeps the first font it built for a family list, so each
 //                                   column needs a process of its own)
+//   orvalon-entry-probe language    prints the catalogue column the system locale chooses and
+//                                   the toolkit translation file it loads ("" none), one a line
 #include <QApplication>
 #include <QCoreApplication>
 #include <QGlyphRun>
 #include <QRawFont>
 #include <QTextLayout>
+#include <QTranslator>
 
 #include <cstdio>
 #include <cstdlib>
@@ -23,6 +26,7 @@
 #include <unistd.h>
 
 #include "ApplicationEntry.h"
+#include "MessageCatalogue.h"
 #include "SingleInstanceLock.h"
 #include "StartupChoices.h"
 
@@ -76,6 +80,15 @@ int main(int argc, char **argv)
             std::printf("%s\n", run.rawFont().familyName().toUtf8().constData());
         return 0;
     }
-    std::fprintf(stderr, "usage: %s lock PATH | mode | han COLUMN TEXT\n", argv[0]);
+    if (argc == 2 && std::strcmp(argv[1], "language") == 0) {
+        QCoreApplication application(argc, argv);
+        const QString locale = systemLocaleName();
+        QTranslator translator;
+        (void)translator.load(qtTranslationBase(locale));
+        std::printf("%s\n%s\n", languageNames[catalogueLanguage(locale)],
+                    translator.filePath().toUtf8().constData());
+        return 0;
+    }
+    std::fprintf(stderr, "usage: %s lock PATH | mode | han COLUMN TEXT | language\n", argv[0]);
     return 2;
 }

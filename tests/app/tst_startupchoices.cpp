@@ -1,5 +1,6 @@
-// What the system gives the start-up: the catalogue column from the locale's language part
-// only, the toolkit translation from its full name, the mode from the executable's real path.
+// What the system gives the start-up: the catalogue column and the toolkit translation from
+// the locale (its whole name, its script for Chinese, else its language part), the mode from
+// the executable's real path.
 #include <QDir>
 #include <QFile>
 #include <QProcess>
@@ -28,6 +29,8 @@ class TestStartupChoices : public QObject
 private slots:
     void localeChoices_data();
     void localeChoices();
+    void localeFromEnvironment_data();
+    void localeFromEnvironment();
     void modeFromExecutablePath_data();
     void modeFromExecutablePath();
 };
@@ -40,17 +43,35 @@ void TestStartupChoices::localeChoices_data()
     QTest::addColumn<QString>("loaded"); // the embedded file the translator finds, "" none
 
     addRow("fr_FR", "fr_FR", "fr_FR", ":/translations/qt_fr_FR", ":/translations/qt_fr.qm");
+    addRow("fr_CA-french-column", "fr_CA", "fr_FR", ":/translations/qt_fr_CA",
+           ":/translations/qt_fr.qm");
     addRow("de_AT-german-column", "de_AT", "de_DE", ":/translations/qt_de_AT",
            ":/translations/qt_de.qm");
-    // The column comes from "zh" alone; the toolkit still gets the traditional texts.
-    addRow("zh_TW-simplified-column-traditional-toolkit", "zh_TW", "zh_CN",
-           ":/translations/qt_zh_TW", ":/translations/qt_zh_TW.qm");
+    addRow("zh_TW-traditional", "zh_TW", "zh_TW", ":/translations/qt_zh_TW",
+           ":/translations/qt_zh_TW.qm");
+    addRow("zh_TW-with-encoding", "zh_TW.UTF-8", "zh_TW", ":/translations/qt_zh_TW",
+           ":/translations/qt_zh_TW.qm");
+    addRow("zh_HK-traditional", "zh_HK", "zh_TW", ":/translations/qt_zh_TW",
+           ":/translations/qt_zh_TW.qm");
+    addRow("zh_MO-traditional", "zh_MO", "zh_TW", ":/translations/qt_zh_TW",
+           ":/translations/qt_zh_TW.qm");
+    addRow("zh_Hant-script-traditional", "zh_Hant_CN", "zh_TW", ":/translations/qt_zh_TW",
+           ":/translations/qt_zh_TW.qm");
+    addRow("zh_Hans-script-simplified", "zh_Hans_HK", "zh_CN", ":/translations/qt_zh_Hans_HK", "");
+    addRow("zh-simplified", "zh", "zh_CN", ":/translations/qt_zh", "");
+    addRow("zh_CN-simplified", "zh_CN", "zh_CN", ":/translations/qt_zh_CN",
+           ":/translations/qt_zh_CN.qm");
+    addRow("zh_SG-simplified", "zh_SG", "zh_CN", ":/translations/qt_zh_SG", "");
     addRow("pt_BR-english-no-toolkit-file", "pt_BR", "en_US", ":/translations/qt_pt_BR", "");
+    addRow("de_DE-with-modifier", "de_DE@euro", "de_DE", ":/translations/qt_de_DE@euro",
+           ":/translations/qt_de.qm");
     addRow("C-english", "C", "en_US", ":/translations/qt_C", "");
     addRow("empty-english", "", "en_US", ":/translations/qt_", "");
     addRow("upper-case-language", "JA_JP", "ja_JP", ":/translations/qt_JA_JP", "");
 }
 
+// Guards against a Chinese locale of the traditional script given the simplified column or
+// no toolkit file, and against a whole-name match that changes another locale's column.
 void TestStartupChoices::localeChoices()
 {
     QFETCH(QString, locale);
@@ -70,6 +91,56 @@ void TestStartupChoices::localeChoices()
     QCOMPARE(translator.filePath(), loaded);
     if (!loaded.isEmpty())
         QVERIFY(!translator.translate("QWizard", "&Next >").isEmpty());
+}
+
+void TestStartupChoices::localeFromEnvironment_data()
+{
+    QTest::addColumn<QStringList>("environment"); // NAME=VALUE, over none of the locale's
+    QTest::addColumn<QString>("column");
+    QTest::addColumn<QString>("loaded");
+
+    const QString tw = QStringLiteral(":/translations/qt_zh_TW.qm");
+    QTest::newRow("LANG-zh_TW") << QStringList{"LANG=zh_TW.UTF-8"} << "zh_TW" << tw;
+    QTest::newRow("LANG-zh_HK") << QStringList{"LANG=zh_HK.UTF-8"} << "zh_TW" << tw;
+    QTest::newRow("LANG-zh_Hant_HK") << QStringList{"LANG=zh_Hant_HK.UTF-8"} << "zh_TW" << tw;
+    QTest::newRow("LC_ALL-zh_MO-over-LANG")
+        << QStringList{"LANG=de_DE.UTF-8", "LC_ALL=zh_MO.UTF-8"} << "zh_TW" << tw;
+    QTest::newRow("LC_MESSAGES-zh_TW-over-LANG")
+        << QStringList{"LANG=en_US.UTF-8", "LC_MESSAGES=zh_TW.UTF-8"} << "zh_TW" << tw;
+    QTest::newRow("LANG-zh_CN") << QStringList{"LANG=zh_CN.UTF-8"} << "zh_CN"
+                                << ":/translations/qt_zh_CN.qm";
+    QTest::newRow("LANG-de_AT") << QStringList{"LANG=de_AT.UTF-8"} << "de_DE"
+                                << ":/translations/qt_de.qm";
+    QTest::newRow("LANG-ja_JP") << QStringList{"LANG=ja_JP.UTF-8"} << "ja_JP"
+                                << ":/translations/qt_ja.qm";
+    QTest::newRow("LANG-pt_BR") << QStringList{"LANG=pt_BR.UTF-8"} << "en_US"
+                                << "";
+    QTest::newRow("LANG-C") << QStringList{"LANG=C"} << "en_US"
+                            << "";
+}
+
+// Guards against a traditional-Chinese system locale shown in simplified Chinese (the column
+// taken from the language "zh" alone) or under the toolkit's English buttons: the locale as it
+// reaches a started program, from LANG, LC_MESSAGES or LC_ALL.
+void TestStartupChoices::localeFromEnvironment()
+{
+    QFETCH(QStringList, environment);
+    QFETCH(QString, column);
+    QFETCH(QString, loaded);
+
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    for (const char *name : {"LANG", "LANGUAGE", "LC_ALL", "LC_MESSAGES"})
+        env.remove(QString::fromLatin1(name));
+    for (const QString &setting : environment)
+        env.insert(setting.section(QLatin1Char('='), 0, 0), setting.section(QLatin1Char('='), 1));
+    QProcess p;
+    p.setProcessEnvironment(env);
+    p.start(QStringLiteral(ORVALON_ENTRY_PROBE), {QStringLiteral("language")});
+    QVERIFY(p.waitForFinished(30000));
+    QCOMPARE(p.exitCode(), 0);
+    const QStringList lines = QString::fromUtf8(p.readAllStandardOutput()).split(QLatin1Char('\n'));
+    QCOMPARE(lines.value(0), column);
+    QCOMPARE(lines.value(1), loaded);
 }
 
 void TestStartupChoices::modeFromExecutablePath_data()

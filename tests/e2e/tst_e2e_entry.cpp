@@ -110,6 +110,10 @@ void TestE2eEntry::languageFromLocale_data()
     QTest::newRow("ja_JP") << "ja_JP"
                            << "ja_JP" << true;
     QTest::newRow("zh_TW") << "zh_TW"
+                           << "zh_TW" << true;
+    QTest::newRow("zh_HK") << "zh_HK"
+                           << "zh_TW" << true;
+    QTest::newRow("zh_CN") << "zh_CN"
                            << "zh_CN" << true;
     QTest::newRow("C") << "C"
                        << "en_US" << false;

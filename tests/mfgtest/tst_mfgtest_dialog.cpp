@@ -131,6 +131,51 @@ private slots:
         QCOMPARE(fieldX.size(), 1);
     }
 
+    void buttonsStayPut_data()
+    {
+        QTest::addColumn<QString>("tab");
+        QTest::addColumn<Action>("setup");
+        QTest::newRow("wifi") << QStringLiteral("Wi-Fi") << Action([](MfgBench &) {});
+        QTest::newRow("bt") << QStringLiteral("BT")
+                            << Action([](MfgBench &b) { b.w<QRadioButton>("btTxRadio")->click(); });
+    }
+    // Guards against Start, Stop and Exit moving when a test starts or stops (the busy
+    // indicator and the status line appearing and disappearing): a click on Stop where it
+    // was must land on it.
+    void buttonsStayPut()
+    {
+        QFETCH(QString, tab);
+        QFETCH(Action, setup);
+        MfgBench b(0xF6);
+        QVERIFY(b.open());
+        QVERIFY(b.showTab(tab));
+        setup(b);
+        // Where each button is in the dialog, once the layout has taken in what changed.
+        const auto places = [&b] {
+            QCoreApplication::sendPostedEvents();
+            b.dialog->layout()->activate();
+            QList<QRect> out;
+            for (const char *name : {"startButton", "stopButton", "exitButton"}) {
+                const QPushButton *button = b.button(name);
+                out << QRect(button->mapTo(b.dialog.data(), QPoint(0, 0)), button->size());
+            }
+            return out;
+        };
+        const QList<QRect> idle = places();
+        const QWidget *loader = b.w<QWidget>("loader");
+        QVERIFY(!loader->isVisible());
+        b.button("startButton")->click();
+        QVERIFY(loader->isVisible());
+        QCOMPARE(places(), idle); // starting
+        QTRY_COMPARE(b.status(), QStringLiteral("Running..."));
+        QCOMPARE(places(), idle);
+        b.button("stopButton")->click();
+        QCOMPARE(places(), idle); // stopping
+        QTRY_VERIFY(b.button("startButton")->isEnabled());
+        QVERIFY(!loader->isVisible());
+        QCOMPARE(places(), idle);
+    }
+
     void tabsPerProduct_data()
     {
         QTest::addColumn<int>("productId");

@@ -9,7 +9,6 @@
 #include <QCommandLineParser>
 #include <QCoreApplication>
 #include <QDir>
-#include <QLocale>
 #include <QStandardPaths>
 #include <QTextStream>
 #include <QTimer>
@@ -123,7 +122,7 @@ int main(int argc, char **argv)
         printGuide(scenario);
 
     WizardStartup startup;
-    startup.localeName = scenario.language.isEmpty() ? QLocale().name() : scenario.language;
+    startup.localeName = scenario.language.isEmpty() ? systemLocaleName() : scenario.language;
     startup.mode = scenario.mfg ? MfgMode : NormalMode;
     if (parser.isSet(column)) {
         for (int i = 0; i < LanguageCount; i++)
