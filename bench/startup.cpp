@@ -5,9 +5,11 @@
 // Starts the simulated setup (orvalon-wizard-sim --startup-probe) and bare_wizard (a QWizard of
 // four empty pages) N times each (default 7), alternately, after one warm-up run of each, on
 // the same Qt platform plugin (offscreen unless QT_QPA_PLATFORM says otherwise). For each run
-// it takes the time from the spawn to the probe's "shown" line (first page painted) and the
-// peak resident memory the probe reports. Prints the medians, one "name: value" line each:
-// wizard_ms, bare_ms, time_ratio, wizard_rss_kib, bare_rss_kib, rss_ratio.
+// it takes the time from the spawn to the moment the probe reports (the first page painted at
+// the size the window keeps; a window that grows after its first paint counts to the paint
+// after its growth) and the peak resident memory at that moment. Prints the medians, one
+// "name: value" line each: wizard_ms, bare_ms, time_ratio, wizard_rss_kib, bare_rss_kib,
+// rss_ratio.
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
@@ -62,30 +64,31 @@ bool runOnce(const std::vector<std::string> &args, Sample *out)
         std::fprintf(stderr, "cannot start %s: %s\n", argv[0], std::strerror(rc));
         return false;
     }
+    // The probe's line: "shown rss_kib=<KiB> at_ms=<CLOCK_MONOTONIC ms of the paint>"; a short
+    // output, read to its end.
+    constexpr size_t kMaxOutput = 64 * 1024;
     std::string text;
     char buf[256];
-    double shownAt = 0;
     for (;;) {
         const ssize_t n = read(fds[0], buf, sizeof buf);
         if (n < 0 && errno == EINTR)
             continue;
         if (n <= 0)
             break;
-        text.append(buf, size_t(n));
-        if (shownAt == 0 && text.find("shown rss_kib=") != std::string::npos &&
-            text.find('\n', text.find("shown rss_kib=")) != std::string::npos)
-            shownAt = nowMs();
+        if (text.size() < kMaxOutput)
+            text.append(buf, size_t(n));
     }
     close(fds[0]);
     int status = 0;
     waitpid(pid, &status, 0);
-    const size_t at = text.find("shown rss_kib=");
-    if (shownAt == 0 || at == std::string::npos) {
+    const size_t rss = text.find("shown rss_kib=");
+    const size_t at = text.find(" at_ms=", rss == std::string::npos ? 0 : rss);
+    if (rss == std::string::npos || at == std::string::npos) {
         std::fprintf(stderr, "%s did not report\n", argv[0]);
         return false;
     }
-    out->ms = shownAt - start;
-    out->rssKib = std::strtol(text.c_str() + at + 14, nullptr, 10);
+    out->ms = std::strtod(text.c_str() + at + 7, nullptr) - start;
+    out->rssKib = std::strtol(text.c_str() + rss + 14, nullptr, 10);
     return true;
 }
 

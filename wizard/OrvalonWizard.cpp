@@ -176,6 +176,12 @@ void OrvalonWizard::show()
 {
     if (pageStack->count() > 0)
         switchTo(0, false);
+    // A window manager places a window by the size it is first mapped with: it is mapped at
+    // the size it keeps.
+    if (!sizedForPages) {
+        sizedForPages = true;
+        fitToPages();
+    }
     QWidget::show();
 }
 
@@ -184,11 +190,12 @@ void OrvalonWizard::fitToPages()
     // Laid out before they are first entered, the later pages still show all of their parts
     // (a page hides what a step does not need only when it is entered), and the first page
     // keeps room for what it hides; so the stack's hint is that of the fullest state of the
-    // largest page. The window takes that size once, before anyone can act on the first page,
-    // and keeps it: no page switch or page state resizes it.
+    // largest page. The window takes that size once, before it is first shown, and keeps it:
+    // no page switch or page state resizes it.
     for (int i = 0; i < pageStack->count(); ++i)
         if (auto *page = qobject_cast<WizardPage *>(pageStack->widget(i)))
             page->ensureLayout();
+    ensurePolished(); // the hints as the shown window has them (show() would polish only now)
     QLayout *main = layout();
     main->activate();
     QSize wanted = sizeHint();
@@ -203,14 +210,10 @@ void OrvalonWizard::paintEvent(QPaintEvent *event)
 {
     QWidget::paintEvent(event);
     if (iconPending) {
-        // Nothing of the first page needs the icon or the other pages: the icon is decoded and
-        // the other pages are laid out (to size the window for all of them) once the first
-        // page is on the screen, on the next turn of the event loop, before any input.
+        // Nothing of the first page needs the icon: it is decoded once the first page is on
+        // the screen, on the next turn of the event loop.
         iconPending = false;
-        QTimer::singleShot(0, this, [this] {
-            setWindowIcon(appIcon());
-            fitToPages();
-        });
+        QTimer::singleShot(0, this, [this] { setWindowIcon(appIcon()); });
     }
 }
 

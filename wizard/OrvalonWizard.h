@@ -108,7 +108,7 @@ private:
     // Moves the close from one stage to the next, ending the bound of the first; false when
     // the close is not at from.
     bool advanceClose(CloseStage from, CloseStage to);
-    // Lays every page out and gives the window the size of the largest (after the first paint).
+    // Lays every page out and gives the window the size of the largest (before the first show).
     void fitToPages();
     void switchTo(int index, bool reinitialize);
     void restart(bool withBox);
@@ -124,6 +124,7 @@ private:
     bool closing = false;
     bool fatal = false;
     bool lossRestarted = false; // a loss restart ran in the current delivery of held signals
-    bool iconPending = true; // the window icon is set and the window sized after the first paint
+    bool iconPending = true;    // the window icon is set after the first paint
+    bool sizedForPages = false; // the window took its size for every page (at its first show)
     CloseStage closeStage = CloseStage::Open;
 };

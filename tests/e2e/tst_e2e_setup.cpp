@@ -7,17 +7,21 @@
 #include <QJsonDocument>
 #include <QLayout>
 #include <QPushButton>
+#include <QResizeEvent>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QStackedWidget>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
+#include <QTranslator>
 
 #include <memory>
 #include <set>
 #include <string>
 
 #include "ApiManager.h"
+#include "ApplicationEntry.h"
 #include "BuildSettings.h"
 #include "FullLogCapture.h"
 #include "InstallerWizard.h"
@@ -26,6 +30,7 @@
 #include "MfgTestPage.h"
 #include "SimSetup.h"
 #include "SimWalker.h"
+#include "StartupChoices.h"
 #include "WizardKit.h"
 #include "procstate.h"
 
@@ -128,6 +133,29 @@ struct PaintSeen : QObject
     bool seen = false;
 };
 
+// The size the window is first shown at, and every size it takes after that.
+struct SizesFromShow : QObject
+{
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        auto *w = static_cast<QWidget *>(watched);
+        if (event->type() == QEvent::Show && !shown.isValid())
+            shown = w->size();
+        else if (event->type() == QEvent::Resize && shown.isValid())
+            resizes << static_cast<QResizeEvent *>(event)->size();
+        return false;
+    }
+    QString describe() const
+    {
+        QStringList all{QStringLiteral("shown at %1x%2").arg(shown.width()).arg(shown.height())};
+        for (const QSize &s : resizes)
+            all << QStringLiteral("%1x%2").arg(s.width()).arg(s.height());
+        return all.join(QStringLiteral(", then "));
+    }
+    QSize shown;
+    QList<QSize> resizes;
+};
+
 // b is a subsequence of a (in order, gaps allowed).
 bool inOrder(const QList<QByteArray> &a, const QList<QByteArray> &b)
 {
@@ -157,6 +185,8 @@ private slots:
     void unplugAtStep();
     void windowKeepsOneSize_data();
     void windowKeepsOneSize();
+    void windowShownAtItsSize_data();
+    void windowShownAtItsSize();
 
 private:
     QTemporaryDir home;
@@ -652,6 +682,65 @@ void TestE2eSetup::windowKeepsOneSize()
     QVERIFY2(
         sizes.first().width() <= 1366 && sizes.first().height() <= 768 - 70,
         qPrintable(QStringLiteral("%1x%2").arg(sizes.first().width()).arg(sizes.first().height())));
+    w.hide();
+}
+
+void TestE2eSetup::windowShownAtItsSize_data()
+{
+    QTest::addColumn<QString>("language");
+    QTest::addColumn<bool>("mfg");
+    for (const char *language : {"en_US", "ja_JP", "de_DE", "zh_TW"}) {
+        // A station the cloud does not know: the Wi-Fi page's join, then the final page's
+        // naming row and the account dialog.
+        QTest::addRow("%s-setup", language) << language << false;
+        // The manufacturing-test page and its dialog, left by Exit, then the final page.
+        QTest::addRow("%s-mfg", language) << language << true;
+    }
+}
+
+// Guards against a window shown at the first page's size that grows to its full size once
+// shown (a window manager places it by the first size, and it visibly jumps): from its first
+// show to the close after the final page, the window is never resized.
+void TestE2eSetup::windowShownAtItsSize()
+{
+    QFETCH(QString, language);
+    QFETCH(bool, mfg);
+    // The language as the application sets it up: texts, fonts and the toolkit's buttons.
+    int column = EnglishLanguage;
+    for (int i = 0; i < LanguageCount; i++)
+        if (language == QLatin1String(languageNames[i]))
+            column = i;
+    setLanguage(column);
+    const QFont platformFont = QApplication::font();
+    QApplication::setFont(applicationFontFor(platformFont, column));
+    QTranslator toolkit;
+    QVERIFY(toolkit.load(qtTranslationBase(language)) || language == QLatin1String("en_US"));
+    QCoreApplication::installTranslator(&toolkit);
+    const auto restore = qScopeGuard([&] {
+        QCoreApplication::removeTranslator(&toolkit);
+        QApplication::setFont(platformFont);
+    });
+
+    SimScenario scenario;
+    scenario.mfg = mfg;
+    scenario.newStation = !mfg;
+    Run run(scenario, mfg ? MfgMode : NormalMode);
+    InstallerWizard &w = *run.kit.wizard;
+    SizesFromShow sizes;
+    w.installEventFilter(&sizes);
+    QSignalSpy quit(&w, &OrvalonWizard::quitApp);
+
+    w.show();
+    QVERIFY(quit.wait(90000));
+    w.removeEventFilter(&sizes);
+    QVERIFY2(run.walker.trail().contains(QStringLiteral("MyEndPage")),
+             qPrintable(run.walker.trail().join(QLatin1Char(' '))));
+    if (mfg)
+        QVERIFY(run.walker.trail().contains(QStringLiteral("MfgTestPage")));
+    else
+        QVERIFY(run.walker.trail().contains(QStringLiteral("WifiPage")));
+    QVERIFY(sizes.shown.isValid());
+    QVERIFY2(sizes.resizes.isEmpty(), qPrintable(sizes.describe()));
     w.hide();
 }
 

@@ -42,7 +42,8 @@ struct Options
     QCommandLineParser parser;
     const QCommandLineOption probe{
         QStringLiteral("startup-probe"),
-        QStringLiteral("Print the peak memory once the first page is shown, then exit.")};
+        QStringLiteral("Print the time and the peak memory of the first page shown at the "
+                       "size the window keeps, then exit.")};
     const QCommandLineOption shots{
         QStringLiteral("screenshots"),
         QStringLiteral("Walk the setup on its own, save a picture of every page and box into "
