@@ -208,7 +208,7 @@ void WizardPage::takeFocus()
     if (!isVisibleTo(window()))
         return;
     QWidget *current = window()->focusWidget();
-    if (current && isAncestorOf(current) && reachable(current, this))
+    if (current && isAncestorOf(current) && reachable(current, this) && isInput(current))
         return;
     QWidget *target = nullptr;
     for (QWidget *w = nextInFocusChain(); w && w != this && !target; w = w->nextInFocusChain())

@@ -536,9 +536,8 @@ void TestEndPage::typedWhereTheFocusIs()
         sent << QString::fromUtf8(form.value(QStringLiteral("station_name")));
     QCOMPARE(sent, namings);
 
-    // The final screen: Return where the focus is finishes the setup.
-    QVERIFY(QApplication::focusWidget());
-    QVERIFY(rig.page()->isAncestorOf(QApplication::focusWidget()));
+    // The final screen: its first input has the focus, and Return there finishes the setup.
+    QCOMPARE(QApplication::focusWidget(), rig.child<QCheckBox>("shortcutBox"));
     QSignalSpy quit(rig.f.wizard.get(), &OrvalonWizard::quitApp);
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
     QVERIFY(rig.f.wizard->isClosing());
