@@ -88,7 +88,8 @@ QString pageState(QWidget *page)
         if (auto *label = page->findChild<QLabel *>(QString::fromLatin1(name)))
             if (label->isVisible())
                 state += label->text() + QLatin1Char('\n');
-    for (const char *name : {"firmwareUpdater", "hiddenSsidEdit", "staticIpWidget", "nameEdit"})
+    for (const char *name :
+         {"firmwareUpdater", "hiddenSsidEdit", "keyEdit", "staticIpWidget", "nameEdit"})
         if (auto *w = page->findChild<QWidget *>(QString::fromLatin1(name)))
             state += QLatin1String(w->isVisible() ? "+" : "-");
     return state;
@@ -146,6 +147,8 @@ int SimWalker::answerBox(SafeMessageBox &box)
         QCoreApplication::processEvents();
         photograph(&box, QStringLiteral("box"));
         box.hide();
+        // As a window manager does when a box closes: its window is active again.
+        window->activateWindow();
     }
     // "Do you want to change it?", asked of a working stored configuration.
     const QString changeStored = QString::fromUtf8(uiText(MessageId(71))).left(30);

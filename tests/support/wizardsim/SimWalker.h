@@ -9,8 +9,8 @@
 // factory dialog is left by its Exit button. The walk ends with quitApp().
 //
 // A page is photographed whenever it shows another state (its title and status texts, the
-// firmware box, the hidden-network fields, the static entry); the factory dialog once per tab;
-// the account dialog when it opens and when it refuses a password.
+// firmware box, the hidden-network fields, the key field, the static entry); the factory dialog
+// once per tab; the account dialog when it opens and when it refuses a password.
 
 #include <QDir>
 #include <QObject>
