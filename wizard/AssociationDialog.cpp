@@ -131,7 +131,16 @@ QString AssociationDialog::email() const
 void AssociationDialog::open()
 {
     loginValidator();
+    focusLoginField();
     QDialog::open();
+}
+
+void AssociationDialog::focusLoginField()
+{
+    QLineEdit *field = emailEdit->text().isEmpty() ? emailEdit : passwordEdit;
+    field->setFocus(Qt::OtherFocusReason);
+    // A password kept after a refusal is replaced by what is typed next.
+    field->selectAll();
 }
 
 void AssociationDialog::done(int r)
@@ -211,4 +220,6 @@ void AssociationDialog::associateComplete(bool success, QVariantMap body)
     emailEdit->setEnabled(true);
     passwordEdit->setEnabled(true);
     loginValidator();
+    // The fields were disabled while the cloud was asked, which sent the focus to Cancel.
+    focusLoginField();
 }

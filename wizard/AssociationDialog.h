@@ -39,6 +39,8 @@ private slots:
 
 private:
     void showMessage(const QString &message);
+    // The e-mail field while it is empty, else the password field, takes the focus.
+    void focusLoginField();
     // Sizes the dialog near width so that no wrapped text leaves a character alone on a line.
     void fitTextWidth(int width);
 

@@ -349,6 +349,8 @@ void MyEndPage::gotDevice(bool success, QVariantMap body)
     deviceNameChanged();
     nameEdit->show();
     okButton->show();
+    // What the user types now is the name.
+    nameEdit->setFocus(Qt::OtherFocusReason);
 }
 
 void MyEndPage::deviceNameChanged()
@@ -416,6 +418,8 @@ void MyEndPage::modifyModuleName(bool success, QVariantMap body, QVariantMap err
         okButton->setEnabled(true);
         nameEdit->setEnabled(true);
         deviceNameChanged();
+        // Back in the field once the box is closed, to correct the name.
+        nameEdit->setFocus(Qt::OtherFocusReason);
         SafeMessageBox::warning(this, text(MsgWizardTitle), text(53), deviceManager,
                                 QMessageBox::Ok);
         return;
@@ -518,4 +522,6 @@ void MyEndPage::displayFinalScreenAfterTimer()
     shortcutBox->show();
     showNextButton();
     emit enableNextBtn(true);
+    // The naming row and the dialog that held the focus are gone: Return is the finish.
+    takeFocus();
 }

@@ -378,8 +378,10 @@ void OrvalonWizard::switchTo(int index, bool reinitialize)
         page->reinitializePage();
     else
         page->initializePage();
-    if (generation == switchGeneration && !closing)
+    if (generation == switchGeneration && !closing) {
         pageStack->setCurrentIndex(index);
+        page->takeFocus();
+    }
 }
 
 void OrvalonWizard::restart(bool withBox)

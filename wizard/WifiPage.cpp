@@ -204,8 +204,15 @@ void WifiPage::initializePage()
     resetToList();
     keyEdit->clear();
 
-    setTabOrder(hiddenSsidEdit, networkList);
-    setTabOrder(hiddenSsidEdit, searchButton);
+    // Tab follows the screen: the search at the top right, the list, the hidden box, the
+    // hidden name with its search, the key, then Back and Connect at the bottom. (The static
+    // fields, shown instead of the list, keep their place after it.)
+    setTabOrder(searchButton, networkList);
+    setTabOrder(hiddenBox, hiddenSsidEdit);
+    setTabOrder(hiddenSsidEdit, hiddenSearchButton);
+    setTabOrder(hiddenSearchButton, keyEdit);
+    setTabOrder(keyEdit, backButton);
+    setTabOrder(backButton, connectButton);
     hiddenBox->setChecked(false);
     updateNetwSelectionMethod();
     instructionLabel->setText(text(107));

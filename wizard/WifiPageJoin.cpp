@@ -294,6 +294,8 @@ void WifiPage::showStaticIpEntry(const QString &message, bool prefill)
     backButton->show();
     staticIpWidget->show();
     staticIpWidget->loader->hide();
+    // The first field takes what is typed.
+    takeFocus();
 }
 
 void WifiPage::setStaticIpAddr(uint32_t ip)

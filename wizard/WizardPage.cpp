@@ -1,5 +1,6 @@
 #include "WizardPage.h"
 
+#include <QAbstractButton>
 #include <QCoreApplication>
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -21,6 +22,20 @@ constexpr int AeroStyle = 3;
 QString wizardText(const char *source)
 {
     return QCoreApplication::translate("QWizard", source);
+}
+
+// A widget the keyboard can reach on page: shown with it, enabled, a tab stop.
+bool reachable(const QWidget *w, const QWidget *page)
+{
+    return (w->focusPolicy() & Qt::TabFocus) && w->isEnabled() && w->isVisibleTo(page);
+}
+
+// What the user types into or chooses with: not a command button, not the links of a text.
+bool isInput(const QWidget *w)
+{
+    if (const auto *button = qobject_cast<const QAbstractButton *>(w))
+        return button->isCheckable();
+    return !qobject_cast<const QLabel *>(w);
 }
 
 } // namespace
@@ -185,6 +200,23 @@ void WizardPage::focusNextButton()
 {
     if (nextButton)
         nextButton->setFocus(Qt::OtherFocusReason);
+}
+
+void WizardPage::takeFocus()
+{
+    // A page being prepared behind the one shown leaves the focus where it is.
+    if (!isVisibleTo(window()))
+        return;
+    QWidget *current = window()->focusWidget();
+    if (current && isAncestorOf(current) && reachable(current, this) && isInput(current))
+        return;
+    QWidget *target = nullptr;
+    for (QWidget *w = nextInFocusChain(); w && w != this && !target; w = w->nextInFocusChain())
+        if (isAncestorOf(w) && reachable(w, this) && isInput(w))
+            target = w;
+    if (!target && nextButton && nextButton->isEnabled() && nextButton->isVisibleTo(this))
+        target = nextButton;
+    (target ? target : this)->setFocus(Qt::OtherFocusReason);
 }
 
 OrvalonWizard *WizardPage::wizard() const

@@ -48,6 +48,12 @@ public:
     void hideWidget(QWidget *w);
     void showWidget(QWidget *w);
     void focusNextButton();
+    // Puts the keyboard focus into the page while the window shows it: an input of the page
+    // (what the user types into or ticks) that holds it keeps it; else the page's first input
+    // in tab order, else Next, else the page itself, so that keys reach this page and never a
+    // page left behind or none. The window calls it on each page switch; a page calls it when
+    // its inputs come back after a wait.
+    void takeFocus();
     OrvalonWizard *wizard() const;
 
     virtual void initializePage();

@@ -303,28 +303,38 @@ void TestE2eSetup::joinNetwork_data()
         "interfaceChange");               // the station's network interface changes at the join
     QTest::addColumn<bool>("wrongFirst"); // a wrong key (and password) typed first
     QTest::addColumn<QByteArray>("ipv4"); // the stored address block (empty: DHCP)
+    // Typed where the focus is and Return for every button (SimWalker::setKeyboard).
+    QTest::addColumn<bool>("keyboard");
     QTest::newRow("dhcpOnScannedNetwork")
-        << false << false << false << false << false << false << QByteArray();
+        << false << false << false << false << false << false << QByteArray() << false;
     // DHCP gives the station nothing: the static entry with the proposed address.
     QTest::newRow("staticAddress")
-        << true << false << false << false << false << false << kStaticIpv4;
+        << true << false << false << false << false << false << kStaticIpv4 << false;
     // The hidden network: probed by the name typed, joined by DHCP; the station refuses a
     // wrong key for it too.
     QTest::newRow("hiddenNetwork")
-        << false << true << false << false << false << true << QByteArray();
+        << false << true << false << false << false << true << QByteArray() << false;
     // The connection page's firmware box: the image is sent, the station reboots into it and
     // comes back, and the setup goes on with the scanned network by DHCP.
     QTest::newRow("firmwareFirst")
-        << false << false << true << false << false << false << QByteArray();
+        << false << false << true << false << false << false << QByteArray() << false;
     // The station refuses the wrong key (the wrong-key box), joins with the right one; the
     // final page asks for the station's name, the association by address is refused (code
     // 33), the account dialog refuses a wrong password and takes the right one, and the
     // station is associated to that account.
-    QTest::newRow("newStation") << false << false << false << true << false << true << QByteArray();
+    QTest::newRow("newStation") << false << false << false << true << false << true << QByteArray()
+                                << false;
     // The first join reports a changed network interface: the window starts again at the
     // connection page (re-initialised, with its notice box), then the Wi-Fi page joins.
     QTest::newRow("interfaceChange")
-        << false << false << false << false << true << false << QByteArray();
+        << false << false << false << false << true << false << QByteArray() << false;
+    // The same walks by keyboard: each page shown holds the focus, the key, the name, the
+    // e-mail and the password land where they are typed, and Return on the final page ends
+    // the setup.
+    QTest::newRow("newStationByKeyboard")
+        << false << false << false << true << false << true << QByteArray() << true;
+    QTest::newRow("staticAddressByKeyboard")
+        << true << false << false << false << false << false << kStaticIpv4 << true;
 }
 
 // A scanned WPA2 network with its key, by DHCP or with a static address: the Wi-Fi page joins
@@ -339,6 +349,7 @@ void TestE2eSetup::joinNetwork()
     QFETCH(bool, interfaceChange);
     QFETCH(bool, wrongFirst);
     QFETCH(QByteArray, ipv4);
+    QFETCH(bool, keyboard);
     capture = std::make_unique<FullLogCapture>();
     SimScenario scenario;
     scenario.staticAddress = staticAddress;
@@ -347,6 +358,7 @@ void TestE2eSetup::joinNetwork()
     scenario.newStation = newStation;
     Run run(scenario);
     run.walker.setWrongFirst(wrongFirst);
+    run.walker.setKeyboard(keyboard);
     if (interfaceChange) // the station's status for a changed interface
         sb_add_fault(run.kit.station.behaviour(), 0x0033 /* join */, 1, SB_FAULT_STATUS, -8);
     InstallerWizard &w = *run.kit.wizard;
@@ -355,7 +367,11 @@ void TestE2eSetup::joinNetwork()
     QSignalSpy quit(&w, &OrvalonWizard::quitApp);
 
     w.show();
+    if (keyboard) // keys reach the focus of the active window
+        QVERIFY(QTest::qWaitForWindowActive(&w));
     QVERIFY(quit.wait(90000));
+    const QStringList misses = run.walker.keyboardMisses();
+    QVERIFY2(misses.isEmpty(), qPrintable(misses.join(QStringLiteral(", "))));
     QStringList pages{QStringLiteral("WelcomePage"), QStringLiteral("ProductConnectionPage"),
                       QStringLiteral("WifiPage")};
     if (interfaceChange)

@@ -78,6 +78,7 @@ private slots:
     void reopenShowsEmptyPasswordAndKeepsEmail_data();
     void reopenShowsEmptyPasswordAndKeepsEmail();
     void wrongPasswordAfterRightOneFails();
+    void typedWhereTheFocusIs();
     void lateReplyAfterCancelReachesNobody();
     void textsBreakCleanly_data();
     void textsBreakCleanly();
@@ -143,6 +144,43 @@ void TestAssociationDialog::textsBreakCleanly()
         d->reject();
         delete d;
     }
+}
+
+// Guards against a dialog that opens with nothing focused (the e-mail typed is lost, Tab
+// reaches the field only on the third press) and against a refusal or a second opening that
+// leaves the focus off the password field.
+void TestAssociationDialog::typedWhereTheFocusIs()
+{
+    const QString user = QString::fromUtf8(FakeCloud::kUserEmail);
+    const QString password = QString::fromUtf8(FakeCloud::kUserPassword);
+    QSignalSpy finished(dialog, &QDialog::finished);
+    dialog->open();
+    QVERIFY(QTest::qWaitForWindowActive(dialog));
+    QCOMPARE(QApplication::focusWidget(), emailEdit());
+    typeInto(QApplication::focusWidget(), user);
+    QCOMPARE(emailEdit()->text(), user);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    QCOMPARE(QApplication::focusWidget(), passwordEdit());
+    typeInto(QApplication::focusWidget(), QStringLiteral("wrong-pa55"));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    QTRY_COMPARE_WITH_TIMEOUT(messageLabel()->text(), text(11), 10000);
+
+    // Refused: the password is typed again over the one refused.
+    QCOMPARE(QApplication::focusWidget(), passwordEdit());
+    typeInto(QApplication::focusWidget(), password);
+    QCOMPARE(passwordEdit()->text(), password);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    QTRY_COMPARE_WITH_TIMEOUT(finished.count(), 1, 10000);
+    QCOMPARE(finished.value(0).value(0).toInt(), 1);
+
+    // Opened again with the e-mail kept: the password is what is typed.
+    dialog->open();
+    QVERIFY(QTest::qWaitForWindowActive(dialog));
+    QCOMPARE(QApplication::focusWidget(), passwordEdit());
+    typeInto(QApplication::focusWidget(), QStringLiteral("x"));
+    QCOMPARE(passwordEdit()->text(), QStringLiteral("x"));
+    QCOMPARE(emailEdit()->text(), user);
+    dialog->reject();
 }
 
 void TestAssociationDialog::initTestCase()

@@ -231,6 +231,8 @@ private slots:
     void naming();
     void okNeedsThreeToFifteenCharacters_data();
     void okNeedsThreeToFifteenCharacters();
+    void typedWhereTheFocusIs_data();
+    void typedWhereTheFocusIs();
     void association_data();
     void association();
     void emailIsShownAsText_data();
@@ -492,6 +494,54 @@ void TestEndPage::naming()
             logged = logged || (line.contains(QStringLiteral("passed over")) && line.contains(r));
         QVERIFY2(logged, qPrintable(r));
     }
+    collect(rig);
+}
+
+void TestEndPage::typedWhereTheFocusIs_data()
+{
+    QTest::addColumn<QStringList>("typed");   // names typed, each followed by Return
+    QTest::addColumn<QStringList>("namings"); // station names the cloud was sent
+    QTest::newRow("name-taken") << QStringList{"Home"} << QStringList{"Home"};
+    QTest::newRow("name-refused-then-taken")
+        << QStringList{"B@d", "Good"} << QStringList{"B@d", "Good"};
+}
+
+// Guards against a naming row that does not take the focus (what is typed is lost), also after
+// a refused name, and against a final screen on which Return reaches nothing.
+void TestEndPage::typedWhereTheFocusIs()
+{
+    QFETCH(QStringList, typed);
+    QFETCH(QStringList, namings);
+    Rig rig(NormalMode, {});
+    rig.f.cloud.setScript("/api/getdevice", okBody("{}"));
+    rig.f.cloud.setFieldScript("/api/modifydevicename", QStringLiteral("station_name"), "B@d",
+                               failedWith(36));
+    QVERIFY(rig.enter());
+    QVERIFY(QTest::qWaitForWindowActive(rig.f.wizard.get()));
+    auto *nameEdit = rig.child<QLineEdit>("nameEdit");
+    for (int i = 0; i < typed.size(); ++i) {
+        QTRY_VERIFY_WITH_TIMEOUT(nameEdit->isVisible() && nameEdit->isEnabled(), 20000);
+        if (i > 0) // the refused name is still there, to be corrected
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClicks(QApplication::focusWidget(), typed[i]);
+        QCOMPARE(nameEdit->text(), typed[i]);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        QVERIFY(!nameEdit->isEnabled());
+        if (i + 1 < typed.size())
+            QTRY_COMPARE_WITH_TIMEOUT(int(rig.boxes().size()), i + 1, 20000);
+    }
+    QTRY_VERIFY_WITH_TIMEOUT(rig.onFinalScreen(), 20000);
+    QStringList sent;
+    for (const auto &form : rig.forms("/api/modifydevicename"))
+        sent << QString::fromUtf8(form.value(QStringLiteral("station_name")));
+    QCOMPARE(sent, namings);
+
+    // The final screen: its first input has the focus, and Return there finishes the setup.
+    QCOMPARE(QApplication::focusWidget(), rig.child<QCheckBox>("shortcutBox"));
+    QSignalSpy quit(rig.f.wizard.get(), &OrvalonWizard::quitApp);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    QVERIFY(rig.f.wizard->isClosing());
+    QVERIFY(quit.wait(10000));
     collect(rig);
 }
 

@@ -9,6 +9,8 @@
 #include <QSignalSpy>
 #include <QTest>
 
+#include <algorithm>
+
 #include "FakeHttpServer.h"
 #include "FakeStationServer.h"
 #include "IPField.h"
@@ -81,6 +83,8 @@ private slots:
     void keyFollowsJoinedNetwork();
     void hiddenFormAligned_data();
     void hiddenFormAligned();
+    void tabFollowsScreen_data();
+    void tabFollowsScreen();
     void dhcpJoinSaves();
     void joinErrors_data();
     void joinErrors();
@@ -545,6 +549,97 @@ void TestWifiPage::hiddenFormAligned()
     QVERIFY(at(rig.edit("keyEdit")).y() > at(rig.edit("hiddenSsidEdit")).y());
     rig.wizard->hide();
     setLanguage(EnglishLanguage);
+}
+
+void TestWifiPage::tabFollowsScreen_data()
+{
+    QTest::addColumn<QString>("state");     // list (a network chosen), hidden, static
+    QTest::addColumn<QString>("focused");   // the tab stop that holds the focus in that state
+    QTest::addColumn<QStringList>("stops"); // the tab stops, from the top ("static": a field)
+    QTest::newRow("list") << "list"
+                          << "keyEdit"
+                          << QStringList{"wifiSearchButton", "networkList", "hiddenBox", "keyEdit",
+                                         "wifiConnectButton"};
+    QTest::newRow("hidden") << "hidden"
+                            << "keyEdit"
+                            << QStringList{"hiddenBox", "hiddenSsidEdit", "hiddenSearchButton",
+                                           "keyEdit", "wifiConnectButton"};
+    QTest::newRow("static") << "static"
+                            << "static"
+                            << QStringList{"static", "wifiBackButton", "wifiConnectButton"};
+}
+
+// Guards against a tab order that jumps about the page (key field, hidden box, Search, list)
+// and against static fields that open without the focus.
+void TestWifiPage::tabFollowsScreen()
+{
+    QFETCH(QString, state);
+    QFETCH(QString, focused);
+    QFETCH(QStringList, stops);
+    WifiPageRig rig;
+    rig.addNetwork("Home", 0x84, 60);
+    rig.addNetwork("Secret", 0x84, 70);
+    if (state == QLatin1String("static"))
+        sb_add_fault(rig.sb(), WifiPageRig::kDhcp, 1, SB_FAULT_STATUS, 1);
+    QVERIFY(rig.start());
+    rig.wizard->show();
+    QVERIFY(QTest::qWaitForWindowActive(rig.wizard));
+    QVERIFY(rig.enterAndScan());
+    if (state == QLatin1String("list") || state == QLatin1String("static")) {
+        QVERIFY(rig.select(QStringLiteral("Home")));
+        rig.typeKey(kWpaKey);
+    }
+    if (state == QLatin1String("static")) {
+        rig.button("wifiConnectButton")->click();
+        QTRY_VERIFY_WITH_TIMEOUT(rig.staticIp()->isVisible(), 15000);
+        QTRY_VERIFY(rig.button("wifiConnectButton")->isEnabled());
+    }
+    if (state == QLatin1String("hidden")) {
+        rig.hiddenBox()->setChecked(true);
+        QTest::keyClicks(rig.edit("hiddenSsidEdit"), QStringLiteral("Secret"));
+        rig.button("hiddenSearchButton")->click();
+        QTRY_VERIFY(rig.edit("keyEdit")->isVisible());
+        rig.typeKey(kWpaKey);
+    }
+    const auto stopName = [&rig](QWidget *w) {
+        if (!w)
+            return QStringLiteral("(none)");
+        return rig.staticIp()->isAncestorOf(w) ? QStringLiteral("static") : w->objectName();
+    };
+    QTRY_COMPARE(stopName(QApplication::focusWidget()), focused);
+
+    // Once round with Tab, from the stop that has the focus.
+    QList<QWidget *> round;
+    QWidget *first = QApplication::focusWidget();
+    for (QWidget *w = first; w && round.size() < 40;) {
+        round << w;
+        QTest::keyClick(w, Qt::Key_Tab);
+        w = QApplication::focusWidget();
+        if (w == first)
+            break;
+    }
+    QCOMPARE(QApplication::focusWidget(), first);
+    int top = 0;
+    while (top < round.size() && stopName(round[top]) != stops.first())
+        ++top;
+    QVERIFY(top < round.size());
+    std::rotate(round.begin(), round.begin() + top, round.end());
+    QStringList names;
+    for (QWidget *w : round)
+        if (names.isEmpty() || names.last() != stopName(w) || stopName(w) != "static")
+            names << stopName(w);
+    QCOMPARE(names, stops);
+    // Each stop lies below the one before, or to its right on the same line.
+    for (int i = 1; i < round.size(); ++i) {
+        const QRect a(round[i - 1]->mapToGlobal(QPoint(0, 0)), round[i - 1]->size());
+        const QRect b(round[i]->mapToGlobal(QPoint(0, 0)), round[i]->size());
+        const bool below = b.top() >= a.bottom() - 2;
+        const bool right =
+            b.top() < a.bottom() && a.top() < b.bottom() && b.left() >= a.right() - 2;
+        QVERIFY2(below || right, qPrintable(stopName(round[i - 1]) + QStringLiteral(" then ") +
+                                            stopName(round[i])));
+    }
+    rig.wizard->hide();
 }
 
 // DHCP success against an instant station: link, address, check, down and save follow one

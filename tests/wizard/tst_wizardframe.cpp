@@ -3,6 +3,7 @@
 
 #include <QApplication>
 
+#include <QCheckBox>
 #include <QImage>
 #include <QLabel>
 #include <QLineEdit>
@@ -322,6 +323,8 @@ private slots:
     void nestedSwitchWins();
     void lastPageFinishesOnce();
     void returnPressesNext();
+    void shownPageTakesFocus_data();
+    void shownPageTakesFocus();
     void restartOnDeviceError();
     void restartOnInterfaceChange();
     void restartCutsOnlyDeclaredSignals();
@@ -542,6 +545,64 @@ void TestWizardFrame::returnPressesNext()
     // The mnemonics stay.
     QCOMPARE(nextOf(f.pages[0])->text(), QStringLiteral("&Next >"));
     QCOMPARE(nextOf(f.pages[1])->text(), QStringLiteral("&Finish"));
+}
+
+void TestWizardFrame::shownPageTakesFocus_data()
+{
+    // What the next page holds besides its Next, in order: "button" a command button, "field"
+    // a line edit, "off" a disabled line edit, "check" a check box, "noNext" Next hidden.
+    QTest::addColumn<QStringList>("content");
+    QTest::addColumn<QString>("focused"); // objectName of the widget that has the focus
+    QTest::newRow("first-input-after-a-button") << QStringList{"button", "field"} << "field";
+    QTest::newRow("disabled-input-passed-over") << QStringList{"off", "check"} << "check";
+    QTest::newRow("next-without-input") << QStringList{"button"} << "nextButton";
+    QTest::newRow("page-itself-without-next") << QStringList{"off", "noNext"} << "p1";
+}
+
+// Guards against keys going to a page left behind, or to none, after a page switch: the page
+// shown takes the focus (its first input, else Next, else itself), and what is typed lands
+// there.
+void TestWizardFrame::shownPageTakesFocus()
+{
+    QFETCH(QStringList, content);
+    QFETCH(QString, focused);
+    Frame f(2);
+    auto *typedBefore = new QLineEdit;
+    typedBefore->setObjectName(QStringLiteral("typedBefore"));
+    f.pages[0]->layout()->addWidget(typedBefore);
+    for (const QString &what : content) {
+        QWidget *w = nullptr;
+        if (what == QLatin1String("button"))
+            w = new QPushButton(QStringLiteral("Command"));
+        else if (what == QLatin1String("check"))
+            w = new QCheckBox(QStringLiteral("Option"));
+        else if (what == QLatin1String("noNext"))
+            f.pages[1]->hideNextButton();
+        else
+            w = new QLineEdit;
+        if (!w)
+            continue;
+        w->setObjectName(what);
+        w->setEnabled(what != QLatin1String("off"));
+        f.pages[1]->layout()->addWidget(w);
+    }
+    f.wizard->show();
+    QVERIFY(QTest::qWaitForWindowActive(f.wizard.get()));
+    typedBefore->setFocus();
+    QTRY_COMPARE(QApplication::focusWidget(), typedBefore);
+    // The page is busy before it asks for the next one (a join, say): nothing of it takes keys.
+    typedBefore->setEnabled(false);
+    nextOf(f.pages[0])->setEnabled(false);
+    emit f.pages[0]->goToNextPage();
+    QCOMPARE(f.wizard->currentPage(), f.pages[1]);
+
+    QWidget *focus = QApplication::focusWidget();
+    QVERIFY(focus);
+    QCOMPARE(focus->objectName(), focused);
+    if (auto *field = qobject_cast<QLineEdit *>(focus)) {
+        QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("typed"));
+        QCOMPARE(field->text(), QStringLiteral("typed"));
+    }
 }
 
 void TestWizardFrame::lastPageFinishesOnce()

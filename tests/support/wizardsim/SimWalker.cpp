@@ -1,6 +1,7 @@
 #include "SimWalker.h"
 
 #include <QAbstractButton>
+#include <QApplication>
 #include <QCheckBox>
 #include <QCoreApplication>
 #include <QDialog>
@@ -27,19 +28,24 @@ namespace {
 const int kTickMs = 100;
 const int kSettleTicks = 6; // a page is photographed and driven once it has been still this long
 
+// Key events that carry their text, so a character no key names (the fixture password's
+// accented letter) is typed too.
+void sendText(QWidget *target, const QString &text)
+{
+    for (const QChar c : text) {
+        QKeyEvent down(QEvent::KeyPress, 0, Qt::NoModifier, QString(c));
+        QCoreApplication::sendEvent(target, &down);
+        QKeyEvent up(QEvent::KeyRelease, 0, Qt::NoModifier, QString(c));
+        QCoreApplication::sendEvent(target, &up);
+    }
+}
+
 // Types text into an empty, enabled, visible field; true when it did.
 bool fill(QLineEdit *edit, const QString &text)
 {
     if (!edit || !edit->isVisible() || !edit->isEnabled() || !edit->text().isEmpty())
         return false;
-    // Key events that carry their text, so a character no key names (the fixture password's
-    // accented letter) is typed too.
-    for (const QChar c : text) {
-        QKeyEvent down(QEvent::KeyPress, 0, Qt::NoModifier, QString(c));
-        QCoreApplication::sendEvent(edit, &down);
-        QKeyEvent up(QEvent::KeyRelease, 0, Qt::NoModifier, QString(c));
-        QCoreApplication::sendEvent(edit, &up);
-    }
+    sendText(edit, text);
     return true;
 }
 
@@ -82,7 +88,8 @@ QString pageState(QWidget *page)
         if (auto *label = page->findChild<QLabel *>(QString::fromLatin1(name)))
             if (label->isVisible())
                 state += label->text() + QLatin1Char('\n');
-    for (const char *name : {"firmwareUpdater", "hiddenSsidEdit", "staticIpWidget", "nameEdit"})
+    for (const char *name :
+         {"firmwareUpdater", "hiddenSsidEdit", "keyEdit", "staticIpWidget", "nameEdit"})
         if (auto *w = page->findChild<QWidget *>(QString::fromLatin1(name)))
             state += QLatin1String(w->isVisible() ? "+" : "-");
     return state;
@@ -123,6 +130,9 @@ void SimWalker::start()
             seen << QString::fromLatin1(page->metaObject()->className());
     };
     connect(window->pages(), &QStackedWidget::currentChanged, this, record);
+    // Once the switch has run to its end.
+    connect(window->pages(), &QStackedWidget::currentChanged, this, &SimWalker::checkFocusInPage,
+            Qt::QueuedConnection);
     record(); // the page shown first (or to be shown by show()) changes no index
     auto *timer = new QTimer(this);
     connect(timer, &QTimer::timeout, this, &SimWalker::tick);
@@ -137,6 +147,8 @@ int SimWalker::answerBox(SafeMessageBox &box)
         QCoreApplication::processEvents();
         photograph(&box, QStringLiteral("box"));
         box.hide();
+        // As a window manager does when a box closes: its window is active again.
+        window->activateWindow();
     }
     // "Do you want to change it?", asked of a working stored configuration.
     const QString changeStored = QString::fromUtf8(uiText(MessageId(71))).left(30);
@@ -178,7 +190,77 @@ void SimWalker::tick()
         if (auto *box = page->findChild<QCheckBox *>(QStringLiteral("shortcutBox")))
             if (box->isVisible() && box->isChecked())
                 box->setChecked(false);
-    press(page->findChild<QPushButton *>(QStringLiteral("nextButton")));
+    pressNext(page);
+}
+
+void SimWalker::pressNext(QWidget *page)
+{
+    auto *next = page->findChild<QPushButton *>(QStringLiteral("nextButton"));
+    if (!keyboard || !next || !next->isVisible() || !next->isEnabled()) {
+        press(next);
+        return;
+    }
+    keyAtFocus(Qt::Key_Return);
+    if (window->pages()->currentWidget() == page && !window->isClosing()) {
+        misses << QStringLiteral("Return on ") +
+                      QString::fromLatin1(page->metaObject()->className());
+        press(next);
+    }
+}
+
+QWidget *SimWalker::focusTarget() const
+{
+    QWidget *top = QApplication::activeModalWidget();
+    if (!top)
+        top = QApplication::activeWindow();
+    if (!top)
+        top = window;
+    QWidget *focus = top->focusWidget();
+    return focus ? focus : top;
+}
+
+void SimWalker::typeAtFocus(const QString &text)
+{
+    sendText(focusTarget(), text);
+}
+
+void SimWalker::keyAtFocus(Qt::Key key)
+{
+    QTest::keyClick(focusTarget(), key);
+}
+
+void SimWalker::typeInto(QLineEdit *edit, const QString &text, const QString &what)
+{
+    typeAtFocus(text);
+    if (edit->text() == text)
+        return;
+    misses << QStringLiteral("typed ") + what;
+    edit->clear();
+    fill(edit, text);
+}
+
+void SimWalker::typeAndReturn(QLineEdit *edit, const QString &text, QAbstractButton *button,
+                              const QString &what)
+{
+    if (edit->text() != text)
+        typeInto(edit, text, what);
+    keyAtFocus(Qt::Key_Return);
+    // The button's request disables the field.
+    if (edit->isEnabled()) {
+        misses << QStringLiteral("Return after the ") + what;
+        press(button);
+    }
+}
+
+void SimWalker::checkFocusInPage()
+{
+    if (!keyboard)
+        return;
+    QWidget *page = window->pages()->currentWidget();
+    QWidget *focus = window->focusWidget();
+    if (page && focus != page && !page->isAncestorOf(focus))
+        misses << QStringLiteral("focus outside ") +
+                      QString::fromLatin1(page->metaObject()->className());
 }
 
 bool SimWalker::driveFactory(QWidget *page)
@@ -218,12 +300,24 @@ bool SimWalker::driveDialog(QWidget *page)
         refusalPhotographed = true;
         photograph(dialog, QStringLiteral("AssociationDialog-refused"));
     }
-    fill(dialog->findChild<QLineEdit *>(QStringLiteral("emailEdit")),
-         QString::fromUtf8(FakeCloud::kUserEmail));
-    retype(password, wrongFirst && passwordTries == 0
-                         ? wrongForm(FakeCloud::kUserPassword)
-                         : QString::fromUtf8(FakeCloud::kUserPassword));
-    if (press(dialog->findChild<QPushButton *>(QStringLiteral("associateButton"))))
+    auto *email = dialog->findChild<QLineEdit *>(QStringLiteral("emailEdit"));
+    auto *associate = dialog->findChild<QPushButton *>(QStringLiteral("associateButton"));
+    const QString secret = wrongFirst && passwordTries == 0
+                               ? wrongForm(FakeCloud::kUserPassword)
+                               : QString::fromUtf8(FakeCloud::kUserPassword);
+    if (keyboard) {
+        if (email->text().isEmpty()) {
+            typeInto(email, QString::fromUtf8(FakeCloud::kUserEmail), QStringLiteral("e-mail"));
+            keyAtFocus(Qt::Key_Tab);
+        }
+        // A refused password is still there: typing replaces it.
+        typeAndReturn(password, secret, associate, QStringLiteral("password"));
+        passwordTries++;
+        return true;
+    }
+    fill(email, QString::fromUtf8(FakeCloud::kUserEmail));
+    retype(password, secret);
+    if (press(associate))
         passwordTries++;
     return true;
 }
@@ -233,7 +327,16 @@ bool SimWalker::driveWifi(QWidget *page)
     // The static entry: the proposed address and the computer's settings, connected as shown.
     auto *fields = page->findChild<QWidget *>(QStringLiteral("staticIpWidget"));
     if (fields && fields->isVisible()) {
-        press(page->findChild<QPushButton *>(QStringLiteral("wifiConnectButton")));
+        auto *connectButton = page->findChild<QPushButton *>(QStringLiteral("wifiConnectButton"));
+        if (keyboard && connectButton->isEnabled()) {
+            keyAtFocus(Qt::Key_Return);
+            if (connectButton->isEnabled()) {
+                misses << QStringLiteral("Return in the static entry");
+                press(connectButton);
+            }
+            return true;
+        }
+        press(connectButton);
         return true;
     }
     auto *list = page->findChild<QListWidget *>(QStringLiteral("networkList"));
@@ -258,8 +361,16 @@ void SimWalker::joinWithKey(QWidget *page)
     const QString key = wrongFirst && keyTries == 0 && !network.key.isEmpty()
                             ? wrongForm(network.key)
                             : QString::fromUtf8(network.key);
-    const bool keyed = retype(page->findChild<QLineEdit *>(QStringLiteral("keyEdit")), key);
-    if (press(page->findChild<QPushButton *>(QStringLiteral("wifiConnectButton"))) && keyed)
+    auto *keyEdit = page->findChild<QLineEdit *>(QStringLiteral("keyEdit"));
+    auto *connectButton = page->findChild<QPushButton *>(QStringLiteral("wifiConnectButton"));
+    if (keyboard && keyEdit && keyEdit->isVisible() && keyEdit->isEnabled()) {
+        // A refused key is still there, selected: typing replaces it.
+        typeAndReturn(keyEdit, key, connectButton, QStringLiteral("Wi-Fi key"));
+        keyTries++;
+        return;
+    }
+    const bool keyed = retype(keyEdit, key);
+    if (press(connectButton) && keyed)
         keyTries++;
 }
 
@@ -289,8 +400,13 @@ bool SimWalker::driveNaming(QWidget *page)
     auto *name = page->findChild<QLineEdit *>(QStringLiteral("nameEdit"));
     if (!name || !name->isVisible())
         return false;
+    auto *ok = page->findChild<QPushButton *>(QStringLiteral("okButton"));
+    if (keyboard && name->isEnabled()) {
+        typeAndReturn(name, QStringLiteral("Home"), ok, QStringLiteral("station name"));
+        return true;
+    }
     fill(name, QStringLiteral("Home"));
-    press(page->findChild<QPushButton *>(QStringLiteral("okButton")));
+    press(ok);
     return true;
 }
 

@@ -9,8 +9,8 @@
 // factory dialog is left by its Exit button. The walk ends with quitApp().
 //
 // A page is photographed whenever it shows another state (its title and status texts, the
-// firmware box, the hidden-network fields, the static entry); the factory dialog once per tab;
-// the account dialog when it opens and when it refuses a password.
+// firmware box, the hidden-network fields, the key field, the static entry); the factory dialog
+// once per tab; the account dialog when it opens and when it refuses a password.
 
 #include <QDir>
 #include <QObject>
@@ -22,6 +22,8 @@
 #include "SimSetup.h"
 
 class InstallerWizard;
+class QAbstractButton;
+class QLineEdit;
 class QWidget;
 class SafeMessageBox;
 struct SimNetwork;
@@ -55,6 +57,13 @@ public:
     void setKeepStoredWifi(bool keep) { keepStoredWifi = keep; }
     // false: the factory dialog is left open (the walk then stays on the factory page).
     void setLeaveFactory(bool leave) { leaveFactory = leave; }
+    // true: the walk uses the keyboard where a user types: names, key, e-mail and password are
+    // typed where the focus is (never into a named widget), Tab goes from the e-mail to the
+    // password, and Return stands for Next, Connect, OK and Associate. Every page shown is
+    // checked to hold the focus. What did not land is done by hand so that the walk ends, and
+    // noted in keyboardMisses().
+    void setKeyboard(bool on) { keyboard = on; }
+    QStringList keyboardMisses() const { return misses; }
 
 private:
     int answerBox(SafeMessageBox &box);
@@ -71,6 +80,19 @@ private:
     // The factory dialog: each tab photographed, then Exit.
     bool driveFactory(QWidget *page);
     void photograph(QWidget *widget, const QString &what);
+    // Next, by Return where the focus is in keyboard mode, else clicked.
+    void pressNext(QWidget *page);
+    // The widget keys go to: the focus of the active (or modal) window, else that window.
+    QWidget *focusTarget() const;
+    void typeAtFocus(const QString &text);
+    void keyAtFocus(Qt::Key key);
+    // Types text where the focus is; when it did not land in edit, noted and set by hand.
+    void typeInto(QLineEdit *edit, const QString &text, const QString &what);
+    // edit holds text (typed where the focus is when it does not), then Return, which is to
+    // press button; noted, and pressed by hand, when it did not.
+    void typeAndReturn(QLineEdit *edit, const QString &text, QAbstractButton *button,
+                       const QString &what);
+    void checkFocusInPage();
 
     InstallerWizard *window;
     QDir dir;
@@ -80,6 +102,8 @@ private:
     bool wrongFirst = false;
     bool leaveFactory = true;
     bool keepStoredWifi = false;
+    bool keyboard = false;
+    QStringList misses;
     SimNetwork network;
     QStringList seen;
     int shots = 0;
