@@ -111,7 +111,8 @@ void FirmwareUpdater::upgrade(bool up)
     state = State::Writing;
     emit started();
     // fwUpdate copies the image before it returns.
-    writeTicket->give([this, &image] { deviceManager->fwUpdate(image.constData(), int(image.size())); });
+    writeTicket->give(
+        [this, &image] { deviceManager->fwUpdate(image.constData(), int(image.size())); });
 }
 
 void FirmwareUpdater::done()

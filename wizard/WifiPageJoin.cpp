@@ -123,8 +123,8 @@ void WifiPage::runJoin()
                                                uint(key.size()), bytes(ip), bytes(netmask),
                                                bytes(gateway), bytes(dns1), bytes(dns2));
         } else {
-            deviceManager->netwWifiStartWithDHCP(ssid.constData(), uint(ssid.size()), key.constData(),
-                                                 uint(key.size()));
+            deviceManager->netwWifiStartWithDHCP(ssid.constData(), uint(ssid.size()),
+                                                 key.constData(), uint(key.size()));
         }
     });
     key.fill('\0');
