@@ -12,6 +12,7 @@
 #include <QTabWidget>
 #include <QTimer>
 
+#include "CommandTicket.h"
 #include "DeviceManager.h"
 #include "MessageCatalogue.h"
 #include "MfgTestTexts.h"
@@ -140,7 +141,10 @@ MfgTestDialog::MfgTestDialog(DeviceManager *dm, QWidget *parent)
     connect(deviceManager, &DeviceManager::wifiMfgStatus, this,
             &MfgTestDialog::updateWifiMfgStatus);
     connect(deviceManager, &DeviceManager::finished, this, &MfgTestDialog::workerFinished);
-    connect(deviceManager, &DeviceManager::commandDropped, this, &MfgTestDialog::commandDropped);
+    startTicket = new CommandTicket(deviceManager, this);
+    stopTicket = new CommandTicket(deviceManager, this);
+    connect(startTicket, &CommandTicket::dropped, this, &MfgTestDialog::startDropped);
+    connect(stopTicket, &CommandTicket::dropped, this, &MfgTestDialog::stopTicketDropped);
     connect(deviceManager, &DeviceManager::btMfgStatus, this, &MfgTestDialog::updateBtMfgStatus);
     connect(deviceManager, &DeviceManager::bleMfgStatus, this, &MfgTestDialog::updateBleMfgStatus);
 
@@ -148,8 +152,18 @@ MfgTestDialog::MfgTestDialog(DeviceManager *dm, QWidget *parent)
     closeBound->setSingleShot(true);
     closeBound->setInterval(kCloseBoundMs);
     connect(closeBound, &QTimer::timeout, this, [this] {
-        if (closing)
-            closeNow();
+        if (!closing)
+            return;
+        // The bound ends the wait for the stop's reply, not the stop: one still held (behind a
+        // start that has not answered yet) goes out first while the station link is up, the
+        // dialog waiting for that one more bound at most (a station that never answers the
+        // start would hold it for the whole reply wait).
+        if (stopHeld && !closeBoundOver && deviceManager->isConnected()) {
+            closeBoundOver = true;
+            closeBound->start();
+            return;
+        }
+        closeNow();
     });
 
     setFixedHeight(qMax(kDialogHeight, sizeHint().height()));
@@ -454,11 +468,9 @@ void MfgTestDialog::quitOnError(bool displayPopup)
 
 // ---- every tab's stop ----
 
-bool MfgTestDialog::handOverStop(MfgTabKind kind, int command, bool startReplyDue,
-                                 std::function<void()> send)
+bool MfgTestDialog::handOverStop(MfgTabKind kind, bool startReplyDue, std::function<void()> send)
 {
     stopKind = kind;
-    stopCommand = command;
     stopSend = std::move(send);
     stopAttempts = 0;
     stopInFlight = false;
@@ -477,7 +489,16 @@ void MfgTestDialog::dispatchStop()
     stopHeld = false;
     stopInFlight = true;
     ++stopAttempts;
-    stopSend();
+    const bool out = stopTicket->give(stopSend);
+    // A close whose bound has ended waited only for this stop to go out.
+    if (out && closing && closeBoundOver)
+        closeNow();
+}
+
+void MfgTestDialog::giveStart(MfgTabKind kind, const std::function<void()> &call)
+{
+    startKind = kind;
+    startTicket->give(call);
 }
 
 void MfgTestDialog::sendHeldStop()
@@ -518,8 +539,7 @@ void MfgTestDialog::stopDropped()
     if (stopAttempts >= kStopAttempts) {
         const MfgTabKind kind = stopKind;
         stopSettled();
-        if (!closing)
-            restoreBusy(kind);
+        stopGivenUp(kind);
         return;
     }
     stopHeld = true;
@@ -544,29 +564,28 @@ void MfgTestDialog::workerFinished()
     sendHeldStop();
 }
 
-void MfgTestDialog::commandDropped(int command)
+void MfgTestDialog::stopTicketDropped()
+{
+    if (!closed && stopInFlight)
+        stopDropped();
+}
+
+void MfgTestDialog::startDropped()
 {
     if (closed)
         return;
-    if (stopInFlight && command == stopCommand) {
-        stopDropped();
-        return;
-    }
-    switch (command) {
-    case DEVICE_CMD_WIFI_MFG_START:
+    switch (startKind) {
+    case MFG_TAB_WIFI:
         wifiStartDropped();
         break;
-    case DEVICE_CMD_BT_MFG_TX_TEST:
-    case DEVICE_CMD_BT_MFG_RX_TEST:
-    case DEVICE_CMD_BT_MFG_TX_CARRIER_START:
-    case DEVICE_CMD_BT_MFG_DUT_START:
-        btFamilyStartDropped(MFG_TAB_BT);
+    case MFG_TAB_BT:
+    case MFG_TAB_BLE:
+        btFamilyStartDropped(startKind);
         break;
-    case DEVICE_CMD_BLE_DTM_START:
-        btFamilyStartDropped(MFG_TAB_BLE);
+    case MFG_TAB_RF:
+        rfStepDropped();
         break;
-    default:
-        rfStepDropped(command);
+    case MFG_TAB_NONE:
         break;
     }
 }
@@ -604,4 +623,17 @@ void MfgTestDialog::restoreBusy(MfgTabKind kind)
     case MFG_TAB_NONE:
         break;
     }
+}
+
+void MfgTestDialog::stopGivenUp(MfgTabKind kind)
+{
+    if (closing || currentTabKind() != kind)
+        return;
+    running = true;
+    statusLabel->setText(mfgText(MfgText::StationBusy));
+    loader->setVisible(false);
+    setOtherTabsEnabled(false, kind);
+    startButton->setEnabled(false);
+    stopButton->setEnabled(true);
+    exitButton->setEnabled(true);
 }

@@ -35,6 +35,7 @@
 
 #include "MfgTestTypes.h"
 
+class CommandTicket;
 class DeviceManager;
 class MyLoader;
 class QCheckBox;
@@ -164,9 +165,11 @@ private slots:
     void startWifiTest();
     void stopWifiTest();
     void updateWifiMfgStatus(int status);
-    // Any tab: the worker's end, and a command the manager could not hand over.
+    // Any tab: the worker's end, and the drop of the dialog's own start or stop (each known by
+    // its ticket, never by its code: a Wi-Fi start and a permanent test's stop share one).
     void workerFinished();
-    void commandDropped(int command);
+    void startDropped();
+    void stopTicketDropped();
     // RF tab
     void updateRfTestParameters();
     void startRfTest();
@@ -215,7 +218,10 @@ private:
     void restoreWifiTab();
     void wifiStartDropped();
     // The stop of a tab: handed over now, or held until the worker's end (true: sent now).
-    bool handOverStop(MfgTabKind kind, int command, bool startReplyDue, std::function<void()> send);
+    bool handOverStop(MfgTabKind kind, bool startReplyDue, std::function<void()> send);
+    // A start step of the tab kind (the RF tab's band, reboot and reconnection steps too), given
+    // through the start ticket.
+    void giveStart(MfgTabKind kind, const std::function<void()> &call);
     void sendHeldStop();
     void dispatchStop();
     // The stop went out after being held: the tab takes its stopped look.
@@ -226,16 +232,19 @@ private:
     void cancelStopOf(MfgTabKind kind);
     // A command of the tab was dropped: "Station busy, try again", the tab idle, Exit enabled.
     void restoreBusy(MfgTabKind kind);
+    // The stop was dropped as often as it may be: "Station busy, try again", the test still
+    // running, so Stop and Exit give its stop again.
+    void stopGivenUp(MfgTabKind kind);
     bool stopOutstanding() const { return stopHeld || stopInFlight; }
     void setRfFieldsEnabled(bool enabled);
     void setBtFieldsEnabled(bool enabled);
     void restoreRfTab();
     void dropRfRebootLinks();
-    void rfStepDropped(int command);
+    void rfStepDropped();
     void btFamilyStatus(MfgTabKind kind, int status);
     void restoreBtFamily(MfgTabKind kind);
     void btFamilyStartDropped(MfgTabKind kind);
-    void stopBtFamily(MfgTabKind kind, int command, std::function<void()> send);
+    void stopBtFamily(MfgTabKind kind, std::function<void()> send);
 
     // ---- frame (names as the dialog's description gives them) ----
     DeviceManager *deviceManager;
@@ -318,10 +327,15 @@ private:
     bool stopHeld = false;     // waits for the worker's end (or the start's reply)
     bool stopInFlight = false; // handed over, its reply still to come
     MfgTabKind stopKind = MFG_TAB_NONE;
-    int stopCommand = 0; // its device_cmd_t, to know its drop
     std::function<void()> stopSend;
     int stopAttempts = 0;
     QTimer *closeBound = nullptr; // a close waits this long at most for the stop's reply
+    // The bound has ended while the stop was still held: the dialog goes once it is out.
+    bool closeBoundOver = false;
+    // The hand-overs of the current start (and its steps) and of the current stop.
+    CommandTicket *startTicket = nullptr;
+    CommandTicket *stopTicket = nullptr;
+    MfgTabKind startKind = MFG_TAB_NONE;
 
     // ---- RF: the step a reply must belong to ----
     enum RfStep { RfIdle, RfSettingBand, RfRebooting, RfStarting, RfPacketRunning, RfStopping };

@@ -379,23 +379,28 @@ void MfgTestDialog::startBtTest()
     statusLabel->setText(mfgText(MfgText::InitBt));
     btFamilyStartDue = btTxRadio->isChecked() || btRxRadio->isChecked() ||
                        btCarrierRadio->isChecked() || btDutRadio->isChecked();
-    if (btTxRadio->isChecked())
-        deviceManager->btMfgTxTest(bd.data(), brcm43xx_btmfg_hm_t(hopping),
-                                   brcm43xx_btmfg_freq_t(frequency), brcm43xx_btmfg_mt_t(pattern),
-                                   brcm43xx_btmfg_lc_t(channel), brcm43xx_btmfg_bbpt_t(packetType),
-                                   length, brcm43xx_btmfg_txpwr_t(txPower));
-    else if (btRxRadio->isChecked())
-        deviceManager->btMfgRxTest(bd.data(), period, brcm43xx_btmfg_freq_t(frequency),
-                                   brcm43xx_btmfg_mt_t(pattern), brcm43xx_btmfg_lc_t(channel),
-                                   brcm43xx_btmfg_bbpt_t(packetType), length);
-    else if (btCarrierRadio->isChecked())
-        deviceManager->btMfgTxCarrierStart(
-            static_cast<unsigned short>(carrierMhz), brcm43xx_btmfg_txcarrier_mode_t(carrierMode),
-            brcm43xx_btmfg_txcarrier_mt_t(carrierModulation), brcm43xx_btmfg_txpwr_t(txPower));
-    else if (btDutRadio->isChecked())
-        deviceManager->btMfgDeviceUnderTestStart();
-    else
+    if (!btFamilyStartDue) {
         stopTest();
+        return;
+    }
+    giveStart(MFG_TAB_BT, [&] {
+        if (btTxRadio->isChecked())
+            deviceManager->btMfgTxTest(
+                bd.data(), brcm43xx_btmfg_hm_t(hopping), brcm43xx_btmfg_freq_t(frequency),
+                brcm43xx_btmfg_mt_t(pattern), brcm43xx_btmfg_lc_t(channel),
+                brcm43xx_btmfg_bbpt_t(packetType), length, brcm43xx_btmfg_txpwr_t(txPower));
+        else if (btRxRadio->isChecked())
+            deviceManager->btMfgRxTest(bd.data(), period, brcm43xx_btmfg_freq_t(frequency),
+                                       brcm43xx_btmfg_mt_t(pattern), brcm43xx_btmfg_lc_t(channel),
+                                       brcm43xx_btmfg_bbpt_t(packetType), length);
+        else if (btCarrierRadio->isChecked())
+            deviceManager->btMfgTxCarrierStart(static_cast<unsigned short>(carrierMhz),
+                                               brcm43xx_btmfg_txcarrier_mode_t(carrierMode),
+                                               brcm43xx_btmfg_txcarrier_mt_t(carrierModulation),
+                                               brcm43xx_btmfg_txpwr_t(txPower));
+        else
+            deviceManager->btMfgDeviceUnderTestStart();
+    });
 }
 
 void MfgTestDialog::stopBtTest()
@@ -407,23 +412,21 @@ void MfgTestDialog::stopBtTest()
     }
     DeviceManager *dm = deviceManager;
     if (btCarrierRadio->isChecked())
-        stopBtFamily(MFG_TAB_BT, DEVICE_CMD_BT_MFG_TX_CARRIER_STOP,
-                     [dm] { dm->btMfgTxCarrierStop(); });
+        stopBtFamily(MFG_TAB_BT, [dm] { dm->btMfgTxCarrierStop(); });
     else if (btDutRadio->isChecked())
-        stopBtFamily(MFG_TAB_BT, DEVICE_CMD_BT_MFG_DUT_STOP,
-                     [dm] { dm->btMfgDeviceUnderTestStop(); });
+        stopBtFamily(MFG_TAB_BT, [dm] { dm->btMfgDeviceUnderTestStop(); });
     else
-        stopBtFamily(MFG_TAB_BT, DEVICE_CMD_BT_MFG_STOP, [dm] { dm->btMfgStop(); });
+        stopBtFamily(MFG_TAB_BT, [dm] { dm->btMfgStop(); });
 }
 
 // The stop waits for the start's status (so every status belongs to the command before it)
 // and for the worker's end; the tab says "Stopping..." until the stop's status.
-void MfgTestDialog::stopBtFamily(MfgTabKind kind, int command, std::function<void()> send)
+void MfgTestDialog::stopBtFamily(MfgTabKind kind, std::function<void()> send)
 {
     statusLabel->setText(mfgText(MfgText::Stopping));
     startButton->setEnabled(false);
     stopButton->setEnabled(false);
-    handOverStop(kind, command, btFamilyStartDue, std::move(send));
+    handOverStop(kind, btFamilyStartDue, std::move(send));
 }
 
 void MfgTestDialog::updateBtMfgStatus(int status)
@@ -565,9 +568,11 @@ void MfgTestDialog::startBleTest()
         return;
     statusLabel->setText(mfgText(MfgText::InitBle));
     btFamilyStartDue = true;
-    deviceManager->bleDtmStart(
-        brcm43xx_btmfg_bledtm_tm_t(mode), static_cast<unsigned char>(frequency),
-        brcm43xx_btmfg_bledtm_pt_t(payload), static_cast<unsigned char>(length));
+    giveStart(MFG_TAB_BLE, [&] {
+        deviceManager->bleDtmStart(
+            brcm43xx_btmfg_bledtm_tm_t(mode), static_cast<unsigned char>(frequency),
+            brcm43xx_btmfg_bledtm_pt_t(payload), static_cast<unsigned char>(length));
+    });
 }
 
 void MfgTestDialog::stopBleTest()
@@ -577,7 +582,7 @@ void MfgTestDialog::stopBleTest()
         return;
     }
     DeviceManager *dm = deviceManager;
-    stopBtFamily(MFG_TAB_BLE, DEVICE_CMD_BLE_DTM_STOP, [dm] { dm->bleDtmStop(); });
+    stopBtFamily(MFG_TAB_BLE, [dm] { dm->bleDtmStop(); });
 }
 
 void MfgTestDialog::updateBleMfgStatus(int status)

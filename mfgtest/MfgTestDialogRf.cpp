@@ -240,7 +240,9 @@ void MfgTestDialog::startRfTest()
         rfStep = RfSettingBand;
         connect(deviceManager, &DeviceManager::deviceGeoInfoSet, this,
                 &MfgTestDialog::rebootAfterBandUpdate, Qt::UniqueConnection);
-        deviceManager->setDeviceGeoInfo(rfBandCombo->currentData().toString(), nullptr, 0x3FFF, 20);
+        const QString band = rfBandCombo->currentData().toString();
+        giveStart(MFG_TAB_RF,
+                  [this, band] { deviceManager->setDeviceGeoInfo(band, nullptr, 0x3FFF, 20); });
     } else {
         // No band to set: the station is rebooted all the same.
         rfStep = RfSettingBand;
@@ -256,13 +258,15 @@ void MfgTestDialog::rebootAfterBandUpdate()
         return;
     DeviceManager *dm = deviceManager;
     dropRfRebootLinks();
-    rfLinks[0] = connect(dm, &DeviceManager::deviceConnected, this, [dm] { dm->getDeviceIDs(); });
-    rfLinks[1] = connect(dm, &DeviceManager::deviceGotIDs, this, [dm] { dm->wifiInit(); });
+    rfLinks[0] = connect(dm, &DeviceManager::deviceConnected, this,
+                         [this, dm] { giveStart(MFG_TAB_RF, [dm] { dm->getDeviceIDs(); }); });
+    rfLinks[1] = connect(dm, &DeviceManager::deviceGotIDs, this,
+                         [this, dm] { giveStart(MFG_TAB_RF, [dm] { dm->wifiInit(); }); });
     rfLinks[2] = connect(dm, &DeviceManager::wifiInitOK, this,
                          &MfgTestDialog::deviceConnectedAfterBandUpdate);
     rfStep = RfRebooting;
     statusLabel->setText(mfgText(MfgText::UpdatingBase));
-    dm->rebootDevice(kRebootBudgetMs);
+    giveStart(MFG_TAB_RF, [dm] { dm->rebootDevice(kRebootBudgetMs); });
 }
 
 void MfgTestDialog::dropRfRebootLinks()
@@ -292,10 +296,12 @@ void MfgTestDialog::deviceConnectedAfterBandUpdate()
     connect(deviceManager, &DeviceManager::rfMfgStatus, this, &MfgTestDialog::rfTestStarted,
             Qt::UniqueConnection);
     statusLabel->setText(mfgText(MfgText::StartingRf));
-    if (r.code == MFG_RF_CODE_PACKET_START)
-        deviceManager->rfMfgPacketStart(r.direction, r.channel);
-    else
-        deviceManager->rfMfgTest(r.code);
+    giveStart(MFG_TAB_RF, [this, r] {
+        if (r.code == MFG_RF_CODE_PACKET_START)
+            deviceManager->rfMfgPacketStart(r.direction, r.channel);
+        else
+            deviceManager->rfMfgTest(r.code);
+    });
 }
 
 void MfgTestDialog::rfTestStarted(int)
@@ -341,18 +347,14 @@ void MfgTestDialog::stopRfTest()
     stopButton->setEnabled(false);
     exitButton->setEnabled(false);
     DeviceManager *dm = deviceManager;
-    handOverStop(MFG_TAB_RF, DEVICE_CMD_RF_MFG_PACKET_STOP, false, [dm] { dm->rfMfgPacketStop(); });
+    handOverStop(MFG_TAB_RF, false, [dm] { dm->rfMfgPacketStop(); });
 }
 
-void MfgTestDialog::rfStepDropped(int command)
+void MfgTestDialog::rfStepDropped()
 {
-    const bool ours =
-        (rfStep == RfSettingBand && command == DEVICE_CMD_SET_GEO_INFO) ||
-        (rfStep == RfRebooting && (command == DEVICE_CMD_REBOOT || command == DEVICE_CMD_GET_IDS ||
-                                   command == DEVICE_CMD_WIFI_INIT)) ||
-        (rfStep == RfStarting &&
-         (command == DEVICE_CMD_RF_MFG_TEST || command == DEVICE_CMD_RF_MFG_PACKET_START));
-    if (!ours)
+    // The ticket passes on only the drop of the tab's last start step; it counts while that
+    // start is still under way.
+    if (rfStep != RfSettingBand && rfStep != RfRebooting && rfStep != RfStarting)
         return;
     QObject::disconnect(deviceManager, &DeviceManager::deviceGeoInfoSet, this,
                         &MfgTestDialog::rebootAfterBandUpdate);

@@ -211,9 +211,11 @@ void MfgTestDialog::startWifiTest()
     // wait for (the tab stays at "Starting..." until Stop).
     if (deviceManager->isWifiInitialised())
         wifiReplies.append({false, mode, wifiStartId, wifiVisit});
-    deviceManager->wifiStartMfgTest(
-        c.direction, wifi_rates_e(rate), static_cast<unsigned char>(channel),
-        static_cast<unsigned char>(power), wifi_bw_e(bandwidth), c.length, c.count);
+    giveStart(MFG_TAB_WIFI, [&] {
+        deviceManager->wifiStartMfgTest(
+            c.direction, wifi_rates_e(rate), static_cast<unsigned char>(channel),
+            static_cast<unsigned char>(power), wifi_bw_e(bandwidth), c.length, c.count);
+    });
 }
 
 void MfgTestDialog::stopWifiTest()
@@ -224,10 +226,7 @@ void MfgTestDialog::stopWifiTest()
         restoreWifiTab();
         return;
     }
-    const int command = wifiModeToCommand(mode, true, 0, 0).unmodulatedStop
-                            ? DEVICE_CMD_WIFI_MFG_START
-                            : DEVICE_CMD_WIFI_MFG_STOP;
-    if (handOverStop(MFG_TAB_WIFI, command, false, [this, mode] { sendWifiStop(mode); })) {
+    if (handOverStop(MFG_TAB_WIFI, false, [this, mode] { sendWifiStop(mode); })) {
         restoreWifiTab();
         return;
     }

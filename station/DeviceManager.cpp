@@ -339,18 +339,18 @@ bool DeviceManager::whileIdle(int guards, const std::function<bool()> &look)
     return handOverStep(false, DEVICE_CMD_NONE, guards, look);
 }
 
-bool DeviceManager::refusedByGuards(bool command, device_cmd_t code, int guards)
+bool DeviceManager::refusedByGuards(bool command, device_cmd_t code, quint64 ticket, int guards)
 {
     if ((guards & GuardConnected) && disconnected.load())
         return true;
     if ((guards & GuardWifiUp) && !wifiInitialised.load()) {
         if (command && !disconnected.load())
-            reportDropped(code, "Wi-Fi not initialised");
+            reportDropped(code, ticket, "Wi-Fi not initialised");
         return true;
     }
     if ((guards & GuardWifiDown) && wifiInitialised.load()) {
         if (command && !disconnected.load())
-            reportDropped(code, "Wi-Fi still initialised");
+            reportDropped(code, ticket, "Wi-Fi still initialised");
         return true;
     }
     return false;
@@ -359,11 +359,13 @@ bool DeviceManager::refusedByGuards(bool command, device_cmd_t code, int guards)
 bool DeviceManager::handOverStep(bool command, device_cmd_t code, int guards,
                                  const std::function<bool()> &step)
 {
-    if (refusedByGuards(command, code, guards))
+    // Every command hand-over has an identity of its own, the one its drop report carries.
+    const quint64 ticket = command ? ++lastTicketGiven : 0;
+    if (refusedByGuards(command, code, ticket, guards))
         return false;
     if (!mutex->tryLock(timing.handOverMs)) {
         if (command)
-            reportDropped(code, "hand-over busy");
+            reportDropped(code, ticket, "hand-over busy");
         else
             qCInfo(lcStation, "slot dropped: hand-over busy");
         return false;
@@ -385,7 +387,7 @@ bool DeviceManager::handOverStep(bool command, device_cmd_t code, int guards,
     case PendingCommand::Decision::Now:
         break;
     case PendingCommand::Decision::Park:
-        waiting.park(command ? int(code) : int(DEVICE_CMD_NONE), guards, step);
+        waiting.park(command ? int(code) : int(DEVICE_CMD_NONE), ticket, guards, step);
         mutex->unlock();
         if (command)
             qCInfo(lcStation, "command %d waits for the keep-alive's ping", int(code));
@@ -397,18 +399,18 @@ bool DeviceManager::handOverStep(bool command, device_cmd_t code, int guards,
         const QByteArray why = ahead ? "command " + QByteArray::number(ahead) + " waiting"
                                      : "command " + QByteArray::number(running) + " still running";
         if (command)
-            reportDropped(code, why);
+            reportDropped(code, ticket, why);
         else
             qCInfo(lcStation, "slot dropped: %s", why.constData());
         return false;
     }
     }
-    const bool go = startIdle(command, code, guards, step);
+    const bool go = startIdle(command, code, ticket, guards, step);
     mutex->unlock();
     return go;
 }
 
-bool DeviceManager::startIdle(bool command, device_cmd_t code, int guards,
+bool DeviceManager::startIdle(bool command, device_cmd_t code, quint64 ticket, int guards,
                               const std::function<bool()> &step)
 {
     // The worker is idle from here on: conn may be read and written. A stop left over from
@@ -417,13 +419,13 @@ bool DeviceManager::startIdle(bool command, device_cmd_t code, int guards,
         clearStop();
     if ((guards & GuardNeedsConn) && (!conn || dropConnWhenIdle)) {
         if (command && !disconnected.load())
-            reportDropped(code, "no connection");
+            reportDropped(code, ticket, "no connection");
         return false;
     }
     const bool go = !step || step();
     if (!go || !command) {
         if (!go && command)
-            reportDropped(code, "refused by its own check");
+            reportDropped(code, ticket, "refused by its own check");
         return go;
     }
     cmd = code;
@@ -443,8 +445,8 @@ void DeviceManager::runWaiting()
         const PendingCommand::Entry e = waiting.takeNext();
         const bool command = e.command != DEVICE_CMD_NONE;
         const auto code = device_cmd_t(e.command);
-        if (!refusedByGuards(command, code, e.guards))
-            startIdle(command, code, e.guards, e.step);
+        if (!refusedByGuards(command, code, e.ticket, e.guards))
+            startIdle(command, code, e.ticket, e.guards, e.step);
     }
 }
 
@@ -452,19 +454,20 @@ void DeviceManager::resumeWaiting()
 {
     if (waiting.isEmpty())
         return;
+    quint64 ticket = 0;
     if (!mutex->tryLock(timing.handOverMs)) {
-        const int lost = waiting.clear();
+        const int lost = waiting.clear(&ticket);
         if (lost && !disconnected.load())
-            reportDropped(device_cmd_t(lost), "hand-over busy");
+            reportDropped(device_cmd_t(lost), ticket, "hand-over busy");
         return;
     }
     // Posted by the ping as it ended: the worker is at most returning.
     if (workerRunning() && !waitWorker(timing.handOverMs)) {
         const int running = int(cmd);
-        const int lost = waiting.clear();
+        const int lost = waiting.clear(&ticket);
         mutex->unlock();
         if (lost && !disconnected.load())
-            reportDropped(device_cmd_t(lost),
+            reportDropped(device_cmd_t(lost), ticket,
                           "worker taken by command " + QByteArray::number(running));
         return;
     }
@@ -477,13 +480,15 @@ bool DeviceManager::isBusy() const
     return isRunning() || !waiting.isEmpty();
 }
 
-void DeviceManager::reportDropped(device_cmd_t code, const QByteArray &why)
+void DeviceManager::reportDropped(device_cmd_t code, quint64 ticket, const QByteArray &why)
 {
     qCInfo(lcStation, "command %d dropped: %s", int(code), why.constData());
+    lastTicketDropped = ticket;
     // Posted, so the caller has finished its own step (and set what it waits for) before it
     // hears that the command was lost.
     QMetaObject::invokeMethod(
-        this, [this, code] { emit commandDropped(int(code)); }, Qt::QueuedConnection);
+        this, [this, code, ticket] { emit commandDropped(int(code), ticket); },
+        Qt::QueuedConnection);
 }
 
 void DeviceManager::start(QThread::Priority priority)

@@ -248,6 +248,14 @@ public:
     bool isConnected() const { return disconnected.load() == 0; }
     // GUI: the worker runs a command, or a command waits for the keep-alive's ping to end.
     bool isBusy() const;
+    // GUI: the identity of the last command hand-over a slot began (0 before the first). A slot
+    // that refused at once by its own rule, before any hand-over, leaves it as it was. Each
+    // command hand-over takes the next number, so a caller that reads it before and after its
+    // slot call knows whether its call handed over a command, and which.
+    quint64 lastTicket() const { return lastTicketGiven; }
+    // GUI: the identity of the last hand-over reported dropped (its report is on its way), so
+    // a caller knows at once, inside its own step, that its command was not handed over.
+    quint64 lastDroppedTicket() const { return lastTicketDropped; }
     bool isWifiInitialised() const { return wifiInitialised.load() != 0; }
     // GUI: whether the worker is writing a firmware image (the code is the GUI thread's).
     bool isWritingFirmware() const { return isRunning() && cmd == DEVICE_CMD_FW_UPDATE; }
@@ -302,7 +310,11 @@ signals:
     // command lost, with its device_cmd_t code. A command refused while disconnected, or one
     // that waited for the ping while the station was lost, is not reported: the loss path
     // answers for it.
-    void commandDropped(int command);
+    //
+    // ticket is the identity of the hand-over that was lost (lastTicket() right after the slot
+    // returned): a caller knows its own command's drop by it, never by the code alone
+    // (CommandTicket.h does this for a caller).
+    void commandDropped(int command, quint64 ticket);
 
 public slots:
     // ---- connection, identity, country, firmware, maintenance ----
@@ -454,10 +466,11 @@ private:
                       const std::function<bool()> &step);
     // The guards of a hand-over: true when they refuse it (reported for a command while
     // connected).
-    bool refusedByGuards(bool command, device_cmd_t code, int guards);
+    bool refusedByGuards(bool command, device_cmd_t code, quint64 ticket, int guards);
     // `mutex` held, worker idle: the hand-over's end (the stop spent, the connection checked,
     // the step run, the worker started). False when refused (reported for a command).
-    bool startIdle(bool command, device_cmd_t code, int guards, const std::function<bool()> &step);
+    bool startIdle(bool command, device_cmd_t code, quint64 ticket, int guards,
+                   const std::function<bool()> &step);
     // `mutex` held: hands over what waited for the ping, in order, while the worker is idle.
     void runWaiting();
     // GUI, posted by the worker at the end of each ping: runWaiting under the lock; what can
@@ -510,8 +523,8 @@ private:
     void makeSelfConnections();
     void log(const QString &key);
     void log(const QString &key, const QVariant &value);
-    // GUI: logs why code was lost and posts commandDropped(code) to the event loop.
-    void reportDropped(device_cmd_t code, const QByteArray &why);
+    // GUI: logs why code was lost and posts commandDropped(code, ticket) to the event loop.
+    void reportDropped(device_cmd_t code, quint64 ticket, const QByteArray &why);
 
     // ---- connection, identity, country, firmware, maintenance (DeviceManager.cpp) ----
     void runPing();                 // 1
@@ -660,6 +673,9 @@ private:
     QMetaObject::Connection selfConnections[2];
     // GUI: the steps that wait for the keep-alive's ping (cleared when the connection goes).
     PendingCommand waiting;
+    // GUI: the identities of the last command hand-over begun and the last one dropped.
+    quint64 lastTicketGiven = 0;
+    quint64 lastTicketDropped = 0;
 
     // The getters' snapshot of the connection, written by publishConnState and freeConnection.
     mutable QMutex connLock;

@@ -12,11 +12,11 @@ PendingCommand::Decision PendingCommand::decide(bool workerBusy, bool runningIsP
     return Decision::Park;
 }
 
-bool PendingCommand::park(int command, int guards, Step step)
+bool PendingCommand::park(int command, quint64 ticket, int guards, Step step)
 {
     if (this->command() != 0)
         return false;
-    entries.push_back(Entry{command, guards, std::move(step)});
+    entries.push_back(Entry{command, ticket, guards, std::move(step)});
     return true;
 }
 
@@ -33,9 +33,11 @@ PendingCommand::Entry PendingCommand::takeNext()
     return e;
 }
 
-int PendingCommand::clear()
+int PendingCommand::clear(quint64 *ticket)
 {
     const int forgotten = command();
+    if (ticket)
+        *ticket = forgotten ? entries.back().ticket : 0;
     entries.clear();
     return forgotten;
 }

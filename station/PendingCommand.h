@@ -33,6 +33,7 @@ public:
     struct Entry
     {
         int command = 0;
+        quint64 ticket = 0; // the hand-over's identity (0 for a look)
         int guards = 0;
         Step step;
     };
@@ -48,14 +49,15 @@ public:
     Decision decide(bool workerBusy, bool runningIsPing) const;
 
     // Keeps a step; false (nothing kept) when decide() would not park it.
-    bool park(int command, int guards, Step step);
+    bool park(int command, quint64 ticket, int guards, Step step);
     bool isEmpty() const { return entries.empty(); }
     // The waiting command's code, 0 when only looks (or nothing) wait.
     int command() const;
     // The first step kept, taken out. Precondition: !isEmpty().
     Entry takeNext();
-    // Forgets every step; returns the code of the command forgotten (0: none).
-    int clear();
+    // Forgets every step; returns the code of the command forgotten (0: none) and, in ticket
+    // when given, its hand-over's identity.
+    int clear(quint64 *ticket = nullptr);
 
 private:
     std::deque<Entry> entries;

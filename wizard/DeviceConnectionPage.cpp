@@ -11,6 +11,7 @@
 #include "../mfgtest/MfgTestPage.h"
 #include "AddressText.h"
 #include "ApiManager.h"
+#include "CommandTicket.h"
 #include "DeviceManager.h"
 #include "FirmwareUpdater.h"
 #include "InstallerWizard.h"
@@ -46,7 +47,8 @@ const QString DeviceConnectionPage::mfgFirmwareNotice = QStringLiteral(
 
 DeviceConnectionPage::DeviceConnectionPage(DeviceManager *dm, ApiManager *api, LogManager *log)
     : deviceManager(dm), apiManager(api), logManager(log), statusLabel(new QLabel(this)),
-      busyBar(new QProgressBar(this)), firmwareUpdater(new FirmwareUpdater(dm, api, log, this))
+      busyBar(new QProgressBar(this)), firmwareUpdater(new FirmwareUpdater(dm, api, log, this)),
+      stationTicket(new CommandTicket(dm, this))
 {
     setObjectName(QStringLiteral("connectionPage"));
     statusLabel->setObjectName(QStringLiteral("connectionStatusLabel"));
@@ -60,6 +62,7 @@ DeviceConnectionPage::DeviceConnectionPage(DeviceManager *dm, ApiManager *api, L
             &DeviceConnectionPage::fwUpdateStarted);
     connect(firmwareUpdater, &FirmwareUpdater::completed, this,
             &DeviceConnectionPage::fwUpdateDone);
+    connect(stationTicket, &CommandTicket::dropped, this, &DeviceConnectionPage::commandDropped);
 }
 
 DeviceConnectionPage::~DeviceConnectionPage() = default;
@@ -106,20 +109,18 @@ void DeviceConnectionPage::connectVisitLinks()
             &DeviceConnectionPage::deviceConnected, Qt::UniqueConnection);
     connect(deviceManager, &DeviceManager::deviceGotIDs, this, &DeviceConnectionPage::deviceGotIDs,
             Qt::UniqueConnection);
-    // The manager to itself: the stored configuration is read as soon as the country
-    // parameters are set. Queued, since the signal comes from the worker thread.
-    connect(deviceManager, &DeviceManager::deviceGeoInfoSet, deviceManager,
-            &DeviceManager::getNetwConfig, Qt::UniqueConnection);
+    // The stored configuration is read as soon as the country parameters are set. Queued,
+    // since the signal comes from the worker thread.
+    connect(deviceManager, &DeviceManager::deviceGeoInfoSet, this,
+            &DeviceConnectionPage::readStoredConfig, Qt::UniqueConnection);
     connect(deviceManager, &DeviceManager::netwFoundConfig, this,
             &DeviceConnectionPage::testNetwConfig, Qt::UniqueConnection);
-    connect(deviceManager, &DeviceManager::commandDropped, this,
-            &DeviceConnectionPage::commandDropped, Qt::UniqueConnection);
 }
 
 void DeviceConnectionPage::dropTestLinks()
 {
-    disconnect(deviceManager, &DeviceManager::wifiInitOK, deviceManager,
-               &DeviceManager::testNetwConfig);
+    disconnect(deviceManager, &DeviceManager::wifiInitOK, this,
+               &DeviceConnectionPage::testStoredConfig);
     disconnect(deviceManager, &DeviceManager::netwLinkStatus, this, nullptr);
     disconnect(deviceManager, &DeviceManager::netwDownDone, this, nullptr);
     disconnect(deviceManager, &DeviceManager::netwCheckDone, this, nullptr);
@@ -134,13 +135,11 @@ void DeviceConnectionPage::dropVisitLinks()
 {
     disconnect(deviceManager, &DeviceManager::deviceConnected, this, nullptr);
     disconnect(deviceManager, &DeviceManager::deviceGotIDs, this, nullptr);
-    disconnect(deviceManager, &DeviceManager::deviceGeoInfoSet, deviceManager,
-               &DeviceManager::getNetwConfig);
+    disconnect(deviceManager, &DeviceManager::deviceGeoInfoSet, this, nullptr);
     disconnect(deviceManager, &DeviceManager::netwFoundConfig, this, nullptr);
     disconnect(deviceManager, &DeviceManager::deviceMacChanged, this, nullptr);
     disconnect(deviceManager, &DeviceManager::wifiInitOK, this, nullptr);
-    disconnect(deviceManager, &DeviceManager::commandDropped, this, nullptr);
-    awaitedCommands.clear();
+    stationTicket->forget();
     stationCall = nullptr;
     dropTestLinks();
     dropApiLink();
@@ -191,23 +190,43 @@ void DeviceConnectionPage::endVisit()
 
 // ---- station commands that were not handed over ----
 
-void DeviceConnectionPage::giveStation(QList<int> commands, std::function<void()> call)
+void DeviceConnectionPage::giveStation(std::function<void()> call)
 {
     commandRetries = 0;
-    awaitedCommands = std::move(commands);
     awaitedStep = step;
     stationCall = std::move(call);
-    stationCall();
+    stationTicket->give(stationCall);
+}
+
+void DeviceConnectionPage::giveFollowUp(const std::function<void()> &call)
+{
+    stationTicket->give(call);
+}
+
+void DeviceConnectionPage::readStoredConfig()
+{
+    if (!awaiting(Step::GeoInfo))
+        return;
+    giveFollowUp([this] { deviceManager->getNetwConfig(); });
+}
+
+void DeviceConnectionPage::testStoredConfig()
+{
+    disconnect(deviceManager, &DeviceManager::wifiInitOK, this,
+               &DeviceConnectionPage::testStoredConfig);
+    if (!awaiting(Step::TestConfig))
+        return;
+    giveFollowUp([this] { deviceManager->testNetwConfig(); });
 }
 
 void DeviceConnectionPage::commandDropped(int command)
 {
-    // Only a command the step in progress of this visit waits for.
-    if (!awaitedCommands.contains(command) || !awaiting(awaitedStep) || !stationCall)
+    // The ticket passes on only the drop of this page's command; it must still belong to the
+    // step in progress of this visit.
+    if (!awaiting(awaitedStep) || !stationCall)
         return;
     if (commandRetries >= maxCommandRetries) {
         qCInfo(lcConnectionPage, "station command %d lost again: the setup restarts", command);
-        awaitedCommands.clear();
         stationCall = nullptr;
         // The window's loss path: the station is let go and the setup restarts on this page.
         deviceManager->setDeviceError(false, 0);
@@ -221,7 +240,7 @@ void DeviceConnectionPage::commandDropped(int command)
         if (step != s || !isCurrentVisit(v) || stepVisit != v || !stationCall)
             return;
         const std::function<void()> call = stationCall;
-        call();
+        stationTicket->give(call);
     });
 }
 
@@ -258,8 +277,6 @@ void DeviceConnectionPage::reinitializePage()
     busyBar->hide();
     firmwareUpdater->hide();
     InstallerPage::initializePage();
-    connect(deviceManager, &DeviceManager::commandDropped, this,
-            &DeviceConnectionPage::commandDropped, Qt::UniqueConnection);
     if (!notice(text(56)))
         return;
     routeAfterEthLinkCheck(false);
@@ -283,7 +300,7 @@ void DeviceConnectionPage::deviceConnected()
         return;
     showConnected();
     expect(Step::Ids);
-    giveStation({DEVICE_CMD_GET_IDS}, [this] { deviceManager->getDeviceIDs(); });
+    giveStation([this] { deviceManager->getDeviceIDs(); });
 }
 
 void DeviceConnectionPage::deviceGotIDs()
@@ -365,7 +382,7 @@ void DeviceConnectionPage::deviceDoubleMacChecked(bool success, QVariantMap body
             &DeviceConnectionPage::deviceMacChanged);
     logManager->log(LogKey::ChangeMac, body.values());
     expect(Step::ChangeMac);
-    giveStation({DEVICE_CMD_CHANGE_MAC}, [this, mac] { deviceManager->changeMac(mac); });
+    giveStation([this, mac] { deviceManager->changeMac(mac); });
 }
 
 void DeviceConnectionPage::deviceMacChanged()
@@ -374,7 +391,7 @@ void DeviceConnectionPage::deviceMacChanged()
         return;
     disconnect(deviceManager, &DeviceManager::deviceMacChanged, this, nullptr);
     expect(Step::Ids);
-    giveStation({DEVICE_CMD_GET_IDS}, [this] { deviceManager->getDeviceIDs(); });
+    giveStation([this] { deviceManager->getDeviceIDs(); });
 }
 
 // ---- firmware ----
@@ -439,11 +456,10 @@ void DeviceConnectionPage::gotIpInfo(bool success, QVariantMap body)
     const QString country = body.value(QStringLiteral("wifi_country")).toString();
     expect(Step::GeoInfo);
     // The manager's own link reads the stored configuration once the country is set.
-    giveStation({DEVICE_CMD_SET_GEO_INFO, DEVICE_CMD_GET_NETW_CONFIG},
-                [this, country, hasZone, zone, mask] {
-                    deviceManager->setDeviceGeoInfo(country, hasZone ? zone.constData() : nullptr,
-                                                    mask, maxPowerDbm);
-                });
+    giveStation([this, country, hasZone, zone, mask] {
+        deviceManager->setDeviceGeoInfo(country, hasZone ? zone.constData() : nullptr, mask,
+                                        maxPowerDbm);
+    });
 }
 
 void DeviceConnectionPage::gotWifiTranslation(bool success, QVariantMap body)
@@ -455,7 +471,7 @@ void DeviceConnectionPage::gotWifiTranslation(bool success, QVariantMap body)
     logManager->log(LogKey::ApiIpInfo, body.values());
     expect(Step::GeoInfo);
     const QString country = body.value(QStringLiteral("wifi_country")).toString();
-    giveStation({DEVICE_CMD_SET_GEO_INFO, DEVICE_CMD_GET_NETW_CONFIG}, [this, country] {
+    giveStation([this, country] {
         deviceManager->setDeviceGeoInfo(country, nullptr, anyChannelMask, maxPowerDbm);
     });
 }
@@ -479,14 +495,14 @@ void DeviceConnectionPage::testNetwConfig(int cfg_type)
         expect(Step::TestConfig);
         // A stored Wi-Fi configuration is tested only on an initialised interface. wifiInit
         // does nothing (and no wifiInitOK comes) when it is initialised already.
-        giveStation({DEVICE_CMD_WIFI_INIT, DEVICE_CMD_NETW_START}, [this, cfg_type] {
+        giveStation([this, cfg_type] {
             if (cfg_type == 1 && !deviceManager->isWifiInitialised()) {
-                connect(deviceManager, &DeviceManager::wifiInitOK, deviceManager,
-                        &DeviceManager::testNetwConfig, Qt::UniqueConnection);
+                connect(deviceManager, &DeviceManager::wifiInitOK, this,
+                        &DeviceConnectionPage::testStoredConfig, Qt::UniqueConnection);
                 deviceManager->wifiInit();
             } else {
-                disconnect(deviceManager, &DeviceManager::wifiInitOK, deviceManager,
-                           &DeviceManager::testNetwConfig);
+                disconnect(deviceManager, &DeviceManager::wifiInitOK, this,
+                           &DeviceConnectionPage::testStoredConfig);
                 deviceManager->testNetwConfig();
             }
         });
@@ -564,7 +580,7 @@ void DeviceConnectionPage::routeWhenWifiReady(bool toMfgPage, bool wifiReady)
     expect(Step::WaitWifiInit);
     if (!wifiReady) {
         // Given again (after a drop report) only while the interface is still down.
-        giveStation({DEVICE_CMD_WIFI_INIT}, [this, toMfgPage] {
+        giveStation([this, toMfgPage] {
             if (deviceManager->isWifiInitialised())
                 routeWhenWifiReady(toMfgPage, true);
             else

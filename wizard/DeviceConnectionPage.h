@@ -12,8 +12,8 @@
 // checks that it belongs to the step in progress of the current visit and ignores it
 // otherwise.
 //
-// The visit's own links (deviceConnected, deviceGotIDs, netwFoundConfig and the manager's
-// deviceGeoInfoSet -> getNetwConfig) are cut on every way out of the page, so a country
+// The visit's own links (deviceConnected, deviceGotIDs, netwFoundConfig and deviceGeoInfoSet,
+// which reads the stored configuration) are cut on every way out of the page, so a country
 // update sent later by another page does not run this page's routing behind it.
 
 #include <QList>
@@ -25,6 +25,7 @@
 #include "InstallerPage.h"
 
 class ApiManager;
+class CommandTicket;
 class DeviceManager;
 class FirmwareUpdater;
 class LogManager;
@@ -98,6 +99,10 @@ private slots:
     void emitGoToMfgPage();
     void stackChanged();
     void commandDropped(int command);
+    // The manager's results that the page follows with a command of the same step: the stored
+    // configuration read once the country is set, its test once the interface is up.
+    void readStoredConfig();
+    void testStoredConfig();
 
 private:
     // What the page waits for; a result of any other step is ignored.
@@ -138,17 +143,18 @@ private:
     bool notice(const QString &message);
     // The address the cloud asked for, when it may be sent to the station; else empty.
     QByteArray acceptedNewMac(const QVariantMap &body);
-    // Gives the station command(s) the current step waits for through call, and keeps call so
-    // that a drop report of one of them (commandDropped) gives it again. commands: the codes
-    // call may lead to (a manager's own link may follow one with another).
-    void giveStation(QList<int> commands, std::function<void()> call);
+    // Gives the station command the current step waits for through call, and keeps call so
+    // that the drop of that command, or of a command that follows it in the same step
+    // (giveFollowUp), gives it again.
+    void giveStation(std::function<void()> call);
+    void giveFollowUp(const std::function<void()> &call);
 
     Step step = Step::Idle;
     quint64 stepVisit = 0;
     int macChanges = 0;
-    // The station commands of the step in progress, how to give them again, and how often
-    // they were given again.
-    QList<int> awaitedCommands;
+    // The station command of the step in progress, how to give it again, and how often it was
+    // given again.
+    CommandTicket *stationTicket = nullptr;
     Step awaitedStep = Step::Idle;
     std::function<void()> stationCall;
     int commandRetries = 0;

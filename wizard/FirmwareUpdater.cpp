@@ -5,6 +5,7 @@
 #include <QVBoxLayout>
 
 #include "ApiManager.h"
+#include "CommandTicket.h"
 #include "DeviceManager.h"
 #include "LogKey.h"
 #include "LogManager.h"
@@ -22,8 +23,9 @@ QString text(int row)
 FirmwareUpdater::FirmwareUpdater(DeviceManager *dm, ApiManager *api, LogManager *log,
                                  QWidget *parent)
     : QGroupBox(text(39), parent), statusLabel(new QLabel), progressBar(new QProgressBar),
-      apiManager(api), deviceManager(dm), logManager(log)
+      apiManager(api), deviceManager(dm), logManager(log), writeTicket(new CommandTicket(dm, this))
 {
+    connect(writeTicket, &CommandTicket::dropped, this, &FirmwareUpdater::writeDropped);
     setObjectName(QStringLiteral("firmwareUpdater"));
     auto *heading = new QLabel(text(40));
     heading->setObjectName(QStringLiteral("fwHeadingLabel"));
@@ -58,7 +60,7 @@ void FirmwareUpdater::dropLinks()
     disconnect(apiManager, &ApiManager::fwDownloadCompleted, this, nullptr);
     disconnect(deviceManager, &DeviceManager::fwUpdateProgress, this, nullptr);
     disconnect(deviceManager, &DeviceManager::fwUpdateDone, this, nullptr);
-    disconnect(deviceManager, &DeviceManager::commandDropped, this, nullptr);
+    writeTicket->forget();
 }
 
 void FirmwareUpdater::start()
@@ -106,11 +108,11 @@ void FirmwareUpdater::upgrade(bool up)
     statusLabel->setText(text(41));
     connect(deviceManager, &DeviceManager::fwUpdateProgress, this, &FirmwareUpdater::updatePb);
     connect(deviceManager, &DeviceManager::fwUpdateDone, this, &FirmwareUpdater::done);
-    connect(deviceManager, &DeviceManager::commandDropped, this, &FirmwareUpdater::writeDropped);
     state = State::Writing;
     emit started();
     // fwUpdate copies the image before it returns.
-    deviceManager->fwUpdate(image.constData(), int(image.size()));
+    writeTicket->give(
+        [this, &image] { deviceManager->fwUpdate(image.constData(), int(image.size())); });
 }
 
 void FirmwareUpdater::done()
@@ -127,7 +129,8 @@ void FirmwareUpdater::done()
 
 void FirmwareUpdater::writeDropped(int command)
 {
-    if (state != State::Writing || command != DEVICE_CMD_FW_UPDATE)
+    Q_UNUSED(command); // the ticket passes on only the write's drop
+    if (state != State::Writing)
         return;
     // The write never reached the station: a failed update, and the setup goes on with the
     // firmware the station has.

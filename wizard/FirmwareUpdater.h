@@ -16,6 +16,7 @@
 #include <QString>
 
 class ApiManager;
+class CommandTicket;
 class DeviceManager;
 class LogManager;
 class QLabel;
@@ -58,4 +59,5 @@ private:
     DeviceManager *deviceManager;
     LogManager *logManager;
     State state = State::Idle;
+    CommandTicket *writeTicket; // the image's write, whose drop ends the update
 };

@@ -11,6 +11,7 @@
 #include "AddressText.h"
 #include "ApiManager.h"
 #include "AssociationDialog.h"
+#include "CommandTicket.h"
 #include "DeviceManager.h"
 #include "HttpsLinks.h"
 #include "InstallerWizard.h"
@@ -49,8 +50,10 @@ bool hasCode(const QVariantMap &error, int code)
 } // namespace
 
 MyEndPage::MyEndPage(DeviceManager *devices, ApiManager *api, LogManager *statistics)
-    : deviceManager(devices), apiManager(api), logManager(statistics)
+    : deviceManager(devices), removalTicket(new CommandTicket(devices, this)), apiManager(api),
+      logManager(statistics)
 {
+    connect(removalTicket, &CommandTicket::dropped, this, &MyEndPage::moduleRemovalDropped);
     setObjectName(QStringLiteral("endPage"));
     auto *validator = new MyValidator(this);
     validator->addSignal(this, SIGNAL(enableNextBtn(bool)), MyValidator::Persistent, false);
@@ -153,7 +156,7 @@ void MyEndPage::endVisit()
     step = Step::Idle;
     dropCloud();
     disconnect(deviceManager, &DeviceManager::rfModuleDeleted, this, nullptr);
-    disconnect(deviceManager, &DeviceManager::commandDropped, this, nullptr);
+    removalTicket->forget();
     // The dialog's result belongs to the visit that opened it: it is cut before the dialog
     // closes, so nothing of the final screen runs behind the restarted setup.
     disconnect(associationDialog, &QDialog::finished, this, nullptr);
@@ -271,9 +274,8 @@ void MyEndPage::checkModuleAssociation(bool success, QVariantMap body, QVariantM
         disconnect(deviceManager, &DeviceManager::rfModuleDeleted, this, nullptr);
         connect(deviceManager, &DeviceManager::rfModuleDeleted, this,
                 &MyEndPage::checkDissociatedModuleType);
-        connect(deviceManager, &DeviceManager::commandDropped, this,
-                &MyEndPage::moduleRemovalDropped, Qt::UniqueConnection);
-        deviceManager->rfDeleteModule(hexTextToBytes(currentModule));
+        const QByteArray mac = hexTextToBytes(currentModule);
+        removalTicket->give([this, mac] { deviceManager->rfDeleteModule(mac); });
         return;
     }
     deviceManager->nextModuleMac(true);
@@ -283,7 +285,7 @@ void MyEndPage::checkModuleAssociation(bool success, QVariantMap body, QVariantM
 void MyEndPage::checkDissociatedModuleType()
 {
     disconnect(deviceManager, &DeviceManager::rfModuleDeleted, this, nullptr);
-    disconnect(deviceManager, &DeviceManager::commandDropped, this, nullptr);
+    removalTicket->settle();
     if (!inStep(Step::DeletingModule))
         return;
     awaitCloud(Step::ReadingModuleType, &MyEndPage::checkDissociatedModuleForError);
@@ -292,10 +294,10 @@ void MyEndPage::checkDissociatedModuleType()
 
 void MyEndPage::moduleRemovalDropped(int command)
 {
-    if (command != DEVICE_CMD_RF_DELETE_MODULE || !inStep(Step::DeletingModule))
+    Q_UNUSED(command); // the ticket passes on only the removal's drop
+    if (!inStep(Step::DeletingModule))
         return;
     disconnect(deviceManager, &DeviceManager::rfModuleDeleted, this, nullptr);
-    disconnect(deviceManager, &DeviceManager::commandDropped, this, nullptr);
     enterStep(Step::Idle);
     // A removal that never reached the station failed as one that met a station failure
     // does: the station is let go and the window restarts the setup.

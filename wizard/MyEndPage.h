@@ -21,6 +21,7 @@
 
 class AssociationDialog;
 class ApiManager;
+class CommandTicket;
 class DeviceManager;
 class LogManager;
 class MyLoader;
@@ -102,6 +103,7 @@ private:
     QByteArray stationSecret() const;
 
     DeviceManager *deviceManager;
+    CommandTicket *removalTicket = nullptr; // the module removal, whose drop restarts the setup
     ApiManager *apiManager;
     LogManager *logManager;
     QLabel *statusLabel = nullptr;                  // objectName "statusLabel"

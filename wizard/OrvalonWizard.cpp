@@ -12,6 +12,7 @@
 
 #include "ApiManager.h"
 #include "BuildSettings.h"
+#include "CommandTicket.h"
 #include "DeviceManager.h"
 #include "LogKey.h"
 #include "LogManager.h"
@@ -311,24 +312,35 @@ void OrvalonWizard::continueClose()
         return;
     disconnect(api, &ApiManager::completed, this, nullptr);
 
-    // The release is handed over only to an idle worker: a ping started now would take it, and a
-    // command still running is awaited rather than dropped. A firmware write is never cut short
-    // (the station would keep part of an image); it reports each chunk, so the wait lasts as
-    // long as the write goes on. Anything else is aborted by disconnectDevice() when nothing
-    // is to be released.
+    // The release is handed over only to an idle manager: a ping started now would take it, a
+    // command still running is awaited rather than dropped, and so is a page's command that
+    // waits for the ping (it takes the worker as the ping ends, before the ping's end reaches
+    // the window). A firmware write is never cut short (the station would keep part of an
+    // image); it reports each chunk, so the wait lasts as long as the write goes on. Anything
+    // else is aborted by disconnectDevice() when nothing is to be released.
     deviceManager->stopPing();
     if (deviceManager->isWritingFirmware() ||
-        (deviceManager->isRunning() && deviceManager->isWifiInitialised())) {
-        connect(deviceManager, &QThread::finished, this, &OrvalonWizard::releaseWifi,
+        (deviceManager->isBusy() && deviceManager->isWifiInitialised())) {
+        connect(deviceManager, &QThread::finished, this, &OrvalonWizard::commandEnded,
+                Qt::UniqueConnection);
+        connect(deviceManager, &DeviceManager::commandDropped, this, &OrvalonWizard::commandEnded,
                 Qt::UniqueConnection);
         connect(deviceManager, &DeviceManager::fwUpdateProgress, closeTimer,
                 qOverload<>(&QTimer::start), Qt::UniqueConnection);
         connect(closeTimer, &QTimer::timeout, this, &OrvalonWizard::releaseWifi);
         closeTimer->start(timings.commandWaitMs);
         // It may have ended between the look and the connection.
-        if (deviceManager->isRunning())
+        if (deviceManager->isBusy())
             return;
     }
+    releaseWifi();
+}
+
+void OrvalonWizard::commandEnded()
+{
+    // The end of a ping reaches the window after what waited for it has taken the worker.
+    if (closeStage != CloseStage::Command || deviceManager->isBusy())
+        return;
     releaseWifi();
 }
 
@@ -337,19 +349,50 @@ void OrvalonWizard::releaseWifi()
     if (!advanceClose(CloseStage::Command, CloseStage::Release))
         return;
     disconnect(deviceManager, &QThread::finished, this, nullptr);
+    disconnect(deviceManager, &DeviceManager::commandDropped, this, nullptr);
     disconnect(deviceManager, &DeviceManager::fwUpdateProgress, closeTimer, nullptr);
 
     // disconnectDevice() aborts whatever is in flight, so the Wi-Fi release is awaited first
     // (with a bound: the station may be gone or refuse it).
     if (deviceManager->isWifiInitialised()) {
+        if (!releaseTicket) {
+            releaseTicket = new CommandTicket(deviceManager, this);
+            connect(releaseTicket, &CommandTicket::dropped, this, &OrvalonWizard::releaseDropped);
+        }
         connect(deviceManager, &DeviceManager::wifiReleaseOK, this, &OrvalonWizard::finishClose,
                 Qt::UniqueConnection);
         connect(closeTimer, &QTimer::timeout, this, &OrvalonWizard::finishClose);
         closeTimer->start(timings.releaseWaitMs);
-        deviceManager->wifiRelease();
+        releaseTicket->give([this] { deviceManager->wifiRelease(); });
         return;
     }
     finishClose();
+}
+
+void OrvalonWizard::releaseDropped()
+{
+    if (closeStage != CloseStage::Release)
+        return;
+    // Refused because the interface is down already: nothing is left to release.
+    if (!deviceManager->isWifiInitialised()) {
+        finishClose();
+        return;
+    }
+    retryRelease();
+}
+
+void OrvalonWizard::retryRelease()
+{
+    disconnect(deviceManager, &QThread::finished, this, &OrvalonWizard::retryRelease);
+    if (closeStage != CloseStage::Release)
+        return;
+    // Given again once nothing runs; the release's bound still ends the close in any case.
+    if (deviceManager->isBusy()) {
+        connect(deviceManager, &QThread::finished, this, &OrvalonWizard::retryRelease,
+                Qt::UniqueConnection);
+        return;
+    }
+    releaseTicket->give([this] { deviceManager->wifiRelease(); });
 }
 
 void OrvalonWizard::finishClose()
@@ -357,6 +400,9 @@ void OrvalonWizard::finishClose()
     if (!advanceClose(CloseStage::Release, CloseStage::Done))
         return;
     disconnect(deviceManager, &DeviceManager::wifiReleaseOK, this, nullptr);
+    disconnect(deviceManager, &QThread::finished, this, nullptr);
+    if (releaseTicket)
+        releaseTicket->forget();
     deviceManager->disconnectDevice();
     emit quitApp();
 }

@@ -12,6 +12,7 @@
 
 #include "WizardServices.h"
 
+class CommandTicket;
 class QCloseEvent;
 class QPaintEvent;
 class QHBoxLayout;
@@ -91,7 +92,14 @@ private slots:
     void fatalError(int my_errno);
     void nextPageRequest();
     void continueClose();
+    // A command of the station ended (or was dropped) while the close waits for the manager
+    // to be idle: nothing running and nothing waiting for the keep-alive's ping.
+    void commandEnded();
     void releaseWifi();
+    // The Wi-Fi release was reported dropped: given again within the release's bound, once
+    // the manager is idle.
+    void releaseDropped();
+    void retryRelease();
     void finishClose();
 
 private:
@@ -127,4 +135,5 @@ private:
     bool iconPending = true;    // the window icon is set after the first paint
     bool sizedForPages = false; // the window took its size for every page (at its first show)
     CloseStage closeStage = CloseStage::Open;
+    CommandTicket *releaseTicket = nullptr; // the close's Wi-Fi release (made by the close)
 };

@@ -13,6 +13,7 @@
 
 #include <cstring>
 
+#include "CommandTicket.h"
 #include "DeviceManager.h"
 #include "IPField.h"
 #include "LogManager.h"
@@ -237,8 +238,8 @@ void WifiPage::stopVisitWork()
     cutScanSignals();
     cutJoinSignals();
     disconnect(deviceManager, &DeviceManager::netwConfigSaved, this, nullptr);
-    disconnect(deviceManager, &DeviceManager::commandDropped, this, nullptr);
-    awaitedCommand = 0;
+    if (stationTicket)
+        stationTicket->forget();
     joinRunning = false;
     joinQueued = false;
     step = Step::Idle;
@@ -383,8 +384,7 @@ void WifiPage::startScan(const char *ssid, uint ssidLen, bool hidden)
     }
     // A scan command that was refused answers nothing at all.
     scanWatchdog.start();
-    awaitCommand(DEVICE_CMD_WIFI_PROBE);
-    deviceManager->wifiProbe(ssid, ssidLen);
+    giveAwaited([this, ssid, ssidLen] { deviceManager->wifiProbe(ssid, ssidLen); });
 }
 
 void WifiPage::cutScanSignals()

@@ -36,6 +36,7 @@
 #include "VexloClient.h"
 #include "stn_codec.h"
 
+class CommandTicket;
 class DeviceManager;
 class LogManager;
 class MyLoader;
@@ -182,7 +183,9 @@ private:
     void cutJoinSignals();
     void handleJoinError(uint code);
     // The station command the step waits for (scan, join, save), for its drop report.
-    void awaitCommand(int command);
+    // Gives the station command of the step in progress through call; its drop, and only its,
+    // comes to commandDropped.
+    void giveAwaited(const std::function<void()> &call);
     int showJoinError(uint code, bool wep);
     int showConnectivityError(int code);
     // Stops and deletes every helper still alive (their destructors wait, briefly).
@@ -241,6 +244,6 @@ private:
     quint64 serverCheckVisit = 0;
     QList<QPointer<QThread>> helpers;
     // The station command of the step in progress and its visit (commandDropped).
-    int awaitedCommand = 0;
+    CommandTicket *stationTicket = nullptr; // made on the first command
     quint64 awaitedVisit = 0;
 };

@@ -10,6 +10,7 @@
 
 #include <algorithm>
 
+#include "CommandTicket.h"
 #include "DeviceManager.h"
 #include "IPField.h"
 #include "LogKey.h"
@@ -108,23 +109,24 @@ void WifiPage::runJoin()
     joinVisit = visit();
     joinStep = JoinStep::Link;
     joinChecked = false;
-    awaitCommand(DEVICE_CMD_NETW_START);
     // The station joins only a network of its latest scan table, and every probe empties it.
-    deviceManager->wifiAddNetw(&target.entry);
-    const QByteArray ssid = target.ssid();
-    if (joinStatic) {
-        QByteArray ip, netmask, gateway, dns1, dns2;
-        staticIpWidget->getValues(ip, netmask, gateway, dns1, dns2);
-        const auto bytes = [](const QByteArray &a) {
-            return reinterpret_cast<const unsigned char *>(a.constData());
-        };
-        deviceManager->netwWifiStartWithIp(ssid.constData(), uint(ssid.size()), key.constData(),
-                                           uint(key.size()), bytes(ip), bytes(netmask),
-                                           bytes(gateway), bytes(dns1), bytes(dns2));
-    } else {
-        deviceManager->netwWifiStartWithDHCP(ssid.constData(), uint(ssid.size()), key.constData(),
-                                             uint(key.size()));
-    }
+    giveAwaited([&] {
+        deviceManager->wifiAddNetw(&target.entry);
+        const QByteArray ssid = target.ssid();
+        if (joinStatic) {
+            QByteArray ip, netmask, gateway, dns1, dns2;
+            staticIpWidget->getValues(ip, netmask, gateway, dns1, dns2);
+            const auto bytes = [](const QByteArray &a) {
+                return reinterpret_cast<const unsigned char *>(a.constData());
+            };
+            deviceManager->netwWifiStartWithIp(ssid.constData(), uint(ssid.size()), key.constData(),
+                                               uint(key.size()), bytes(ip), bytes(netmask),
+                                               bytes(gateway), bytes(dns1), bytes(dns2));
+        } else {
+            deviceManager->netwWifiStartWithDHCP(ssid.constData(), uint(ssid.size()),
+                                                 key.constData(), uint(key.size()));
+        }
+    });
     key.fill('\0');
 }
 
@@ -452,8 +454,7 @@ void WifiPage::wifiSaveConfig()
     staticIpWidget->statusLabel->setText(text(124));
     connect(deviceManager, &DeviceManager::netwConfigSaved, this, &WifiPage::wifiConfigSaved,
             Qt::UniqueConnection);
-    awaitCommand(DEVICE_CMD_NETW_SAVE_CONFIG);
-    deviceManager->netwSaveConfig();
+    giveAwaited([this] { deviceManager->netwSaveConfig(); });
 }
 
 void WifiPage::wifiConfigSaved(bool success)
@@ -488,29 +489,32 @@ void WifiPage::backToList()
 
 // ---- errors ----
 
-void WifiPage::awaitCommand(int command)
+void WifiPage::giveAwaited(const std::function<void()> &call)
 {
-    awaitedCommand = command;
+    if (!stationTicket) {
+        stationTicket = new CommandTicket(deviceManager, this);
+        connect(stationTicket, &CommandTicket::dropped, this, &WifiPage::commandDropped);
+    }
     awaitedVisit = visit();
-    connect(deviceManager, &DeviceManager::commandDropped, this, &WifiPage::commandDropped,
-            Qt::UniqueConnection);
+    stationTicket->give(call);
 }
 
 void WifiPage::commandDropped(int command)
 {
-    // Only the command the step in progress of this visit waits for.
-    if (command != awaitedCommand || !isCurrentVisit(awaitedVisit))
+    // The ticket passes on only the drop of the command this page gave last; it must still
+    // belong to this visit, and the step in progress says which command that was.
+    Q_UNUSED(command);
+    if (!isCurrentVisit(awaitedVisit))
         return;
-    awaitedCommand = 0;
-    if (command == DEVICE_CMD_WIFI_PROBE) {
+    if (step == Step::Scanning || step == Step::ProbingHidden) {
         // As a scan that could not start.
         scanTimedOut();
-    } else if (command == DEVICE_CMD_NETW_START && joinReporting() && joinStep == JoinStep::Link) {
+    } else if (joinReporting() && joinStep == JoinStep::Link) {
         // The join never reached the station: nothing runs there and nothing more comes.
         joinRunning = false;
         cutJoinSignals();
         handleJoinError(JoinTimeout);
-    } else if (command == DEVICE_CMD_NETW_SAVE_CONFIG && step == Step::Saving) {
+    } else if (step == Step::Saving) {
         // Nothing was written: the save's failure message, then the list to join again.
         disconnect(deviceManager, &DeviceManager::netwConfigSaved, this, nullptr);
         step = Step::Selecting;

@@ -453,6 +453,37 @@ private slots:
         QCOMPARE(b.sent(kWifiTypes), (Types{0x0110, 0x0112, 0x0110}));
     }
 
+    // Guards against a start dropped behind the stop of an unmodulated test (the same command)
+    // taken for the stop's drop: a third 0x0114 went out, the stop's reply was read as the new
+    // start's, and the tab was left with Start and Stop disabled.
+    void wifiStartDroppedBehindUnmodulatedStop()
+    {
+        HeldMessage held(0x0114);
+        MfgBench b;
+        QVERIFY(b.open());
+        QVERIFY(b.select("wifiModeCombo", 2));
+        b.button("startButton")->click();
+        QTRY_COMPARE(b.status(), QStringLiteral("Running..."));
+        QVERIFY(b.f.waitIdle());
+        // The stop's reply comes late: its command holds the station link.
+        const auto unhold = held.install(b.f.station);
+        b.button("stopButton")->click();
+        QVERIFY(held.waitEntered());
+        QVERIFY(b.showTab(QStringLiteral("RF")) && b.showTab(QStringLiteral("Wi-Fi")));
+        QVERIFY(b.button("startButton")->isEnabled());
+        b.button("startButton")->click();
+        QTRY_COMPARE(b.status(), QStringLiteral("Station busy, try again"));
+        QVERIFY(b.button("startButton")->isEnabled());
+        QVERIFY(!b.button("stopButton")->isEnabled());
+        QVERIFY(!b.dialog->isRunning());
+        held.release();
+        QVERIFY(b.f.waitIdle());
+        QCOMPARE(b.status(), QStringLiteral("Station busy, try again"));
+        QVERIFY(b.button("startButton")->isEnabled());
+        QVERIFY(!b.button("stopButton")->isEnabled());
+        QCOMPARE(b.sent(kWifiTypes), (Types{0x0114, 0x0114}));
+    }
+
     // A start the manager drops (another command still runs on the station link, here a slow
     // country set): the tab is idle again with "Station busy, try again", Start and Exit enabled,
     // every tab enabled, nothing of the test sent; a Stop pressed before the drop was known sends
@@ -601,6 +632,75 @@ private slots:
         }
         QVERIFY(b.f.waitIdle());
         QCOMPARE(b.sent(types), sent);
+    }
+
+    // Guards against a held stop thrown away by the close's bound: a start whose status comes
+    // after the bound, then Exit, and the station never received the stop.
+    void closeBoundSendsHeldStop_data()
+    {
+        QTest::addColumn<QString>("tab");
+        QTest::addColumn<QString>("radio");
+        QTest::addColumn<uint16_t>("heldType");
+        QTest::addColumn<Types>("sent");
+        QTest::newRow("bt") << QStringLiteral("BT") << QStringLiteral("btTxRadio")
+                            << uint16_t(0x0140) << Types{0x0100, 0x0140, 0x0142, 0x0105};
+        QTest::newRow("ble") << QStringLiteral("BLE") << QStringLiteral("bleTxRadio")
+                             << uint16_t(0x0145) << Types{0x0100, 0x0145, 0x0146, 0x0105};
+    }
+    void closeBoundSendsHeldStop()
+    {
+        QFETCH(QString, tab);
+        QFETCH(QString, radio);
+        QFETCH(uint16_t, heldType);
+        QFETCH(Types, sent);
+        HeldMessage held(heldType);
+        QObject releaser;
+        MfgBench b(0xEF);
+        QVERIFY(b.open());
+        const auto unhold = held.install(b.f.station);
+        QVERIFY(b.showTab(tab));
+        b.w<QRadioButton>(radio.toLatin1().constData())->click();
+        b.button("startButton")->click();
+        QVERIFY(held.waitEntered());
+        b.button("exitButton")->click();
+        // The start's status comes only after the close's bound of 5000 ms.
+        QTimer::singleShot(6500, &releaser, [&held] { held.release(); });
+        QVERIFY(b.waitGone(20000));
+        QVERIFY(b.f.waitIdle());
+        QCOMPARE(b.sent(kBtTypes), sent);
+        QCOMPARE(b.finished->count(), 1);
+    }
+
+    // Guards against a stop given up after its retries leaving Stop disabled and the test taken
+    // for stopped: a later Exit sent nothing and the station went on transmitting.
+    void stopGivenUpStaysAvailable()
+    {
+        MfgBench b(0xEF);
+        QVERIFY(b.open());
+        QVERIFY(b.showTab(QStringLiteral("BT")));
+        b.w<QRadioButton>("btTxRadio")->click();
+        b.button("startButton")->click();
+        QTRY_COMPARE(b.status(), QStringLiteral("Running..."));
+        QVERIFY(b.f.waitIdle());
+        // With the station's interface released the manager refuses every stop.
+        ThreadSpy released(&b.f.dm, &DeviceManager::wifiReleaseOK);
+        b.f.dm.wifiRelease();
+        QVERIFY(DeviceManagerFixture::waitFor(released));
+        b.f.station.clearLog();
+        b.button("stopButton")->click();
+        QTRY_COMPARE_WITH_TIMEOUT(b.status(), QStringLiteral("Station busy, try again"), 20000);
+        QVERIFY(b.dialog->isRunning());
+        QVERIFY(b.button("stopButton")->isEnabled());
+        QVERIFY(b.button("exitButton")->isEnabled());
+        QCOMPARE(b.sent(kBtTypes), Types{});
+        ThreadSpy up(&b.f.dm, &DeviceManager::wifiInitOK);
+        b.f.dm.wifiInit();
+        QVERIFY(DeviceManagerFixture::waitFor(up));
+        QVERIFY(b.f.waitIdle());
+        b.button("exitButton")->click();
+        QVERIFY(b.waitGone());
+        QVERIFY(b.f.waitIdle());
+        QCOMPARE(b.sent(kBtTypes), (Types{0x0142, 0x0105}));
     }
 
     // Exit (or Escape) while the start still runs: the dialog stays, "Stopping..." with Exit off,
@@ -1017,7 +1117,8 @@ private slots:
         QTRY_COMPARE(b.status(), QStringLiteral("Starting RF test..."));
         QVERIFY(!b.button("exitButton")->isEnabled());
         b.dialog->close();
-        QVERIFY(b.waitGone());
+        // The held stop is waited for one more close bound before the dialog goes without it.
+        QVERIFY(b.waitGone(20000));
         QCOMPARE(b.finished->count(), 1);
     }
 

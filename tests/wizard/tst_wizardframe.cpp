@@ -337,6 +337,7 @@ private slots:
     void closeStopsPageChains();
     void closeFromInitEndsThatVisit();
     void closeReleasesWifiFirst();
+    void closeWaitsForRunningCommand_data();
     void closeWaitsForRunningCommand();
     void destructionOrder();
     void linkTargetsFromSettings();
@@ -895,29 +896,50 @@ void TestWizardFrame::closeReleasesWifiFirst()
     QVERIFY(!f.dm()->isConnected());
 }
 
-// Guards against a Wi-Fi release dropped because a keep-alive ping still held the worker when
-// the upload ended: the station's interface would never be released.
+void TestWizardFrame::closeWaitsForRunningCommand_data()
+{
+    QTest::addColumn<bool>("searchBehindPing");
+    QTest::addColumn<int>("releaseAfterMs");
+    // Guards against a Wi-Fi release dropped because a keep-alive ping still held the worker
+    // when the upload ended: the station's interface would never be released.
+    QTest::newRow("ping-outlasts-upload") << false << 1500;
+    // Guards against a close that goes on at the first end of a command: a page's Search that
+    // waited behind the ping takes the worker as the ping ends, and the release was dropped.
+    QTest::newRow("search-behind-ping") << true << 300;
+}
+
 void TestWizardFrame::closeWaitsForRunningCommand()
 {
+    QFETCH(bool, searchBehindPing);
+    QFETCH(int, releaseAfterMs);
     HeldMessage ping(0x0000);
+    if (searchBehindPing)
+        ping.alsoSlow(0x0031, 1500); // the scan outlasts the release's hand-over wait
     Frame f(2);
     f.wizard->show();
     QVERIFY(f.wifiUp());
 
     OrvalonWizard::Timings t = WizardFixture::testTimings();
-    t.releaseWaitMs = 60000; // only wifiReleaseOK() can end the release in time
+    t.releaseWaitMs = searchBehindPing ? 10000 : 60000; // only wifiReleaseOK() ends it in time
     f.wizard->setTimings(t);
     const auto releasePing = ping.install(f.station);
     f.dm()->ping();
     QVERIFY(ping.waitEntered());
-    // The ping outlasts the upload and a command's hand-over wait.
-    QObject::connect(&f.cloud, &FakeCloud::requestReceived, &f.cloud, [&ping](const QByteArray &p) {
-        if (p == "/api/storestats")
-            QTimer::singleShot(1500, [&ping] { ping.release(); });
-    });
+    if (searchBehindPing) {
+        // The page's Search while the ping holds the worker: it waits for the ping to end.
+        f.dm()->wifiProbe();
+        QVERIFY(f.dm()->isBusy());
+    }
+    // The ping outlasts the upload, which is answered while it is still held.
+    QObject::connect(&f.cloud, &FakeCloud::requestReceived, &f.cloud,
+                     [&ping, releaseAfterMs](const QByteArray &p) {
+                         if (p == "/api/storestats")
+                             QTimer::singleShot(releaseAfterMs, [&ping] { ping.release(); });
+                     });
     QSignalSpy quit(f.wizard.get(), &OrvalonWizard::quitApp);
     f.wizard->quitRequest();
-    QVERIFY(quit.wait(20000));
+    QVERIFY(quit.wait(30000));
+    QCOMPARE(f.station.count(0x0031), searchBehindPing ? 1u : 0u);
     QCOMPARE(f.station.count(0x0038), 1u);
 }
 

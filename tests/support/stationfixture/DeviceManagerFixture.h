@@ -30,6 +30,7 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <thread>
 #include <type_traits>
 #include <vector>
 
@@ -152,6 +153,13 @@ public:
     {
         return QTest::qWaitFor([&] { return entered.load(); }, 10000);
     }
+    // Also answers the first message of slowType only after ms, whatever the hold does, so a
+    // command that follows the held one stays on the station link a while too. Before install().
+    void alsoSlow(uint16_t slowType, int ms)
+    {
+        slow = slowType;
+        slowMs = ms;
+    }
     void release()
     {
         {
@@ -172,6 +180,10 @@ private:
             std::unique_lock<std::mutex> lock(self->holdLock);
             self->releasedCv.wait_for(lock, std::chrono::seconds(10),
                                       [self] { return self->released; });
+        } else if (self->slowMs.load() > 0 && len >= 2 &&
+                   uint16_t(msg[0] | msg[1] << 8) == self->slow.load() &&
+                   !self->slowDone.exchange(true)) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(self->slowMs.load()));
         }
         sb_handle(self->sb, msg, len);
         self->inHook--;
@@ -180,6 +192,9 @@ private:
     const uint16_t type;
     sb_t *sb = nullptr;
     std::atomic<bool> entered{false};
+    std::atomic<uint16_t> slow{0};
+    std::atomic<int> slowMs{0};
+    std::atomic<bool> slowDone{false};
     std::mutex holdLock;
     std::condition_variable releasedCv;
     bool released = false; // under holdLock
