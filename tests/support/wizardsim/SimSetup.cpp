@@ -297,6 +297,14 @@ void ScenarioDriver::holdFinalPageCloud(bool hold)
         fakeCloud.setScript(path, script);
 }
 
+void ScenarioDriver::holdDialogCloud(bool hold)
+{
+    // The dialog's first call: the user's token.
+    FakeCloud::Script script;
+    script.hang = hold;
+    fakeCloud.setScript("/oauth2/token", script);
+}
+
 void ScenarioDriver::unplugNow()
 {
     if (!unplugArmed)
@@ -305,6 +313,8 @@ void ScenarioDriver::unplugNow()
     // The call held stays unanswered; the restarted setup's next call abandons it.
     if (sim.unplugAt == QLatin1String("final"))
         holdFinalPageCloud(false);
+    if (sim.unplugAt == QLatin1String("dialog"))
+        holdDialogCloud(false);
     if (!unplugByFault)
         simStation.unplug();
     unplugCount++;
@@ -321,8 +331,13 @@ bool ScenarioDriver::eventFilter(QObject *watched, QEvent *event)
         auto *dialog = qobject_cast<QDialog *>(watched);
         // With the dialog open only the keep-alive talks to the station: it goes with the next
         // ping, so the outage cannot fall between two pings unnoticed.
-        if (dialog && !qobject_cast<QMessageBox *>(dialog) && !unplugByFault)
+        // The account is not asked meanwhile: a sign-in confirmed before that ping would
+        // otherwise race the loss, and the station be associated before the outage as well as
+        // after it.
+        if (dialog && !qobject_cast<QMessageBox *>(dialog) && !unplugByFault) {
+            holdDialogCloud(true);
             unplugAtNextTransfer();
+        }
     }
     return QObject::eventFilter(watched, event);
 }

@@ -99,6 +99,9 @@ private:
     // Step "final": the fake cloud leaves the final page's first call (its scripts for
     // /api/associatemodule and /api/getdevice) unanswered, or answers again.
     void holdFinalPageCloud(bool hold);
+    // Step "dialog": the fake cloud leaves the user's token request unanswered, or answers
+    // again.
+    void holdDialogCloud(bool hold);
     bool eventFilter(QObject *watched, QEvent *event) override;
 
     std::unique_ptr<FakeStationServer> stationServer;
