@@ -914,7 +914,7 @@ void TestWizardFrame::closeWaitsForRunningCommand()
     QFETCH(int, releaseAfterMs);
     HeldMessage ping(0x0000);
     if (searchBehindPing)
-        ping.alsoSlow(0x0031, 1500); // the scan outlasts the release's hand-over wait
+        ping.alsoHold(0x0031); // the scan is still running when the ping's end reaches the window
     Frame f(2);
     f.wizard->show();
     QVERIFY(f.wifiUp());
@@ -929,6 +929,12 @@ void TestWizardFrame::closeWaitsForRunningCommand()
         // The page's Search while the ping holds the worker: it waits for the ping to end.
         f.dm()->wifiProbe();
         QVERIFY(f.dm()->isBusy());
+        // The scan goes on only once the window has seen the ping end: posted behind what that
+        // end delivers to the window (the first end from here on is the ping's).
+        QObject::connect(
+            f.dm(), &QThread::finished, &f.cloud,
+            [&ping, &f] { QTimer::singleShot(0, &f.cloud, [&ping] { ping.releaseSecond(); }); },
+            Qt::SingleShotConnection);
     }
     // The ping outlasts the upload, which is answered while it is still held.
     QObject::connect(&f.cloud, &FakeCloud::requestReceived, &f.cloud,

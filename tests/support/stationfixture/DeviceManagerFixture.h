@@ -30,7 +30,6 @@
 #include <functional>
 #include <memory>
 #include <mutex>
-#include <thread>
 #include <type_traits>
 #include <vector>
 
@@ -146,6 +145,7 @@ public:
         simstation_set_hook(station.link(), &HeldMessage::hook, this);
         return qScopeGuard([this] {
             release();
+            releaseSecond();
             (void)QTest::qWaitFor([&] { return inHook.load() == 0; }, 15000);
         });
     }
@@ -153,18 +153,22 @@ public:
     {
         return QTest::qWaitFor([&] { return entered.load(); }, 10000);
     }
-    // Also answers the first message of slowType only after ms, whatever the hold does, so a
-    // command that follows the held one stays on the station link a while too. Before install().
-    void alsoSlow(uint16_t slowType, int ms)
-    {
-        slow = slowType;
-        slowMs = ms;
-    }
+    // Also holds the first message of secondType, until releaseSecond(), so a
+    // command that follows the held one stays on the station link too. Before install().
+    void alsoHold(uint16_t secondType) { second = secondType; }
     void release()
     {
         {
             std::lock_guard<std::mutex> lock(holdLock);
             released = true;
+        }
+        releasedCv.notify_all();
+    }
+    void releaseSecond()
+    {
+        {
+            std::lock_guard<std::mutex> lock(holdLock);
+            secondReleased = true;
         }
         releasedCv.notify_all();
     }
@@ -174,30 +178,33 @@ private:
     {
         auto *self = static_cast<HeldMessage *>(user);
         self->inHook++;
-        if (len >= 2 && uint16_t(msg[0] | msg[1] << 8) == self->type && !self->entered.load()) {
-            self->entered = true;
-            // Bounded: a test that fails before the release still ends.
-            std::unique_lock<std::mutex> lock(self->holdLock);
-            self->releasedCv.wait_for(lock, std::chrono::seconds(10),
-                                      [self] { return self->released; });
-        } else if (self->slowMs.load() > 0 && len >= 2 &&
-                   uint16_t(msg[0] | msg[1] << 8) == self->slow.load() &&
-                   !self->slowDone.exchange(true)) {
-            std::this_thread::sleep_for(std::chrono::milliseconds(self->slowMs.load()));
-        }
+        const uint16_t got = len >= 2 ? uint16_t(msg[0] | msg[1] << 8) : 0;
+        if (len >= 2 && got == self->type && !self->entered.exchange(true))
+            self->hold(self->released);
+        else if (len >= 2 && self->second != 0 && got == self->second &&
+                 !self->secondEntered.exchange(true))
+            self->hold(self->secondReleased);
         sb_handle(self->sb, msg, len);
         self->inHook--;
+    }
+
+    // Station thread: waits until flag (under holdLock) is set. Bounded: a test that fails
+    // before the release still ends.
+    void hold(const bool &flag)
+    {
+        std::unique_lock<std::mutex> lock(holdLock);
+        releasedCv.wait_for(lock, std::chrono::seconds(10), [&flag] { return flag; });
     }
 
     const uint16_t type;
     sb_t *sb = nullptr;
     std::atomic<bool> entered{false};
-    std::atomic<uint16_t> slow{0};
-    std::atomic<int> slowMs{0};
-    std::atomic<bool> slowDone{false};
+    std::atomic<uint16_t> second{0};
+    std::atomic<bool> secondEntered{false};
     std::mutex holdLock;
     std::condition_variable releasedCv;
-    bool released = false; // under holdLock
+    bool released = false;       // under holdLock
+    bool secondReleased = false; // under holdLock
     std::atomic<int> inHook{0};
 };
 
