@@ -127,9 +127,9 @@ void FirmwareUpdater::done()
     emit completed(true);
 }
 
-void FirmwareUpdater::writeDropped(int command)
+void FirmwareUpdater::writeDropped()
 {
-    Q_UNUSED(command); // the ticket passes on only the write's drop
+    // The ticket passes on only the write's drop.
     if (state != State::Writing)
         return;
     // The write never reached the station: a failed update, and the setup goes on with the

@@ -45,7 +45,7 @@ private slots:
     void updatePb(qint64 current, qint64 total);
     void upgrade(bool up);
     void done();
-    void writeDropped(int command);
+    void writeDropped();
 
 private:
     enum class State { Idle, Downloading, Writing, Done };

@@ -292,9 +292,9 @@ void MyEndPage::checkDissociatedModuleType()
     apiManager->getDeviceType(currentModule);
 }
 
-void MyEndPage::moduleRemovalDropped(int command)
+void MyEndPage::moduleRemovalDropped()
 {
-    Q_UNUSED(command); // the ticket passes on only the removal's drop
+    // The ticket passes on only the removal's drop.
     if (!inStep(Step::DeletingModule))
         return;
     disconnect(deviceManager, &DeviceManager::rfModuleDeleted, this, nullptr);

@@ -66,7 +66,7 @@ private slots:
     void associateIfIpMatchDone(bool success, QVariantMap body, QVariantMap error);
     void associateDone(int rc);
     void displayFinalScreenAfterTimer();
-    void moduleRemovalDropped(int command);
+    void moduleRemovalDropped();
 
 private:
     enum class Step {

@@ -41,13 +41,15 @@ void WifiPage::setWidgetsEnabled(std::initializer_list<QWidget *> widgets, bool 
         w->setEnabled(enabled);
 }
 
-WifiPage::WifiPage(DeviceManager *dm, LogManager *lm) : deviceManager(dm), logManager(lm)
+WifiPage::WifiPage(DeviceManager *dm, LogManager *lm)
+    : deviceManager(dm), logManager(lm), stationTicket(new CommandTicket(dm, this))
 {
     setObjectName(QStringLiteral("wifiPage"));
     qRegisterMetaType<uint32_t>("uint32_t");
     scanWatchdog.setSingleShot(true);
     scanWatchdog.setInterval(kScanTimeoutMs);
     connect(&scanWatchdog, &QTimer::timeout, this, &WifiPage::scanTimedOut);
+    connect(stationTicket, &CommandTicket::dropped, this, &WifiPage::commandDropped);
     buildLayoutLater(false, false);
     setTitle(text(70));
 }
@@ -238,8 +240,7 @@ void WifiPage::stopVisitWork()
     cutScanSignals();
     cutJoinSignals();
     disconnect(deviceManager, &DeviceManager::netwConfigSaved, this, nullptr);
-    if (stationTicket)
-        stationTicket->forget();
+    stationTicket->forget();
     joinRunning = false;
     joinQueued = false;
     step = Step::Idle;

@@ -122,7 +122,7 @@ private slots:
     void wifiSaveConfig();
     void wifiConfigSaved(bool success);
     void backToList();
-    void commandDropped(int command);
+    void commandDropped();
 
 private:
     // What the page is waiting for.
@@ -244,6 +244,6 @@ private:
     quint64 serverCheckVisit = 0;
     QList<QPointer<QThread>> helpers;
     // The station command of the step in progress and its visit (commandDropped).
-    CommandTicket *stationTicket = nullptr; // made on the first command
+    CommandTicket *stationTicket;
     quint64 awaitedVisit = 0;
 };

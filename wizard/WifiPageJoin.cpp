@@ -491,19 +491,14 @@ void WifiPage::backToList()
 
 void WifiPage::giveAwaited(const std::function<void()> &call)
 {
-    if (!stationTicket) {
-        stationTicket = new CommandTicket(deviceManager, this);
-        connect(stationTicket, &CommandTicket::dropped, this, &WifiPage::commandDropped);
-    }
     awaitedVisit = visit();
     stationTicket->give(call);
 }
 
-void WifiPage::commandDropped(int command)
+void WifiPage::commandDropped()
 {
     // The ticket passes on only the drop of the command this page gave last; it must still
     // belong to this visit, and the step in progress says which command that was.
-    Q_UNUSED(command);
     if (!isCurrentVisit(awaitedVisit))
         return;
     if (step == Step::Scanning || step == Step::ProbingHidden) {
