@@ -920,7 +920,7 @@ void TestWizardFrame::closeWaitsForRunningCommand_data()
     QTest::addColumn<int>("releaseAfterMs");
     QTest::addColumn<int>("commandWaitMs");
     QTest::addColumn<int>("releaseWaitMs");
-    QTest::addColumn<bool>("released");      // the station receives the release once
+    QTest::addColumn<bool>("released");       // the station receives the release once
     QTest::addColumn<QStringList>("givenUp"); // what the close says it gave up, in order
     const int afterUpload = int(AnswerAt::AfterUploadMs);
     const QString stillRuns = QStringLiteral("command still runs");
@@ -928,18 +928,17 @@ void TestWizardFrame::closeWaitsForRunningCommand_data()
     // Guards against a Wi-Fi release dropped because a keep-alive ping still held the worker
     // when the upload ended: the station's interface would never be released.
     QTest::newRow("ping-outlasts-upload")
-        << true << 0x0000 << false << afterUpload << 1500 << 5000 << 60000 << true
-        << QStringList{};
+        << true << 0x0000 << false << afterUpload << 1500 << 5000 << 60000 << true << QStringList{};
     // Guards against a close that goes on at the first end of a command: a page's Search that
     // waited behind the ping takes the worker as the ping ends, and the release was dropped.
-    QTest::newRow("search-behind-ping") << true << 0x0000 << true << afterUpload << 300 << 5000
-                                        << 10000 << true << QStringList{};
+    QTest::newRow("search-behind-ping")
+        << true << 0x0000 << true << afterUpload << 300 << 5000 << 10000 << true << QStringList{};
     // Guards against a close that waits only while the interface is up already: the Wi-Fi
     // start a page gave is answered after the upload, and the station brings its Wi-Fi up with
     // nobody left to release it.
     QTest::newRow("wifi-start-outlasts-upload")
-        << false << 0x0030 << false << int(AnswerAt::UploadAnswered) << 0 << 5000 << 60000
-        << true << QStringList{};
+        << false << 0x0030 << false << int(AnswerAt::UploadAnswered) << 0 << 5000 << 60000 << true
+        << QStringList{};
     // Guards against a release dropped behind a command that outlasted the close's command
     // wait and never given again once that command ended.
     QTest::newRow("search-outlasts-command-wait")
@@ -1000,7 +999,8 @@ void TestWizardFrame::closeWaitsForRunningCommand()
         QObject::connect(&f.cloud, &FakeCloud::requestReceived, &f.cloud,
                          [&answer, releaseAfterMs](const QByteArray &p) {
                              if (p == "/api/storestats")
-                                 QTimer::singleShot(releaseAfterMs, [&answer] { answer.release(); });
+                                 QTimer::singleShot(releaseAfterMs,
+                                                    [&answer] { answer.release(); });
                          });
     } else if (answerAt == int(AnswerAt::ReleaseDropped)) {
         // Posted behind the drop's delivery, so the window has heard of the drop while the
