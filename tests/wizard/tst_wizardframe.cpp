@@ -1024,9 +1024,10 @@ void TestWizardFrame::closeWaitsForRunningCommand()
                          [&answer] { answer.release(); });
     }
     QTRY_COMPARE_WITH_TIMEOUT(quit.count(), 1, 30000);
-    // Whatever the held command's answer does after the window quit reaches the station now.
+    // A message held until the window quit is handled on the station's own thread after it.
     QVERIFY(DeviceManagerFixture::waitIdle(*f.dm()));
-    QCOMPARE(f.station.count(0x0031), (searchBehindPing || held == 0x0031) ? 1u : 0u);
+    QTRY_COMPARE_WITH_TIMEOUT(f.station.count(0x0031),
+                              (searchBehindPing || held == 0x0031) ? 1u : 0u, 10000);
     QCOMPARE(f.station.count(0x0030), 1u);
     QCOMPARE(f.station.count(0x0038), released ? 1u : 0u);
     QCOMPARE(releaseOk.count(), released ? 1 : 0);
