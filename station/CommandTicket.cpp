@@ -11,7 +11,7 @@ bool CommandTicket::give(const std::function<void()> &call)
     connect(deviceManager, &DeviceManager::commandDropped, this, &CommandTicket::commandDropped,
             Qt::UniqueConnection);
     const quint64 before = deviceManager->lastTicket();
-    settle();
+    forget();
     if (call)
         call();
     const quint64 after = deviceManager->lastTicket();
@@ -27,6 +27,6 @@ void CommandTicket::commandDropped(int command, quint64 ticket)
 {
     if (ticket == 0 || ticket < first || ticket > last)
         return;
-    settle();
+    forget();
     emit dropped(command);
 }

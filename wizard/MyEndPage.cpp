@@ -285,7 +285,7 @@ void MyEndPage::checkModuleAssociation(bool success, QVariantMap body, QVariantM
 void MyEndPage::checkDissociatedModuleType()
 {
     disconnect(deviceManager, &DeviceManager::rfModuleDeleted, this, nullptr);
-    removalTicket->settle();
+    removalTicket->forget();
     if (!inStep(Step::DeletingModule))
         return;
     awaitCloud(Step::ReadingModuleType, &MyEndPage::checkDissociatedModuleForError);

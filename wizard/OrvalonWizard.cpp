@@ -4,6 +4,7 @@
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QIcon>
+#include <QLoggingCategory>
 #include <QMetaMethod>
 #include <QScreen>
 #include <QStackedWidget>
@@ -20,6 +21,10 @@
 #include "ModulesManager.h"
 #include "NavigationItem.h"
 #include "WizardPage.h"
+
+// What the close gives up (a command cut short, a release never confirmed). Never carries the
+// station's secret.
+Q_LOGGING_CATEGORY(lcWindow, "wizard.window")
 
 QIcon appIcon()
 {
@@ -312,22 +317,23 @@ void OrvalonWizard::continueClose()
         return;
     disconnect(api, &ApiManager::completed, this, nullptr);
 
-    // The release is handed over only to an idle manager: a ping started now would take it, a
-    // command still running is awaited rather than dropped, and so is a page's command that
-    // waits for the ping (it takes the worker as the ping ends, before the ping's end reaches
-    // the window). A firmware write is never cut short (the station would keep part of an
-    // image); it reports each chunk, so the wait lasts as long as the write goes on. Anything
-    // else is aborted by disconnectDevice() when nothing is to be released.
+    // The release is handed over only to an idle manager, and only then is it known whether
+    // there is an interface to release: a Wi-Fi start still running (or waiting for the ping)
+    // brings it up as it ends. A ping started now would take the release's place, a command
+    // still running is awaited rather than dropped, and so is a page's command that waits for
+    // the ping (it takes the worker as the ping ends, before the ping's end reaches the
+    // window). A firmware write is never cut short (the station would keep part of an image);
+    // it reports each chunk, so the wait lasts as long as the write goes on. Without a session
+    // nothing can bring the interface up: a connect that waits for the station is not awaited.
     deviceManager->stopPing();
-    if (deviceManager->isWritingFirmware() ||
-        (deviceManager->isBusy() && deviceManager->isWifiInitialised())) {
+    if (deviceManager->isBusy() && deviceManager->isConnected()) {
         connect(deviceManager, &QThread::finished, this, &OrvalonWizard::commandEnded,
                 Qt::UniqueConnection);
         connect(deviceManager, &DeviceManager::commandDropped, this, &OrvalonWizard::commandEnded,
                 Qt::UniqueConnection);
         connect(deviceManager, &DeviceManager::fwUpdateProgress, closeTimer,
                 qOverload<>(&QTimer::start), Qt::UniqueConnection);
-        connect(closeTimer, &QTimer::timeout, this, &OrvalonWizard::releaseWifi);
+        connect(closeTimer, &QTimer::timeout, this, &OrvalonWizard::commandWaitEnded);
         closeTimer->start(timings.commandWaitMs);
         // It may have ended between the look and the connection.
         if (deviceManager->isBusy())
@@ -341,6 +347,18 @@ void OrvalonWizard::commandEnded()
     // The end of a ping reaches the window after what waited for it has taken the worker.
     if (closeStage != CloseStage::Command || deviceManager->isBusy())
         return;
+    releaseWifi();
+}
+
+void OrvalonWizard::commandWaitEnded()
+{
+    if (closeStage != CloseStage::Command)
+        return;
+    if (deviceManager->isBusy())
+        qCWarning(lcWindow,
+                  "close: a station command still runs after %d ms; the close goes on "
+                  "without it",
+                  timings.commandWaitMs);
     releaseWifi();
 }
 
@@ -361,16 +379,22 @@ void OrvalonWizard::releaseWifi()
         }
         connect(deviceManager, &DeviceManager::wifiReleaseOK, this, &OrvalonWizard::finishClose,
                 Qt::UniqueConnection);
-        connect(closeTimer, &QTimer::timeout, this, &OrvalonWizard::finishClose);
+        connect(closeTimer, &QTimer::timeout, this, &OrvalonWizard::releaseWaitEnded);
         closeTimer->start(timings.releaseWaitMs);
-        releaseTicket->give([this] { deviceManager->wifiRelease(); });
+        giveRelease();
         return;
     }
     finishClose();
 }
 
+void OrvalonWizard::giveRelease()
+{
+    releaseOut = releaseTicket->give([this] { deviceManager->wifiRelease(); });
+}
+
 void OrvalonWizard::releaseDropped()
 {
+    releaseOut = false;
     if (closeStage != CloseStage::Release)
         return;
     // Refused because the interface is down already: nothing is left to release.
@@ -392,7 +416,22 @@ void OrvalonWizard::retryRelease()
                 Qt::UniqueConnection);
         return;
     }
-    releaseTicket->give([this] { deviceManager->wifiRelease(); });
+    giveRelease();
+}
+
+void OrvalonWizard::releaseWaitEnded()
+{
+    if (closeStage != CloseStage::Release)
+        return;
+    if (releaseOut)
+        qCWarning(lcWindow, "close: the Wi-Fi release was not confirmed within %d ms",
+                  timings.releaseWaitMs);
+    else
+        qCWarning(lcWindow,
+                  "close: the Wi-Fi release could not be handed over within %d ms; the "
+                  "station's Wi-Fi may stay on",
+                  timings.releaseWaitMs);
+    finishClose();
 }
 
 void OrvalonWizard::finishClose()

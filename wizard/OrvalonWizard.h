@@ -95,11 +95,15 @@ private slots:
     // A command of the station ended (or was dropped) while the close waits for the manager
     // to be idle: nothing running and nothing waiting for the keep-alive's ping.
     void commandEnded();
+    // The command wait's bound: what still runs is cut short by the disconnect.
+    void commandWaitEnded();
     void releaseWifi();
     // The Wi-Fi release was reported dropped: given again within the release's bound, once
     // the manager is idle.
     void releaseDropped();
     void retryRelease();
+    // The release's bound: the station is let go with its Wi-Fi release unconfirmed.
+    void releaseWaitEnded();
     void finishClose();
 
 private:
@@ -125,6 +129,8 @@ private:
     // Connects page's three signals to the window, after cutting those of the page connected
     // before (whichever page that was).
     void connectPage(WizardPage *page);
+    // Gives the Wi-Fi release through its ticket, noting whether it may be on its way.
+    void giveRelease();
 
     Timings timings;
     WizardPage *connectedPage = nullptr;
@@ -136,4 +142,5 @@ private:
     bool sizedForPages = false; // the window took its size for every page (at its first show)
     CloseStage closeStage = CloseStage::Open;
     CommandTicket *releaseTicket = nullptr; // the close's Wi-Fi release (made by the close)
+    bool releaseOut = false; // the last release given is not known to be dropped
 };

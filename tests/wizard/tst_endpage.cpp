@@ -245,6 +245,7 @@ private slots:
     void reentryStartsAfresh();
     void slowStationBeforeRemoval_data();
     void slowStationBeforeRemoval();
+    void otherCallersRemovalDropped();
     void screenshots();
 
 private:
@@ -1011,6 +1012,30 @@ void TestEndPage::slowStationBeforeRemoval()
         QVERIFY(!rig.onFinalScreen());
     }
     QCOMPARE(held.held(), 1);
+    collect(rig);
+}
+
+// Guards against a final page that takes another caller's dropped module removal (the same
+// command) for its own, and restarts the setup while its own removal still runs.
+void TestEndPage::otherCallersRemovalDropped()
+{
+    HeldMessage removal(0x0025); // the page's removal stays on the station link
+    Rig rig(NormalMode, {module('a', 34, "OVModule2")});
+    const auto unhold = removal.install(rig.f.station);
+    ThreadSpy reported(rig.dm(), &DeviceManager::commandDropped);
+    QVERIFY(rig.enter());
+    QVERIFY(removal.waitEntered());
+    // Another caller's removal meets the page's still running: dropped, with the same code.
+    rig.dm()->rfDeleteModule(macBytes(module('b').mac));
+    QVERIFY(DeviceManagerFixture::waitFor(reported));
+    QCOMPARE(reported.first().value(0).toInt(), int(DEVICE_CMD_RF_DELETE_MODULE));
+    removal.release();
+    QTRY_VERIFY_WITH_TIMEOUT(rig.onFinalScreen(), 20000);
+    QVERIFY(rig.boxes().isEmpty());
+    QCOMPARE(rig.f.wizard->currentPage(), rig.page());
+    QCOMPARE(rig.stationModules(), QList<QByteArray>{});
+    QCOMPARE(rig.f.station.count(0x0025), 1u);
+    QCOMPARE(reported.count(), 1);
     collect(rig);
 }
 

@@ -24,6 +24,7 @@
 #include "ApiManager.h"
 #include "BuildSettings.h"
 #include "DeviceManager.h"
+#include "LogCapture.h"
 #include "LogKey.h"
 #include "LogManager.h"
 #include "MessageCatalogue.h"
@@ -298,6 +299,14 @@ bool underlined(QWidget *window, int n)
     return false;
 }
 
+// What lets a held station answer come in the close tests.
+enum class AnswerAt {
+    AfterUploadMs,  // a given time after the statistics upload reached the cloud
+    UploadAnswered, // once the upload's answer reached the window
+    ReleaseDropped, // once the window's Wi-Fi release was reported dropped behind the command
+    WindowGone,     // once the window quit
+};
+
 QPushButton *nextOf(QWidget *page)
 {
     return page->findChild<QPushButton *>(QStringLiteral("nextButton"));
@@ -309,6 +318,7 @@ class TestWizardFrame : public QObject
 {
     Q_OBJECT
 private slots:
+    void initTestCase();
     void init();
     void cleanup();
 
@@ -346,6 +356,11 @@ private slots:
     void stepNamesFit_data();
     void stepNamesFit();
 };
+
+void TestWizardFrame::initTestCase()
+{
+    LogCapture::install();
+}
 
 void TestWizardFrame::init()
 {
@@ -898,33 +913,74 @@ void TestWizardFrame::closeReleasesWifiFirst()
 
 void TestWizardFrame::closeWaitsForRunningCommand_data()
 {
+    QTest::addColumn<bool>("wifiFirst"); // the interface is up before the held command
+    QTest::addColumn<int>("held");       // the station message held, and so its command
     QTest::addColumn<bool>("searchBehindPing");
+    QTest::addColumn<int>("answerAt"); // AnswerAt: what lets the held answer come
     QTest::addColumn<int>("releaseAfterMs");
+    QTest::addColumn<int>("commandWaitMs");
+    QTest::addColumn<int>("releaseWaitMs");
+    QTest::addColumn<bool>("released");       // the station receives the release once
+    QTest::addColumn<QStringList>("givenUp"); // what the close says it gave up, in order
+    const int afterUpload = int(AnswerAt::AfterUploadMs);
+    const QString stillRuns = QStringLiteral("command still runs");
+    const QString notHandedOver = QStringLiteral("release could not be handed over");
     // Guards against a Wi-Fi release dropped because a keep-alive ping still held the worker
     // when the upload ended: the station's interface would never be released.
-    QTest::newRow("ping-outlasts-upload") << false << 1500;
+    QTest::newRow("ping-outlasts-upload")
+        << true << 0x0000 << false << afterUpload << 1500 << 5000 << 60000 << true << QStringList{};
     // Guards against a close that goes on at the first end of a command: a page's Search that
     // waited behind the ping takes the worker as the ping ends, and the release was dropped.
-    QTest::newRow("search-behind-ping") << true << 300;
+    QTest::newRow("search-behind-ping")
+        << true << 0x0000 << true << afterUpload << 300 << 5000 << 10000 << true << QStringList{};
+    // Guards against a close that waits only while the interface is up already: the Wi-Fi
+    // start a page gave is answered after the upload, and the station brings its Wi-Fi up with
+    // nobody left to release it.
+    QTest::newRow("wifi-start-outlasts-upload")
+        << false << 0x0030 << false << int(AnswerAt::UploadAnswered) << 0 << 5000 << 60000 << true
+        << QStringList{};
+    // Guards against a release dropped behind a command that outlasted the close's command
+    // wait and never given again once that command ended.
+    QTest::newRow("search-outlasts-command-wait")
+        << true << 0x0031 << false << int(AnswerAt::ReleaseDropped) << 0 << 300 << 10000 << true
+        << QStringList{stillRuns};
+    // Guards against a close held by a command that outlasts every bound, or one that gives
+    // up the release without saying so.
+    QTest::newRow("search-outlasts-every-bound")
+        << true << 0x0031 << false << int(AnswerAt::WindowGone) << 0 << 300 << 300 << false
+        << QStringList{stillRuns, notHandedOver};
 }
 
 void TestWizardFrame::closeWaitsForRunningCommand()
 {
+    QFETCH(bool, wifiFirst);
+    QFETCH(int, held);
     QFETCH(bool, searchBehindPing);
+    QFETCH(int, answerAt);
     QFETCH(int, releaseAfterMs);
-    HeldMessage ping(0x0000);
+    QFETCH(int, commandWaitMs);
+    QFETCH(int, releaseWaitMs);
+    QFETCH(bool, released);
+    QFETCH(QStringList, givenUp);
+    HeldMessage answer{uint16_t(held)};
     if (searchBehindPing)
-        ping.alsoHold(0x0031); // the scan is still running when the ping's end reaches the window
+        answer.alsoHold(0x0031); // the scan is still running when the ping's end reaches the window
     Frame f(2);
     f.wizard->show();
-    QVERIFY(f.wifiUp());
+    QVERIFY(wifiFirst ? f.wifiUp() : f.identify());
 
     OrvalonWizard::Timings t = WizardFixture::testTimings();
-    t.releaseWaitMs = searchBehindPing ? 10000 : 60000; // only wifiReleaseOK() ends it in time
+    t.commandWaitMs = commandWaitMs;
+    t.releaseWaitMs = releaseWaitMs; // unless it runs out, only wifiReleaseOK() ends it in time
     f.wizard->setTimings(t);
-    const auto releasePing = ping.install(f.station);
-    f.dm()->ping();
-    QVERIFY(ping.waitEntered());
+    const auto unhold = answer.install(f.station);
+    if (held == 0x0030)
+        f.dm()->wifiInit(); // the connection page on its way to the Wi-Fi page
+    else if (held == 0x0031)
+        f.dm()->wifiProbe(); // the Wi-Fi page's Search
+    else
+        f.dm()->ping();
+    QVERIFY(answer.waitEntered());
     if (searchBehindPing) {
         // The page's Search while the ping holds the worker: it waits for the ping to end.
         f.dm()->wifiProbe();
@@ -933,20 +989,55 @@ void TestWizardFrame::closeWaitsForRunningCommand()
         // end delivers to the window (the first end from here on is the ping's).
         QObject::connect(
             f.dm(), &QThread::finished, &f.cloud,
-            [&ping, &f] { QTimer::singleShot(0, &f.cloud, [&ping] { ping.releaseSecond(); }); },
+            [&answer, &f] {
+                QTimer::singleShot(0, &f.cloud, [&answer] { answer.releaseSecond(); });
+            },
             Qt::SingleShotConnection);
     }
-    // The ping outlasts the upload, which is answered while it is still held.
-    QObject::connect(&f.cloud, &FakeCloud::requestReceived, &f.cloud,
-                     [&ping, releaseAfterMs](const QByteArray &p) {
-                         if (p == "/api/storestats")
-                             QTimer::singleShot(releaseAfterMs, [&ping] { ping.release(); });
-                     });
+    if (answerAt == int(AnswerAt::AfterUploadMs)) {
+        // The held command outlasts the upload, which is answered while it is still held.
+        QObject::connect(&f.cloud, &FakeCloud::requestReceived, &f.cloud,
+                         [&answer, releaseAfterMs](const QByteArray &p) {
+                             if (p == "/api/storestats")
+                                 QTimer::singleShot(releaseAfterMs,
+                                                    [&answer] { answer.release(); });
+                         });
+    } else if (answerAt == int(AnswerAt::ReleaseDropped)) {
+        // Posted behind the drop's delivery, so the window has heard of the drop while the
+        // command still holds the worker.
+        QObject::connect(f.dm(), &DeviceManager::commandDropped, &f.cloud,
+                         [&answer, &f](int command) {
+                             if (command == DEVICE_CMD_WIFI_RELEASE)
+                                 QTimer::singleShot(0, &f.cloud, [&answer] { answer.release(); });
+                         });
+    }
     QSignalSpy quit(f.wizard.get(), &OrvalonWizard::quitApp);
+    if (answerAt == int(AnswerAt::WindowGone))
+        QObject::connect(f.wizard.get(), &OrvalonWizard::quitApp, &f.cloud,
+                         [&answer] { answer.release(); });
+    ThreadSpy releaseOk(f.dm(), &DeviceManager::wifiReleaseOK);
+    const qsizetype logged = LogCapture::lines().size();
     f.wizard->quitRequest();
-    QVERIFY(quit.wait(30000));
-    QCOMPARE(f.station.count(0x0031), searchBehindPing ? 1u : 0u);
-    QCOMPARE(f.station.count(0x0038), 1u);
+    if (answerAt == int(AnswerAt::UploadAnswered)) {
+        // Behind the window's own link: the close has seen the upload's answer first.
+        QObject::connect(f.wizard->apiManager(), &ApiManager::completed, &f.cloud,
+                         [&answer] { answer.release(); });
+    }
+    QTRY_COMPARE_WITH_TIMEOUT(quit.count(), 1, 30000);
+    // A message held until the window quit is handled on the station's own thread after it.
+    QVERIFY(DeviceManagerFixture::waitIdle(*f.dm()));
+    QTRY_COMPARE_WITH_TIMEOUT(f.station.count(0x0031),
+                              (searchBehindPing || held == 0x0031) ? 1u : 0u, 10000);
+    QCOMPARE(f.station.count(0x0030), 1u);
+    QCOMPARE(f.station.count(0x0038), released ? 1u : 0u);
+    QCOMPARE(releaseOk.count(), released ? 1 : 0);
+    QStringList said;
+    for (const QString &line : LogCapture::lines().mid(logged))
+        if (line.startsWith(QStringLiteral("wizard.window ")))
+            said << line;
+    QCOMPARE(said.size(), givenUp.size());
+    for (int i = 0; i < givenUp.size(); ++i)
+        QVERIFY2(said[i].contains(givenUp[i]), qPrintable(said[i]));
 }
 
 // Guards against the log and the registry going before the DeviceManager whose worker writes
