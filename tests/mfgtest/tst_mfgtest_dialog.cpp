@@ -766,7 +766,8 @@ private slots:
         QCOMPARE(finished.count(), 0);
         QCOMPARE(b.seen(), SeenBoxes{});
         QVERIFY(b.button("startButton")->isEnabled());
-        // The stop out, the new dialog's own test runs.
+        // The stop out and seen ended (its carrier gone), the new dialog's own test runs.
+        QTRY_VERIFY(!b.f.dm.findChild<QObject *>(QStringLiteral("mfgHeldStop")));
         b.button("startButton")->click();
         QTRY_COMPARE(b.status(), QStringLiteral("Running..."));
         QVERIFY(b.f.waitIdle());
