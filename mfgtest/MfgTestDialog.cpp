@@ -15,6 +15,7 @@
 #include "CommandTicket.h"
 #include "DeviceManager.h"
 #include "MessageCatalogue.h"
+#include "MfgHeldStop.h"
 #include "MfgTestTexts.h"
 #include "MyLoader.h"
 #include "SafeMessageBox.h"
@@ -24,10 +25,9 @@ namespace {
 constexpr int kDialogHeight = 520;
 // A close waits this long at most for the reply of the stop it sent.
 constexpr int kCloseBoundMs = 5000;
-// A dropped stop is handed over again this often at most, the next try this long after a drop
-// that found the worker idle (otherwise at the worker's end).
-constexpr int kStopAttempts = 20;
-constexpr int kStopRetryMs = 100;
+// The stop's tries: one count whether the dialog or, once it has gone, MfgHeldStop hands it over.
+constexpr int kStopAttempts = MfgHeldStop::kStopAttempts;
+constexpr int kStopRetryMs = MfgHeldStop::kStopRetryMs;
 
 QPushButton *frameButton(const char *objectName, QWidget *parent)
 {
@@ -303,6 +303,11 @@ void MfgTestDialog::startTest()
 {
     if (closing)
         return;
+    if (MfgHeldStop::isCarried(deviceManager)) {
+        // An earlier dialog's test is still being stopped: its replies would be taken for this one's.
+        statusLabel->setText(mfgText(MfgText::StationBusy));
+        return;
+    }
     deferredCheck->setEnabled(false);
     switch (currentTabKind()) {
     case MFG_TAB_WIFI:
@@ -397,9 +402,21 @@ void MfgTestDialog::closeNow()
     closing = true;
     running = false;
     closeBound->stop();
+    if (stopOutstanding()) {
+        if (linkLost || !deviceManager->isConnected()) {
+            qCWarning(lcMfgTest, "the stop of the running test was given up: the station link "
+                                 "was lost");
+        } else {
+            // The bounds free the operator, not the stop: it goes on without the dialog.
+            disconnect(stopTicket, nullptr, this, nullptr);
+            MfgHeldStop::carry(deviceManager, stopTicket, stopCall, stopInFlight, stopAttempts);
+            stopTicket = nullptr;
+        }
+    }
     stopHeld = false;
     stopInFlight = false;
     stopSend = {};
+    stopCall = {};
     if (boxDepth > 0) {
         // Deleting now would delete the boxes' own loops' owner: wait for the outermost box.
         deleteWhenBoxesClosed = true;
@@ -446,6 +463,12 @@ void MfgTestDialog::quitOnError(bool displayPopup)
 {
     if (closed)
         return;
+    if (displayPopup && !closing && MfgHeldStop::isCarried(deviceManager)) {
+        // The failure of an earlier dialog's test: this dialog has started none meanwhile.
+        qCInfo(lcMfgTest, "a closed test dialog's test command failed");
+        return;
+    }
+    linkLost = linkLost || !displayPopup;
     running = false;
     if (closing) {
         // A close path is already under way and waits in a box (the error box of an earlier
@@ -468,9 +491,11 @@ void MfgTestDialog::quitOnError(bool displayPopup)
 
 // ---- every tab's stop ----
 
-bool MfgTestDialog::handOverStop(MfgTabKind kind, bool startReplyDue, std::function<void()> send)
+bool MfgTestDialog::handOverStop(MfgTabKind kind, bool startReplyDue, std::function<void()> send,
+                                 std::function<void()> stationCall)
 {
     stopKind = kind;
+    stopCall = stationCall ? std::move(stationCall) : send;
     stopSend = std::move(send);
     stopAttempts = 0;
     stopInFlight = false;
@@ -486,6 +511,8 @@ bool MfgTestDialog::handOverStop(MfgTabKind kind, bool startReplyDue, std::funct
 
 void MfgTestDialog::dispatchStop()
 {
+    if (closed)
+        return;
     stopHeld = false;
     stopInFlight = true;
     ++stopAttempts;
@@ -537,6 +564,8 @@ void MfgTestDialog::stopDropped()
             }
     }
     if (stopAttempts >= kStopAttempts) {
+        qCWarning(lcMfgTest, "the stop of the running test was given up: dropped %d times%s",
+                  stopAttempts, closing ? " while the dialog closed" : "");
         const MfgTabKind kind = stopKind;
         stopSettled();
         stopGivenUp(kind);

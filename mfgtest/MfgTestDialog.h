@@ -11,8 +11,13 @@
 // again" and Exit enabled.
 //
 // Closing. Exit, the window's close button, Escape and a test failure all end in the one close
-// path: the stop of a running test is sent and its reply awaited (bounded), the dialog hides
-// with finished(0) and is deleted later. The path runs once (`closing`). Every box of the dialog
+// path: the stop of a running test is sent and its reply awaited, 5 s at most, 5 s more while
+// the stop is still held behind the command before it; then the dialog hides with finished(0)
+// and is deleted later. The bounds free the operator, not the stop: one that is still held, or
+// handed over with its drop still possible, goes on without the dialog (MfgHeldStop) while the
+// station link is up, and goes out when the command before it ends; a new dialog starts no test
+// meanwhile. A stop the close gives up (the link lost, the attempts spent) is logged in the
+// "mfgtest" category. The path runs once (`closing`). Every box of the dialog
 // goes through runBox(), which counts the nesting and keeps the open boxes: a close that comes
 // while a box is open (a station lost while the operator reads a result) closes the dialog at once,
 // closes the boxes, and the deletion waits until the outermost box has returned, so no box loop
@@ -215,10 +220,15 @@ private:
     void bleDefaults();
     void setWifiFieldsEnabled(bool enabled);
     void sendWifiStop(int mode);
+    // The station call of the mode's stop alone, with nothing of the dialog in it.
+    std::function<void()> wifiStopCall(int mode) const;
     void restoreWifiTab();
     void wifiStartDropped();
     // The stop of a tab: handed over now, or held until the worker's end (true: sent now).
-    bool handOverStop(MfgTabKind kind, bool startReplyDue, std::function<void()> send);
+    // stationCall (send when not given) is what the stop sends once the dialog has gone
+    // (MfgHeldStop), so it must not refer to the dialog.
+    bool handOverStop(MfgTabKind kind, bool startReplyDue, std::function<void()> send,
+                      std::function<void()> stationCall = {});
     // A start step of the tab kind (the RF tab's band, reboot and reconnection steps too), given
     // through the start ticket.
     void giveStart(MfgTabKind kind, const std::function<void()> &call);
@@ -303,6 +313,7 @@ private:
     // ---- close path ----
     bool closing = false; // a close path has begun; none begins again
     bool closed = false;  // done(0) has run
+    bool linkLost = false; // mfgError(false): no stop can go out any more
     bool deleteWhenBoxesClosed = false;
     int boxDepth = 0;
     QList<QPointer<SafeMessageBox>> openBoxes;
@@ -328,6 +339,7 @@ private:
     bool stopInFlight = false; // handed over, its reply still to come
     MfgTabKind stopKind = MFG_TAB_NONE;
     std::function<void()> stopSend;
+    std::function<void()> stopCall; // the station call alone, for MfgHeldStop
     int stopAttempts = 0;
     QTimer *closeBound = nullptr; // a close waits this long at most for the stop's reply
     // The bound has ended while the stop was still held: the dialog goes once it is out.

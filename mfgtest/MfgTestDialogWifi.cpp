@@ -226,7 +226,8 @@ void MfgTestDialog::stopWifiTest()
         restoreWifiTab();
         return;
     }
-    if (handOverStop(MFG_TAB_WIFI, false, [this, mode] { sendWifiStop(mode); })) {
+    if (handOverStop(MFG_TAB_WIFI, false, [this, mode] { sendWifiStop(mode); },
+                     wifiStopCall(mode))) {
         restoreWifiTab();
         return;
     }
@@ -240,10 +241,15 @@ void MfgTestDialog::sendWifiStop(int mode)
 {
     if (deviceManager->isWifiInitialised())
         wifiReplies.append({true, mode, 0, wifiVisit});
+    wifiStopCall(mode)();
+}
+
+std::function<void()> MfgTestDialog::wifiStopCall(int mode) const
+{
+    DeviceManager *dm = deviceManager;
     if (wifiModeToCommand(mode, true, 0, 0).unmodulatedStop)
-        deviceManager->wifiStopMfgPermanentUnmodulatedTxTest();
-    else
-        deviceManager->wifiStopMfgTest();
+        return [dm] { dm->wifiStopMfgPermanentUnmodulatedTxTest(); };
+    return [dm] { dm->wifiStopMfgTest(); };
 }
 
 void MfgTestDialog::restoreWifiTab()

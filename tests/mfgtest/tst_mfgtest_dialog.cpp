@@ -12,6 +12,7 @@
 #include <QSet>
 #include <QThread>
 
+#include <algorithm>
 #include <atomic>
 #include <optional>
 
@@ -41,6 +42,18 @@ void loseStation(MfgBench &b)
     b.f.station.unplug();
     b.f.dm.ping();
     DeviceManagerFixture::waitFor(lost);
+}
+
+// A test started on a tab (radio: the test's button, none on the Wi-Fi tab) whose message of
+// the held type the station keeps unanswered.
+bool startHeld(MfgBench &b, HeldOnce &held, const QString &tab, const QString &radio)
+{
+    if (!b.showTab(tab))
+        return false;
+    if (!radio.isEmpty())
+        b.w<QRadioButton>(radio.toLatin1().constData())->click();
+    return held.start(b.f.dm, [&b] { b.button("startButton")->click(); }) &&
+           QTest::qWaitFor([&held] { return held.held() == 1; }, 10000);
 }
 
 } // namespace
@@ -476,7 +489,13 @@ private slots:
         QVERIFY(b.button("startButton")->isEnabled());
         QVERIFY(!b.button("stopButton")->isEnabled());
         QVERIFY(!b.dialog->isRunning());
+        // The stop's end reaches the dialog before it reaches endSeen (connected later): a stop
+        // given again would be handed over there, so the count below comes after it.
+        QObject endSeen;
+        int ends = 0;
+        QObject::connect(&b.f.dm, &DeviceManager::finished, &endSeen, [&ends] { ++ends; });
         held.release();
+        QTRY_VERIFY(ends > 0);
         QVERIFY(b.f.waitIdle());
         QCOMPARE(b.status(), QStringLiteral("Station busy, try again"));
         QVERIFY(b.button("startButton")->isEnabled());
@@ -671,6 +690,116 @@ private slots:
         QCOMPARE(b.finished->count(), 1);
     }
 
+    // Guards against the close's bounds throwing a held stop away: the start's status came only
+    // after the dialog had gone, and the station got neither the stop nor the leave of its test
+    // mode.
+    void heldStopOutlivesDialog_data()
+    {
+        QTest::addColumn<QString>("tab");
+        QTest::addColumn<QString>("radio");
+        QTest::addColumn<uint16_t>("heldType");
+        QTest::addColumn<Types>("types");
+        QTest::addColumn<Types>("sent");
+        QTest::newRow("bt-tx") << QStringLiteral("BT") << QStringLiteral("btTxRadio")
+                               << uint16_t(0x0140) << kBtTypes
+                               << Types{0x0100, 0x0140, 0x0142, 0x0105};
+        QTest::newRow("ble-tx") << QStringLiteral("BLE") << QStringLiteral("bleTxRadio")
+                                << uint16_t(0x0145) << kBtTypes
+                                << Types{0x0100, 0x0145, 0x0146, 0x0105};
+        QTest::newRow("wifi-tx") << QStringLiteral("Wi-Fi") << QString() << uint16_t(0x0110)
+                                 << kWifiTypes << Types{0x0110, 0x0112};
+    }
+    void heldStopOutlivesDialog()
+    {
+        QFETCH(QString, tab);
+        QFETCH(QString, radio);
+        QFETCH(uint16_t, heldType);
+        QFETCH(Types, types);
+        QFETCH(Types, sent);
+        // Longer than both close bounds together: the answer comes when the test lets it.
+        HeldOnce slowStart(heldType, 40000);
+        MfgBench b(0xEF);
+        QVERIFY(b.open());
+        const auto unhold = slowStart.install(b.f.station);
+        QVERIFY(startHeld(b, slowStart, tab, radio));
+        b.button("exitButton")->click();
+        QVERIFY(b.waitGone(30000));
+        QCOMPARE(b.finished->count(), 1);
+        QVERIFY(b.kit.waitForPage(&b.kit.wizard->endPage));
+        // The start is still unanswered: the stop is yet to go.
+        QVERIFY(b.f.dm.isRunning());
+        QCOMPARE(b.sent(types), sent.mid(0, sent.indexOf(heldType)));
+        slowStart.release();
+        QVERIFY(b.waitSent(sent.last()));
+        QVERIFY(b.f.waitIdle());
+        QCOMPARE(b.sent(types), sent);
+    }
+
+    // Guards against a new dialog taking the replies of the test an earlier one left running
+    // for its own (the old start's status as its start's, the old stop stopping its test): while
+    // that stop is still to go, the new dialog starts nothing, and it stays open and idle.
+    void heldStopBeforeNewDialog()
+    {
+        HeldOnce slowStart(0x0140, 40000);
+        MfgBench b(0xEF);
+        QVERIFY(b.open());
+        const auto unhold = slowStart.install(b.f.station);
+        QVERIFY(startHeld(b, slowStart, QStringLiteral("BT"), QStringLiteral("btTxRadio")));
+        b.button("exitButton")->click();
+        QVERIFY(b.waitGone(30000));
+        QVERIFY(b.kit.waitForPage(&b.kit.wizard->endPage));
+        b.kit.wizard->setCurrentWidget(b.kit.wizard->mfgTestPage);
+        QVERIFY(b.kit.waitForPage(b.kit.wizard->mfgTestPage));
+        b.dialog = b.kit.wizard->mfgTestPage->dialog();
+        QVERIFY(b.dialog);
+        QSignalSpy finished(b.dialog.data(), &QDialog::finished);
+        QVERIFY(b.showTab(QStringLiteral("BT")));
+        b.w<QRadioButton>("btTxRadio")->click();
+        b.button("startButton")->click();
+        QCOMPARE(b.status(), QStringLiteral("Station busy, try again"));
+        QVERIFY(!b.dialog->isRunning());
+        slowStart.release();
+        QVERIFY(b.waitSent(0x0105));
+        QVERIFY(b.f.waitIdle());
+        QCOMPARE(b.sent(kBtTypes), (Types{0x0100, 0x0140, 0x0142, 0x0105}));
+        QVERIFY(b.dialog && b.dialog->isVisible());
+        QCOMPARE(finished.count(), 0);
+        QCOMPARE(b.seen(), SeenBoxes{});
+        QVERIFY(b.button("startButton")->isEnabled());
+        // The stop out and seen ended (its carrier gone), the new dialog's own test runs.
+        QTRY_VERIFY(!b.f.dm.findChild<QObject *>(QStringLiteral("mfgHeldStop")));
+        b.button("startButton")->click();
+        QTRY_COMPARE(b.status(), QStringLiteral("Running..."));
+        QVERIFY(b.f.waitIdle());
+        QCOMPARE(b.sent(kBtTypes), (Types{0x0100, 0x0140, 0x0142, 0x0105, 0x0100, 0x0140}));
+        QCOMPARE(b.status(), QStringLiteral("Running..."));
+    }
+
+    // Guards against a stop carried past its dialog going out after the station was lost, or
+    // being dropped without a word: nothing is sent and the log says the stop was given up.
+    void heldStopGivenUpWhenStationLost()
+    {
+        HeldOnce slowStart(0x0140, 40000);
+        MfgBench b(0xEF);
+        QVERIFY(b.open());
+        const auto unhold = slowStart.install(b.f.station);
+        QVERIFY(startHeld(b, slowStart, QStringLiteral("BT"), QStringLiteral("btTxRadio")));
+        b.button("exitButton")->click();
+        QVERIFY(b.waitGone(30000));
+        QVERIFY(b.f.dm.isRunning());
+        QTest::ignoreMessage(QtWarningMsg,
+                             QRegularExpression(QStringLiteral("stop.*given up.*station link")));
+        ThreadSpy lost(&b.f.dm, &DeviceManager::mfgError);
+        b.f.station.unplug();
+        QVERIFY(DeviceManagerFixture::waitFor(lost));
+        slowStart.release();
+        // The station back: the window connects it again, and still no stop comes.
+        QVERIFY(b.f.station.replug());
+        QTRY_VERIFY_WITH_TIMEOUT(b.f.dm.isConnected(), 20000);
+        QVERIFY(b.f.waitIdle());
+        QCOMPARE(b.sent(kBtTypes), (Types{0x0100, 0x0140}));
+    }
+
     // Guards against a stop given up after its retries leaving Stop disabled and the test taken
     // for stopped: a later Exit sent nothing and the station went on transmitting.
     void stopGivenUpStaysAvailable()
@@ -687,8 +816,19 @@ private slots:
         b.f.dm.wifiRelease();
         QVERIFY(DeviceManagerFixture::waitFor(released));
         b.f.station.clearLog();
+        QSignalSpy drops(&b.f.dm, &DeviceManager::commandDropped);
+        const auto stopDrops = [&drops] {
+            return std::count_if(drops.cbegin(), drops.cend(), [](const QList<QVariant> &d) {
+                return d.first().toInt() == DEVICE_CMD_BT_MFG_STOP;
+            });
+        };
         b.button("stopButton")->click();
         QTRY_COMPARE_WITH_TIMEOUT(b.status(), QStringLiteral("Station busy, try again"), 20000);
+        // Handed over twenty times, each time refused, and no more.
+        QCOMPARE(stopDrops(), 20);
+        QVERIFY(b.f.waitIdle());
+        QCOMPARE(stopDrops(), 20);
+        QCOMPARE(drops.count(), 20);
         QVERIFY(b.dialog->isRunning());
         QVERIFY(b.button("stopButton")->isEnabled());
         QVERIFY(b.button("exitButton")->isEnabled());
