@@ -5,12 +5,17 @@
 
 #include <QCheckBox>
 #include <QCloseEvent>
+#include <QEvent>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
+#include <QTabBar>
 #include <QTabWidget>
 #include <QTimer>
+
+#include <algorithm>
+#include <utility>
 
 #include "CommandTicket.h"
 #include "DeviceManager.h"
@@ -37,6 +42,32 @@ QPushButton *frameButton(const char *objectName, QWidget *parent)
     b->setAutoDefault(false);
     b->setDefault(false);
     return b;
+}
+
+// The widgets of a layout that Tab stops at, in the order the layout shows them: a grid row
+// by row and left to right, a box in its own order.
+void appendTabStops(QLayout *layout, QList<QWidget *> &stops)
+{
+    if (!layout)
+        return;
+    auto *grid = qobject_cast<QGridLayout *>(layout);
+    QList<std::pair<std::pair<int, int>, QLayoutItem *>> items;
+    for (int i = 0; i < layout->count(); i++) {
+        int row = i, column = 0, rowSpan = 0, columnSpan = 0;
+        if (grid)
+            grid->getItemPosition(i, &row, &column, &rowSpan, &columnSpan);
+        items.append({{row, column}, layout->itemAt(i)});
+    }
+    std::stable_sort(items.begin(), items.end(),
+                     [](const auto &a, const auto &b) { return a.first < b.first; });
+    for (const auto &item : items) {
+        if (QWidget *w = item.second->widget()) {
+            if (w->focusPolicy() & Qt::TabFocus)
+                stops.append(w);
+        } else {
+            appendTabStops(item.second->layout(), stops);
+        }
+    }
 }
 
 } // namespace
@@ -88,6 +119,7 @@ MfgTestDialog::MfgTestDialog(DeviceManager *dm, QWidget *parent)
     // released with the dialog; addTab takes the shown ones over.
     QWidget *pages[4] = {buildWifiTab(), buildRfTab(), buildBtTab(), buildBleTab()};
     alignFieldColumns(pages);
+    orderTabStops(pages);
     const char *labels[4] = {MfgText::TabWifi, MfgText::TabRf, MfgText::TabBt, MfgText::TabBle};
     tabKinds = tabKindsFor(deviceManager->productId());
     for (MfgTabKind kind : tabKinds) {
@@ -208,6 +240,55 @@ void MfgTestDialog::alignFieldColumns(QWidget *const (&pages)[4])
     }
     for (QGridLayout *grid : grids)
         grid->setColumnMinimumWidth(0, width);
+}
+
+void MfgTestDialog::orderTabStops(QWidget *const (&pages)[4])
+{
+    // The buttons are made before the tabs, so the focus chain would visit them first. The
+    // pages of the other tabs are hidden: Tab passes over their fields.
+    QList<QWidget *> chain{tabWidget->tabBar()};
+    for (QWidget *page : pages)
+        appendTabStops(page->layout(), chain);
+    chain << startButton << stopButton << exitButton;
+    for (qsizetype i = 1; i < chain.size(); i++)
+        QWidget::setTabOrder(chain[i - 1], chain[i]);
+    startButton->installEventFilter(this);
+    stopButton->installEventFilter(this);
+}
+
+bool MfgTestDialog::focusNextPrevChild(bool next)
+{
+    // Qt moves the focus on along the chain when its widget is disabled. Start disables itself
+    // when pressed, often before Stop is enabled, and the chain would give the focus to Exit,
+    // where the operator's next Space ("stop it") would end factory mode with the radio on.
+    // So Start hands the focus to Stop, and Stop back to Start, as soon as the other takes it.
+    QWidget *leaving = focusWidget();
+    if ((leaving == startButton || leaving == stopButton) && !leaving->isEnabled()) {
+        QPushButton *other = leaving == startButton ? stopButton : startButton;
+        if (other->isEnabled() && other->isVisible()) {
+            other->setFocus(Qt::OtherFocusReason);
+        } else {
+            focusParked = true;
+            setFocus(Qt::OtherFocusReason);
+        }
+        return true;
+    }
+    return QDialog::focusNextPrevChild(next);
+}
+
+bool MfgTestDialog::eventFilter(QObject *watched, QEvent *event)
+{
+    if (focusParked && event->type() == QEvent::EnabledChange &&
+        (watched == startButton || watched == stopButton)) {
+        auto *button = static_cast<QPushButton *>(watched);
+        if (focusWidget() != this) {
+            focusParked = false; // the operator has moved on
+        } else if (button->isEnabled()) {
+            focusParked = false;
+            button->setFocus(Qt::OtherFocusReason);
+        }
+    }
+    return QDialog::eventFilter(watched, event);
 }
 
 void MfgTestDialog::initAndOpen()

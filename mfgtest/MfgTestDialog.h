@@ -163,6 +163,9 @@ public slots:
 
 protected:
     void closeEvent(QCloseEvent *event) override;
+    // Start and Stop, disabled under the focus, hand it to each other (see focusParked).
+    bool focusNextPrevChild(bool next) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private slots:
     // Wi-Fi tab
@@ -213,6 +216,9 @@ private:
     QWidget *buildBtTab();
     QWidget *buildBleTab();
     QGridLayout *tabGrid(QWidget *page, const char *title);
+    // Tab follows the screen: the tab bar, the current tab's fields as their grid shows them,
+    // then Start, Stop and Exit.
+    void orderTabStops(QWidget *const (&pages)[4]);
     void alignFieldColumns(QWidget *const (&pages)[4]);
     void wifiDefaults();
     void rfDefaults();
@@ -309,6 +315,10 @@ private:
     bool running = false;
     std::array<MfgTabKind, 4> tabKinds{{MFG_TAB_NONE, MFG_TAB_NONE, MFG_TAB_NONE, MFG_TAB_NONE}};
     QCheckBox *deferredCheck = nullptr; // built, never placed
+    // The focus left a disabled Start or Stop while neither could take it: it rests on the
+    // dialog (where Space presses nothing) until the first of the two is enabled again, unless
+    // the operator moves it first.
+    bool focusParked = false;
 
     // ---- close path ----
     bool closing = false; // a close path has begun; none begins again

@@ -93,6 +93,8 @@ QLayout *WifiPage::createLayout()
     networkList->setIconSize(QSize(120, 40));
     networkList->setMinimumHeight(300);
     connect(networkList, &QListWidget::currentRowChanged, this, &WifiPage::wifiSelected);
+    connect(networkList, &QListWidget::itemSelectionChanged, this, &WifiPage::listSelectionChanged);
+    connect(networkList, &QListWidget::itemClicked, this, &WifiPage::wifiClicked);
     connect(networkList, &QListWidget::itemActivated, this, &WifiPage::wifiActivated);
 
     messageLabel = new QLabel;
@@ -109,6 +111,7 @@ QLayout *WifiPage::createLayout()
     hiddenBox = new QCheckBox(text(74));
     named(hiddenBox, "hiddenBox");
     connect(hiddenBox, &QCheckBox::stateChanged, this, &WifiPage::updateNetwSelectionMethod);
+    connect(hiddenBox, &QCheckBox::clicked, this, &WifiPage::hiddenBoxClicked);
 
     hiddenSsidLabel = new QLabel(text(91));
     named(hiddenSsidLabel, "hiddenSsidLabel");
@@ -331,7 +334,9 @@ WifiListElmt *WifiPage::selectedNetwork() const
 {
     if (hiddenBox->isChecked())
         return hiddenNetw;
-    return dynamic_cast<WifiListElmt *>(networkList->currentItem());
+    // Only a row shown as chosen is joined: the list's current row can be unselected (Ctrl+Space).
+    QListWidgetItem *item = networkList->currentItem();
+    return item && item->isSelected() ? dynamic_cast<WifiListElmt *>(item) : nullptr;
 }
 
 bool WifiPage::hasSelection() const
@@ -474,7 +479,12 @@ void WifiPage::wifiScanComplete(bool success)
 
 void WifiPage::wifiSelected(int idx)
 {
-    auto *network = dynamic_cast<WifiListElmt *>(networkList->item(idx));
+    // The list makes its first row current, unselected, when it takes the focus with none:
+    // the row the page takes as chosen is the one shown as chosen.
+    QListWidgetItem *item = networkList->item(idx);
+    if (item && !item->isSelected())
+        networkList->setCurrentItem(item, QItemSelectionModel::ClearAndSelect);
+    auto *network = dynamic_cast<WifiListElmt *>(item);
     if (network) {
         selectNetwork(network, true);
         return;
@@ -484,11 +494,37 @@ void WifiPage::wifiSelected(int idx)
     followSelection();
 }
 
+void WifiPage::listSelectionChanged()
+{
+    // A row chosen or unchosen without moving (Space, Ctrl+Space); a move comes to
+    // wifiSelected as well, which clears the key.
+    if (!hiddenBox->isChecked())
+        followSelection();
+}
+
+void WifiPage::wifiClicked(QListWidgetItem *item)
+{
+    // The keyboard walks the list and leaves the focus there; a click chooses, so the key is
+    // typed next.
+    if (item && item == selectedNetwork())
+        focusKeyEntry();
+}
+
 void WifiPage::wifiActivated(QListWidgetItem *item)
 {
     auto *network = dynamic_cast<WifiListElmt *>(item);
-    if (network && !network->isSecured() && connectButton->isEnabled())
+    if (!network || network != selectedNetwork())
+        return;
+    if (network->isSecured())
+        focusKeyEntry();
+    else if (connectButton->isEnabled())
         connectButton->click();
+}
+
+void WifiPage::focusKeyEntry()
+{
+    if (keyEdit->isVisibleTo(this) && keyEdit->isEnabled())
+        keyEdit->setFocus(Qt::OtherFocusReason);
 }
 
 void WifiPage::selectNetwork(WifiListElmt *network, bool clearKey)
@@ -521,7 +557,6 @@ void WifiPage::showKeyEntry(unsigned char security, bool clearKey)
         keyEdit->setEnabled(true);
         keyLabel->show();
         keyEdit->show();
-        keyEdit->setFocus(Qt::OtherFocusReason);
         if (wep)
             connect(keyEdit, &QLineEdit::textEdited, this, &WifiPage::WEPValidator);
         else
@@ -549,6 +584,13 @@ void WifiPage::WPAValidator()
 }
 
 // ---- hidden network ----
+
+void WifiPage::hiddenBoxClicked(bool checked)
+{
+    // Ticked by the user: the name is what comes next.
+    if (checked && hiddenSsidEdit->isEnabled())
+        hiddenSsidEdit->setFocus(Qt::OtherFocusReason);
+}
 
 void WifiPage::hiddenSSIDChanged()
 {
@@ -597,6 +639,7 @@ void WifiPage::wifiProbeComplete(bool success)
     loader->hide();
     if (success && hiddenNetw) {
         selectNetwork(hiddenNetw, true);
+        focusKeyEntry();
         return;
     }
     messageLabel->setText(text(99));

@@ -96,8 +96,11 @@ private slots:
     void populateWifiList(const wifi_ap_t *netw);
     void wifiScanComplete(bool success);
     void wifiSelected(int idx);
+    void listSelectionChanged();
+    void wifiClicked(QListWidgetItem *item);
     void wifiActivated(QListWidgetItem *item);
     void updateNetwSelectionMethod();
+    void hiddenBoxClicked(bool checked);
     void hiddenSSIDChanged();
     void probeHiddenWifi();
     void hiddenWifiProbed(const wifi_ap_t *netw);
@@ -157,7 +160,11 @@ private:
     // open hidden network at once.
     void prepareKeyEntry(unsigned char security, bool clearKey);
     void showKeyEntry(unsigned char security, bool clearKey);
-    // The network Connect would join: the hidden one in hidden mode, else the list's current.
+    // The key field takes the focus when it is shown: after a choice by click or Return, a
+    // hidden network found, a key refused. Moves through the list by keyboard leave it there.
+    void focusKeyEntry();
+    // The network Connect would join: the hidden one in hidden mode, else the list's current
+    // row while it shows as selected.
     WifiListElmt *selectedNetwork() const;
     bool hasSelection() const;
     void followSelection();

@@ -55,9 +55,7 @@ bool WifiPage::JoinTarget::isWEP() const
 
 bool WifiPage::captureTarget()
 {
-    WifiListElmt *network = hiddenBox->isChecked()
-                                ? hiddenNetw
-                                : dynamic_cast<WifiListElmt *>(networkList->currentItem());
+    WifiListElmt *network = selectedNetwork();
     if (!network)
         return false;
     target.valid = true;
@@ -204,6 +202,7 @@ void WifiPage::wifiDHCPDone(bool success)
         if (answer != QMessageBox::No) {
             updateNetwSelectionMethod();
             prepareKeyEntry(target.entry.security, false);
+            focusKeyEntry();
             return;
         }
     }
@@ -533,10 +532,12 @@ void WifiPage::handleJoinError(uint code)
     if (showJoinError(code, target.isWEP()) == 0)
         return;
     updateNetwSelectionMethod();
-    if (code == JoinWrongKey && target.entry.security != 0)
+    if (code == JoinWrongKey && target.entry.security != 0) {
         prepareKeyEntry(target.entry.security, false);
-    else
+        focusKeyEntry();
+    } else {
         networkList->setCurrentItem(nullptr);
+    }
 }
 
 int WifiPage::showJoinError(uint code, bool wep)

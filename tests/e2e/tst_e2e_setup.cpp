@@ -305,36 +305,43 @@ void TestE2eSetup::joinNetwork_data()
     QTest::addColumn<QByteArray>("ipv4"); // the stored address block (empty: DHCP)
     // Typed where the focus is and Return for every button (SimWalker::setKeyboard).
     QTest::addColumn<bool>("keyboard");
-    QTest::newRow("dhcpOnScannedNetwork")
-        << false << false << false << false << false << false << QByteArray() << false;
+    // The scanned network joined (empty: the first of the scan, or the hidden one).
+    QTest::addColumn<QByteArray>("network");
+    QTest::newRow("dhcpOnScannedNetwork") << false << false << false << false << false << false
+                                          << QByteArray() << false << QByteArray();
     // DHCP gives the station nothing: the static entry with the proposed address.
-    QTest::newRow("staticAddress")
-        << true << false << false << false << false << false << kStaticIpv4 << false;
+    QTest::newRow("staticAddress") << true << false << false << false << false << false
+                                   << kStaticIpv4 << false << QByteArray();
     // The hidden network: probed by the name typed, joined by DHCP; the station refuses a
     // wrong key for it too.
-    QTest::newRow("hiddenNetwork")
-        << false << true << false << false << false << true << QByteArray() << false;
+    QTest::newRow("hiddenNetwork") << false << true << false << false << false << true
+                                   << QByteArray() << false << QByteArray();
     // The connection page's firmware box: the image is sent, the station reboots into it and
     // comes back, and the setup goes on with the scanned network by DHCP.
-    QTest::newRow("firmwareFirst")
-        << false << false << true << false << false << false << QByteArray() << false;
+    QTest::newRow("firmwareFirst") << false << false << true << false << false << false
+                                   << QByteArray() << false << QByteArray();
     // The station refuses the wrong key (the wrong-key box), joins with the right one; the
     // final page asks for the station's name, the association by address is refused (code
     // 33), the account dialog refuses a wrong password and takes the right one, and the
     // station is associated to that account.
     QTest::newRow("newStation") << false << false << false << true << false << true << QByteArray()
-                                << false;
+                                << false << QByteArray();
     // The first join reports a changed network interface: the window starts again at the
     // connection page (re-initialised, with its notice box), then the Wi-Fi page joins.
-    QTest::newRow("interfaceChange")
-        << false << false << false << false << true << false << QByteArray() << false;
+    QTest::newRow("interfaceChange") << false << false << false << false << true << false
+                                     << QByteArray() << false << QByteArray();
     // The same walks by keyboard: each page shown holds the focus, the key, the name, the
     // e-mail and the password land where they are typed, and Return on the final page ends
     // the setup.
     QTest::newRow("newStationByKeyboard")
-        << false << false << false << true << false << true << QByteArray() << true;
+        << false << false << false << true << false << true << QByteArray() << true << QByteArray();
     QTest::newRow("staticAddressByKeyboard")
-        << true << false << false << false << false << false << kStaticIpv4 << true;
+        << true << false << false << false << false << false << kStaticIpv4 << true << QByteArray();
+    // By keyboard, a secured network below an open one (and a WEP one): the arrows walk the
+    // list down to it with the focus in the list, Return on it leads to its key.
+    QTest::newRow("securedBelowOpenByKeyboard")
+        << false << false << false << false << false << false << QByteArray() << true
+        << QByteArray("Bureau 5G");
 }
 
 // A scanned WPA2 network with its key, by DHCP or with a static address: the Wi-Fi page joins
@@ -350,6 +357,7 @@ void TestE2eSetup::joinNetwork()
     QFETCH(bool, wrongFirst);
     QFETCH(QByteArray, ipv4);
     QFETCH(bool, keyboard);
+    QFETCH(QByteArray, network);
     capture = std::make_unique<FullLogCapture>();
     SimScenario scenario;
     scenario.staticAddress = staticAddress;
@@ -362,7 +370,11 @@ void TestE2eSetup::joinNetwork()
     if (interfaceChange) // the station's status for a changed interface
         sb_add_fault(run.kit.station.behaviour(), 0x0033 /* join */, 1, SB_FAULT_STATUS, -8);
     InstallerWizard &w = *run.kit.wizard;
-    const SimNetwork net = hidden ? simNetworks(scenario).last() : simNetworks(scenario).first();
+    SimNetwork net = hidden ? simNetworks(scenario).last() : simNetworks(scenario).first();
+    for (const SimNetwork &scanned : simNetworks(scenario))
+        if (!network.isEmpty() && scanned.ssid == network)
+            net = scanned;
+    QVERIFY(network.isEmpty() || net.ssid == network);
     run.walker.setNetwork(net);
     QSignalSpy quit(&w, &OrvalonWizard::quitApp);
 

@@ -4,12 +4,15 @@
 // of its boxes is open.
 
 #include "MfgBench.h"
+#include "TabRound.h"
 
+#include <QAbstractSpinBox>
 #include <QApplication>
 #include <QGridLayout>
 #include <QLineEdit>
 #include <QScopeGuard>
 #include <QSet>
+#include <QTabBar>
 #include <QThread>
 
 #include <algorithm>
@@ -1461,6 +1464,155 @@ private slots:
         QCOMPARE(b.f.station.payloads(0x0022).last(), hex("00 28") + record);
         QCOMPARE(b.sent(kWifiTypes + kBtTypes + Types{0x0017}), Types{});
         QTRY_VERIFY(b.button("startButton")->isEnabled());
+    }
+
+    // ---- the keyboard ----
+
+    // The Wi-Fi and BT tests by keyboard alone: the tab by the arrows, the BT test chosen by
+    // Tab and Space, Start by Space, and once the test runs the next Space stops it (Return
+    // presses nothing), the dialog still open and the focus back on Start. Guards against
+    // Start handing the focus on to Exit (Stop still disabled when Start disables itself),
+    // where the operator's "stop it" Space ends factory mode with the radio on.
+    void spaceStartsAndStops_data()
+    {
+        QTest::addColumn<QString>("tab");
+        QTest::addColumn<Types>("types"); // the tab's station messages
+        QTest::newRow("wifi") << QStringLiteral("Wi-Fi") << kWifiTypes;
+        QTest::newRow("bt") << QStringLiteral("BT") << kBtTypes;
+    }
+    void spaceStartsAndStops()
+    {
+        QFETCH(QString, tab);
+        QFETCH(Types, types);
+        MfgBench b;
+        QVERIFY(openActive(b));
+        QVERIFY(toTab(b, tab));
+        if (tab == QLatin1String("BT")) {
+            press(Qt::Key_Tab);
+            QCOMPARE(QApplication::focusWidget(), b.w<QWidget>("btTxRadio"));
+            press(Qt::Key_Space);
+            QVERIFY(b.w<QRadioButton>("btTxRadio")->isChecked());
+        }
+        for (int i = 0; i < 20 && QApplication::focusWidget() != b.button("startButton"); i++)
+            press(Qt::Key_Tab);
+        QCOMPARE(QApplication::focusWidget(), b.button("startButton"));
+
+        press(Qt::Key_Space);
+        QTRY_COMPARE(b.status(), QStringLiteral("Running..."));
+        QTRY_COMPARE(QApplication::focusWidget(), b.button("stopButton"));
+        QVERIFY(b.f.waitIdle());
+        const qsizetype started = b.sent(types).size();
+        QVERIFY(started > 0);
+        press(Qt::Key_Return);
+        QVERIFY(b.f.waitIdle());
+        QCOMPARE(b.sent(types).size(), started);
+        QVERIFY(b.dialog->isRunning());
+
+        press(Qt::Key_Space);
+        QTRY_VERIFY(b.button("startButton")->isEnabled());
+        QTRY_COMPARE(QApplication::focusWidget(), b.button("startButton"));
+        QVERIFY(b.f.waitIdle());
+        QVERIFY(b.sent(types).size() > started);
+        QVERIFY(!b.dialog->isRunning());
+        QVERIFY(b.dialog->isVisible());
+        QCOMPARE(b.finished->count(), 0);
+    }
+
+    // Tab follows the screen on the Wi-Fi and BT tabs: the tab bar, the tab's test choice and
+    // fields top to bottom and left to right, then Start, Stop and Exit; Tab into the choices
+    // lands on the chosen one, and the arrows move among them as they stand. Guards against Tab
+    // going from the tab bar to the frame's buttons first (they are made before the tabs), and
+    // the BT choices visited in the order they were made rather than shown.
+    void tabFollowsScreen_data()
+    {
+        QTest::addColumn<QString>("tab");
+        QTest::addColumn<QStringList>("stops");
+        QTest::addColumn<QStringList>("arrows"); // key, then the choice that has the focus
+        // Stop is disabled while no test runs, so Tab passes it.
+        const QStringList wifi{
+            "tabBar",        "wifiModeCombo",    "wifiInfiniteCheck",  "wifiPacketLengthSpin",
+            "wifiRateCombo", "wifiChannelCombo", "wifiBandwidthCombo", "wifiPowerCombo",
+            "startButton",   "exitButton"};
+        const QStringList bt{"tabBar",
+                             "btRxRadio",
+                             "btAddressEdit",
+                             "btReportPeriodSpin",
+                             "btFrequencyCombo",
+                             "btPatternCombo",
+                             "btLogicalChannelCombo",
+                             "btPacketTypeCombo",
+                             "btPacketLengthSpin",
+                             "startButton",
+                             "exitButton"};
+        QTest::newRow("wifi") << QStringLiteral("Wi-Fi") << wifi << QStringList{};
+        QTest::newRow("bt") << QStringLiteral("BT") << bt
+                            << QStringList{"Left btCarrierRadio", "Left btTxRadio",
+                                           "Right btCarrierRadio", "Right btRxRadio",
+                                           "Right btDutRadio"};
+    }
+    void tabFollowsScreen()
+    {
+        QFETCH(QString, tab);
+        QFETCH(QStringList, stops);
+        QFETCH(QStringList, arrows);
+        MfgBench b;
+        QVERIFY(openActive(b));
+        QVERIFY(toTab(b, tab));
+        QTabBar *bar = b.w<QTabWidget>("tabWidget")->tabBar();
+        const tabround::Namer name = [bar](QWidget *w) {
+            if (w == bar)
+                return QStringLiteral("tabBar");
+            if (auto *spin = qobject_cast<QAbstractSpinBox *>(w->parentWidget()))
+                return spin->objectName();
+            return w->objectName();
+        };
+        if (tab == QLatin1String("BT")) {
+            // "RX test" chosen as the operator does: into the choices, right twice, Space.
+            press(Qt::Key_Tab);
+            press(Qt::Key_Right);
+            press(Qt::Key_Right);
+            press(Qt::Key_Space);
+            QVERIFY(b.w<QRadioButton>("btRxRadio")->isChecked());
+            bar->setFocus(Qt::BacktabFocusReason);
+        }
+        QCOMPARE(QApplication::focusWidget(), bar);
+        QList<QWidget *> round = tabround::walk();
+        QVERIFY(!round.isEmpty());
+        QCOMPARE(tabround::names(round, name), stops);
+        const QString jump = tabround::outOfScreenOrder(round, name);
+        QVERIFY2(jump.isEmpty(), qPrintable(jump));
+
+        if (arrows.isEmpty())
+            return;
+        press(Qt::Key_Tab); // into the choices, on the chosen one
+        for (const QString &step : arrows) {
+            const QStringList parts = step.split(QLatin1Char(' '));
+            press(parts[0] == QLatin1String("Left") ? Qt::Key_Left : Qt::Key_Right);
+            QWidget *focus = QApplication::focusWidget();
+            QVERIFY2(focus && focus->objectName() == parts[1], qPrintable(step));
+            QVERIFY2(qobject_cast<QRadioButton *>(focus)->isChecked(), qPrintable(step));
+        }
+    }
+
+private:
+    static void press(Qt::Key key) { QTest::keyClick(QApplication::focusWidget(), key); }
+    // The dialog open and the active window, keys going to its focus. The window is made
+    // active first, so that its own activation cannot come after the dialog's.
+    static bool openActive(MfgBench &b)
+    {
+        return QTest::qWaitForWindowActive(b.kit.wizard.get()) && b.open() &&
+               QTest::qWaitFor([&] { return QApplication::activeWindow() == b.dialog; });
+    }
+    // The tab of this label made current from the tab bar by the arrow keys, the focus on the
+    // tab bar.
+    static bool toTab(MfgBench &b, const QString &label)
+    {
+        auto *tabs = b.w<QTabWidget>("tabWidget");
+        tabs->tabBar()->setFocus(Qt::TabFocusReason);
+        for (int i = 0; i < tabs->count() && tabs->tabText(tabs->currentIndex()) != label; i++)
+            press(Qt::Key_Right);
+        return tabs->tabText(tabs->currentIndex()) == label &&
+               QApplication::focusWidget() == tabs->tabBar();
     }
 };
 

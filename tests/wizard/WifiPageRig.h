@@ -228,6 +228,18 @@ public:
             }
         return false;
     }
+    // A click on the row of this name, as the mouse makes it; false when there is none.
+    bool clickRow(const QString &name)
+    {
+        for (int i = 0; i < list()->count(); ++i)
+            if (list()->item(i)->text() == name) {
+                list()->scrollToItem(list()->item(i));
+                QTest::mouseClick(list()->viewport(), Qt::LeftButton, Qt::NoModifier,
+                                  list()->visualItemRect(list()->item(i)).center());
+                return true;
+            }
+        return false;
+    }
     // Types text as a user would (textEdited), characters beyond ASCII included.
     static void typeText(QWidget *w, const QString &text)
     {

@@ -16,6 +16,7 @@
 #include "IPField.h"
 #include "LogKey.h"
 #include "MyValidator.h"
+#include "TabRound.h"
 #include "WifiPageRig.h"
 
 using namespace wifitest;
@@ -115,6 +116,11 @@ private slots:
     void searchDuringClose();
     void slowStationBeforeCommand_data();
     void slowStationBeforeCommand();
+
+    void keyboardWalksList_data();
+    void keyboardWalksList();
+    void choiceTakesFocus_data();
+    void choiceTakesFocus();
 };
 
 void TestWifiPage::initTestCase()
@@ -586,7 +592,8 @@ void TestWifiPage::tabFollowsScreen()
     QVERIFY(QTest::qWaitForWindowActive(rig.wizard));
     QVERIFY(rig.enterAndScan());
     if (state == QLatin1String("list") || state == QLatin1String("static")) {
-        QVERIFY(rig.select(QStringLiteral("Home")));
+        // Chosen with the mouse, so the key field has the focus.
+        QVERIFY(rig.clickRow(QStringLiteral("Home")));
         rig.typeKey(kWpaKey);
     }
     if (state == QLatin1String("static")) {
@@ -609,36 +616,13 @@ void TestWifiPage::tabFollowsScreen()
     QTRY_COMPARE(stopName(QApplication::focusWidget()), focused);
 
     // Once round with Tab, from the stop that has the focus.
-    QList<QWidget *> round;
-    QWidget *first = QApplication::focusWidget();
-    for (QWidget *w = first; w && round.size() < 40;) {
-        round << w;
-        QTest::keyClick(w, Qt::Key_Tab);
-        w = QApplication::focusWidget();
-        if (w == first)
-            break;
-    }
-    QCOMPARE(QApplication::focusWidget(), first);
-    int top = 0;
-    while (top < round.size() && stopName(round[top]) != stops.first())
-        ++top;
-    QVERIFY(top < round.size());
-    std::rotate(round.begin(), round.begin() + top, round.end());
-    QStringList names;
-    for (QWidget *w : round)
-        if (names.isEmpty() || names.last() != stopName(w) || stopName(w) != "static")
-            names << stopName(w);
-    QCOMPARE(names, stops);
+    QList<QWidget *> round = tabround::walk();
+    QVERIFY(!round.isEmpty());
+    QVERIFY(tabround::startAt(round, stopName, stops.first()));
+    QCOMPARE(tabround::names(round, stopName), stops);
     // Each stop lies below the one before, or to its right on the same line.
-    for (int i = 1; i < round.size(); ++i) {
-        const QRect a(round[i - 1]->mapToGlobal(QPoint(0, 0)), round[i - 1]->size());
-        const QRect b(round[i]->mapToGlobal(QPoint(0, 0)), round[i]->size());
-        const bool below = b.top() >= a.bottom() - 2;
-        const bool right =
-            b.top() < a.bottom() && a.top() < b.bottom() && b.left() >= a.right() - 2;
-        QVERIFY2(below || right, qPrintable(stopName(round[i - 1]) + QStringLiteral(" then ") +
-                                            stopName(round[i])));
-    }
+    const QString jump = tabround::outOfScreenOrder(round, stopName);
+    QVERIFY2(jump.isEmpty(), qPrintable(jump));
     rig.wizard->hide();
 }
 
@@ -1467,6 +1451,158 @@ void TestWifiPage::slowStationBeforeCommand()
             QVERIFY(rig.storedConfig().size() != 130);
     }
     QCOMPARE(held.held(), 1);
+}
+
+// The list walked by keyboard from Search: Tab, Down row by row, Home, a typed letter, End,
+// Ctrl+Space and Space, then Tab on to the key of the last network and Return. Guards against the
+// focus jumping to the key field on a secured row (the rows below it then out of reach of the
+// arrows), and against a row the page takes as chosen that the list does not show as chosen (Tab
+// into the list makes its first row current without selecting it).
+void TestWifiPage::keyboardWalksList_data()
+{
+    QTest::addColumn<QList<ScanLine>>("scan");
+    QTest::newRow("open-first") << QList<ScanLine>{
+        {"Cafe", -1, 0x00}, {"Home", -1, 0x84}, {"Voisin", -1, 0x21}, {"Bureau", -1, 0x8C}};
+    QTest::newRow("secured-first") << QList<ScanLine>{
+        {"Home", -1, 0x84}, {"Cafe", -1, 0x00}, {"Voisin", -1, 0x21}, {"Bureau", -1, 0x8C}};
+}
+
+void TestWifiPage::keyboardWalksList()
+{
+    QFETCH(QList<ScanLine>, scan);
+    WifiPageRig rig;
+    for (const ScanLine &l : scan)
+        rig.addNetwork(l.name, uint8_t(l.security), 60, l.lenByte);
+    QVERIFY(rig.start());
+    rig.wizard->show();
+    QVERIFY(QTest::qWaitForWindowActive(rig.wizard));
+    QVERIFY(rig.enterAndScan());
+    QListWidget *list = rig.list();
+    QLineEdit *key = rig.edit("keyEdit");
+    QPushButton *connect = rig.button("wifiConnectButton");
+    const auto press = [](Qt::Key k) { QTest::keyClick(QApplication::focusWidget(), k); };
+    // The row as the user sees it reached: the only one shown as chosen, the focus still in the
+    // list, the key field there for a secured network and Connect at once for an open one.
+    const auto reached = [&](int row) -> QString {
+        const QString at = QString::fromLatin1(scan[row].name) + QLatin1Char(':');
+        if (QApplication::focusWidget() != list)
+            return at + QStringLiteral(" the focus left the list");
+        if (list->currentRow() != row ||
+            list->selectedItems() != QList<QListWidgetItem *>{list->item(row)})
+            return at + QStringLiteral(" not the one shown as chosen");
+        const bool secured = scan[row].security != 0;
+        if (key->isVisible() != secured || connect->isEnabled() == secured)
+            return at + QStringLiteral(" key field or Connect wrong");
+        return QString();
+    };
+
+    rig.button("wifiSearchButton")->setFocus(Qt::TabFocusReason);
+    press(Qt::Key_Tab);
+    QString miss = reached(0);
+    QVERIFY2(miss.isEmpty(), qPrintable(miss));
+    for (int row = 1; row < scan.size(); ++row) {
+        press(Qt::Key_Down);
+        miss = reached(row);
+        QVERIFY2(miss.isEmpty(), qPrintable(miss));
+    }
+    press(Qt::Key_Home);
+    miss = reached(0);
+    QVERIFY2(miss.isEmpty(), qPrintable(miss));
+    QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("V"));
+    miss = reached(2);
+    QVERIFY2(miss.isEmpty(), qPrintable(miss));
+    press(Qt::Key_End);
+    miss = reached(int(scan.size()) - 1);
+    QVERIFY2(miss.isEmpty(), qPrintable(miss));
+    // Unchosen in place (Ctrl+Space): nothing shown as chosen, nothing to join; Space chooses
+    // it again.
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space, Qt::ControlModifier);
+    QCOMPARE(QApplication::focusWidget(), list);
+    QVERIFY(list->selectedItems().isEmpty());
+    QVERIFY(!key->isVisible());
+    QVERIFY(!connect->isEnabled());
+    press(Qt::Key_Space);
+    miss = reached(int(scan.size()) - 1);
+    QVERIFY2(miss.isEmpty(), qPrintable(miss));
+
+    // Tab goes on, past the hidden box, to the key; Return joins the network shown as chosen.
+    press(Qt::Key_Tab);
+    QCOMPARE(QApplication::focusWidget(), rig.hiddenBox());
+    press(Qt::Key_Tab);
+    QCOMPARE(QApplication::focusWidget(), key);
+    WifiPageRig::typeText(key, kWpaKey);
+    QSignalSpy next(rig.page(), &WizardPage::goToNextPage);
+    press(Qt::Key_Return);
+    QVERIFY(rig.waitFor(next));
+    QCOMPARE(rig.joins().value(0).ssid, QByteArray("Bureau"));
+    rig.wizard->hide();
+}
+
+// What takes the focus when the user chooses: a click or Return on a secured row gives it to
+// the key field, Return on an open row joins it, and the hidden box ticked by Space gives it to
+// the hidden name (whose Return searches, and the key field takes it once the network is
+// found). Guards against a click that no longer leads to the key (a guard), Return on a
+// secured row doing nothing, and a ticked hidden box that keeps the focus from the name.
+void TestWifiPage::choiceTakesFocus_data()
+{
+    QTest::addColumn<QString>("how");
+    QTest::addColumn<QString>("focused"); // "joined": the open network joined
+    QTest::newRow("click-secured") << "click-secured"
+                                   << "keyEdit";
+    QTest::newRow("return-secured") << "return-secured"
+                                    << "keyEdit";
+    QTest::newRow("return-open") << "return-open"
+                                 << "joined";
+    QTest::newRow("space-hidden-box") << "space-hidden-box"
+                                      << "keyEdit";
+}
+
+void TestWifiPage::choiceTakesFocus()
+{
+    QFETCH(QString, how);
+    QFETCH(QString, focused);
+    WifiPageRig rig;
+    rig.addNetwork("Cafe", 0x00, 60);
+    rig.addNetwork("Home", 0x84, 60);
+    rig.addNetwork("Secret", 0x84, 70);
+    QVERIFY(rig.start());
+    rig.wizard->show();
+    QVERIFY(QTest::qWaitForWindowActive(rig.wizard));
+    QVERIFY(rig.enterAndScan());
+    const auto press = [](Qt::Key k) { QTest::keyClick(QApplication::focusWidget(), k); };
+    QSignalSpy next(rig.page(), &WizardPage::goToNextPage);
+    rig.button("wifiSearchButton")->setFocus(Qt::TabFocusReason);
+    press(Qt::Key_Tab); // into the list: "Cafe"
+    QCOMPARE(QApplication::focusWidget(), rig.list());
+    if (how == QLatin1String("click-secured")) {
+        QVERIFY(rig.clickRow(QStringLiteral("Home")));
+    } else if (how == QLatin1String("return-secured")) {
+        press(Qt::Key_Down);
+        QCOMPARE(QApplication::focusWidget(), rig.list());
+        press(Qt::Key_Return);
+    } else if (how == QLatin1String("return-open")) {
+        press(Qt::Key_Return);
+    } else {
+        press(Qt::Key_Tab);
+        QCOMPARE(QApplication::focusWidget(), rig.hiddenBox());
+        press(Qt::Key_Space);
+        QVERIFY(rig.hiddenBox()->isChecked());
+        QCOMPARE(QApplication::focusWidget(), rig.edit("hiddenSsidEdit"));
+        QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("Secret"));
+        press(Qt::Key_Return);
+        QTRY_VERIFY(rig.edit("keyEdit")->isVisible());
+    }
+    if (focused == QLatin1String("joined")) {
+        QVERIFY(rig.waitFor(next));
+        QCOMPARE(rig.joins().value(0).ssid, QByteArray("Cafe"));
+    } else {
+        QTRY_COMPARE(QApplication::focusWidget(), rig.edit(focused.toLatin1().constData()));
+        // What is typed is the key.
+        WifiPageRig::typeText(QApplication::focusWidget(), kWpaKey);
+        QVERIFY(rig.edit("keyEdit")->text() == kWpaKey);
+        QVERIFY(rig.button("wifiConnectButton")->isEnabled());
+    }
+    rig.wizard->hide();
 }
 
 QTEST_MAIN(TestWifiPage)

@@ -344,16 +344,40 @@ bool SimWalker::driveWifi(QWidget *page)
         return false;
     if (network.ssid.isEmpty())
         return driveHidden(page);
-    if (list->currentRow() < 0) {
-        for (int i = 0; i < list->count(); i++)
-            if (list->item(i)->text().contains(QString::fromUtf8(network.ssid))) {
-                list->setCurrentRow(i);
-                return true;
-            }
+    int wanted = -1;
+    for (int i = 0; i < list->count() && wanted < 0; i++)
+        if (list->item(i)->text().contains(QString::fromUtf8(network.ssid)))
+            wanted = i;
+    if (wanted < 0)
         return true; // the scan is still filling the list
+    if (list->currentRow() != wanted || !list->item(wanted)->isSelected()) {
+        if (keyboard)
+            chooseByKeys(list, wanted);
+        else
+            list->setCurrentRow(wanted);
+        return true;
     }
     joinWithKey(page);
     return true;
+}
+
+void SimWalker::chooseByKeys(QListWidget *list, int row)
+{
+    for (int i = 0; i < 10 && focusTarget() != list; i++)
+        keyAtFocus(Qt::Key_Tab);
+    if (focusTarget() != list) {
+        misses << QStringLiteral("Tab into the network list");
+        list->setFocus(Qt::TabFocusReason);
+    }
+    for (int i = 0; i < list->count() && list->currentRow() != row && focusTarget() == list; i++)
+        keyAtFocus(list->currentRow() < row ? Qt::Key_Down : Qt::Key_Up);
+    if (focusTarget() != list || list->currentRow() != row || !list->item(row)->isSelected()) {
+        misses << QStringLiteral("arrows to the network");
+        list->setCurrentRow(row);
+        return;
+    }
+    // Return chooses: an open network is joined, a secured one's key field takes the focus.
+    keyAtFocus(Qt::Key_Return);
 }
 
 void SimWalker::joinWithKey(QWidget *page)

@@ -24,6 +24,7 @@
 class InstallerWizard;
 class QAbstractButton;
 class QLineEdit;
+class QListWidget;
 class QWidget;
 class SafeMessageBox;
 struct SimNetwork;
@@ -59,7 +60,8 @@ public:
     void setLeaveFactory(bool leave) { leaveFactory = leave; }
     // true: the walk uses the keyboard where a user types: names, key, e-mail and password are
     // typed where the focus is (never into a named widget), Tab goes from the e-mail to the
-    // password, and Return stands for Next, Connect, OK and Associate. Every page shown is
+    // password, the network is chosen with Tab and the arrow keys and Return on its row, and
+    // Return stands for Next, Connect, OK and Associate. Every page shown is
     // checked to hold the focus. What did not land is done by hand so that the walk ends, and
     // noted in keyboardMisses().
     void setKeyboard(bool on) { keyboard = on; }
@@ -73,6 +75,8 @@ private:
     bool driveNaming(QWidget *page);
     // The Wi-Fi page: the walk's network chosen from the scan, its key typed, Connect.
     bool driveWifi(QWidget *page);
+    // By keyboard: Tab into the list, the arrows down (or up) to the row, Return on it.
+    void chooseByKeys(QListWidget *list, int row);
     // A hidden network: the box ticked, its name typed and searched, then its key and Connect.
     bool driveHidden(QWidget *page);
     // The key typed (a wrong one first when asked) and Connect pressed.
