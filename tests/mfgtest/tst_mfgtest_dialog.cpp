@@ -59,6 +59,16 @@ bool startHeld(MfgBench &b, HeldOnce &held, const QString &tab, const QString &r
            QTest::qWaitFor([&held] { return held.held() == 1; }, 10000);
 }
 
+// A BT TX test whose start the station leaves unanswered past both close bounds, then Exit:
+// the dialog has gone with its stop still held.
+bool exitWithBtStartHeld(MfgBench &b, HeldOnce &held)
+{
+    if (!b.open() || !startHeld(b, held, QStringLiteral("BT"), QStringLiteral("btTxRadio")))
+        return false;
+    b.button("exitButton")->click();
+    return b.waitGone(30000);
+}
+
 } // namespace
 
 class TestMfgDialog : public QObject
@@ -745,11 +755,8 @@ private slots:
     {
         HeldOnce slowStart(0x0140, 40000);
         MfgBench b(0xEF);
-        QVERIFY(b.open());
         const auto unhold = slowStart.install(b.f.station);
-        QVERIFY(startHeld(b, slowStart, QStringLiteral("BT"), QStringLiteral("btTxRadio")));
-        b.button("exitButton")->click();
-        QVERIFY(b.waitGone(30000));
+        QVERIFY(exitWithBtStartHeld(b, slowStart));
         QVERIFY(b.kit.waitForPage(&b.kit.wizard->endPage));
         b.kit.wizard->setCurrentWidget(b.kit.wizard->mfgTestPage);
         QVERIFY(b.kit.waitForPage(b.kit.wizard->mfgTestPage));
@@ -784,11 +791,8 @@ private slots:
     {
         HeldOnce slowStart(0x0140, 40000);
         MfgBench b(0xEF);
-        QVERIFY(b.open());
         const auto unhold = slowStart.install(b.f.station);
-        QVERIFY(startHeld(b, slowStart, QStringLiteral("BT"), QStringLiteral("btTxRadio")));
-        b.button("exitButton")->click();
-        QVERIFY(b.waitGone(30000));
+        QVERIFY(exitWithBtStartHeld(b, slowStart));
         QVERIFY(b.f.dm.isRunning());
         QTest::ignoreMessage(QtWarningMsg,
                              QRegularExpression(QStringLiteral("stop.*given up.*station link")));
