@@ -2,6 +2,7 @@
 
 #include "ApiManager.h"
 #include "BuildSettings.h"
+#include "HttpsLinks.h"
 #include "InstallerWizard.h"
 #include "LogManager.h"
 #include "MessageCatalogue.h"
@@ -62,7 +63,7 @@ QLayout *WelcomePage::createLayout()
     statusLabel = new QLabel;
     statusLabel->setObjectName(QStringLiteral("statusLabel"));
     statusLabel->setTextFormat(Qt::RichText);
-    statusLabel->setOpenExternalLinks(true);
+    routeLinksThroughHttps(statusLabel);
     grid->addWidget(statusLabel, 1, 0, 1, 1, Qt::AlignLeft | Qt::AlignTop);
 
     spinner = new MyLoader;
