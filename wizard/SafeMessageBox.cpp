@@ -4,6 +4,7 @@
 #include <QEvent>
 #include <QLabel>
 #include <QLayout>
+#include <QPushButton>
 #include <QScreen>
 
 #include "DeviceManager.h"
@@ -29,6 +30,7 @@ int runGuarded(SafeMessageBox &box, DeviceManager *deviceManager, bool *held)
 {
     // A box's labels open their links themselves, past the https-only opener of the pages
     // (the informative label is made only when its text is set, so they are looked for here).
+    // Routed, a label is a tab stop only where it holds a link.
     const QList<QLabel *> labels = box.findChildren<QLabel *>();
     for (QLabel *label : labels)
         if (label->openExternalLinks())
@@ -109,7 +111,23 @@ bool SafeMessageBox::event(QEvent *event)
 void SafeMessageBox::showEvent(QShowEvent *event)
 {
     QMessageBox::showEvent(event);
+    focusDefaultButton();
     fitTextWidth();
+}
+
+void SafeMessageBox::focusDefaultButton()
+{
+    // Without a default button of its own, the box's first button in its tab order is the one
+    // the toolkit focuses, and a focused button of a dialog is its default.
+    QAbstractButton *target = defaultButton();
+    const QList<QAbstractButton *> own = buttons();
+    for (QWidget *w = nextInFocusChain(); !target && w && w != this; w = w->nextInFocusChain()) {
+        auto *button = qobject_cast<QAbstractButton *>(w);
+        if (button && own.contains(button) && button->isVisibleTo(this) && button->isEnabled())
+            target = button;
+    }
+    if (target)
+        target->setFocus(Qt::OtherFocusReason);
 }
 
 void SafeMessageBox::fitTextWidth()
