@@ -213,6 +213,9 @@ void WelcomePage::showReady()
     cableImage->show();
     cableText->show();
     statsBox->show();
+    // The page's only input appears now: the focus, left on the page while the checks ran,
+    // goes to it.
+    takeFocus();
 }
 
 bool WelcomePage::parseMinVersion(const QByteArray &body, int *version)
