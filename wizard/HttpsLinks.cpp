@@ -13,22 +13,40 @@
 
 namespace {
 
-// Watches a label's focus: the toolkit gives a label with keyboard-reachable links a stop of
-// its own before its first link, on which nothing is shown, and a stop even when it holds no
-// link.
+// Keeps a label a tab stop only while its text holds a link, and each of its stops on a link:
+// the toolkit makes a label with keyboard-reachable links a stop whatever its text, and gives it
+// a stop of its own before its first link, on which nothing is shown.
 class LinkStops : public QObject
 {
 public:
-    explicit LinkStops(QLabel *label) : QObject(label) {}
+    explicit LinkStops(QLabel *label) : QObject(label) { follow(label); }
+
+    // The stop follows the text: a label tells of no new text, but repaints with one. A label
+    // that loses its link while it has the focus keeps it until the user moves it on.
+    void follow(QLabel *label)
+    {
+        if (!known || label->text() != text) {
+            known = true;
+            text = label->text();
+            policy = holdsLink(label) ? Qt::StrongFocus : Qt::NoFocus;
+        }
+        if (label->focusPolicy() != policy)
+            label->setFocusPolicy(policy);
+    }
 
     bool eventFilter(QObject *watched, QEvent *event) override
     {
         auto *label = qobject_cast<QLabel *>(watched);
-        if (!label || event->type() != QEvent::FocusIn || inside)
+        if (!label || inside)
             return false;
+        if (event->type() == QEvent::Paint || event->type() == QEvent::Show)
+            follow(label);
+        if (event->type() != QEvent::FocusIn)
+            return false;
+        follow(label);
         const Qt::FocusReason reason = static_cast<QFocusEvent *>(event)->reason();
         const bool backward = reason == Qt::BacktabFocusReason;
-        const bool link = holdsLink(label);
+        const bool link = label->focusPolicy() != Qt::NoFocus;
         // A window activated with the label first in its chain: only a label without a link
         // passes it on; one with links keeps what it had.
         if (reason != Qt::TabFocusReason && !backward &&
@@ -36,8 +54,8 @@ public:
             return false;
         const QScopedValueRollback<bool> guard(inside, true);
         // The label's own focus handling first, then one step of its own Tab: from the start
-        // (or the end) of the text that is its first (or last) link, or, with none, the next
-        // widget.
+        // (or the end) of the text that is its first (or last) link, or, with none (a new text
+        // not yet painted), the next widget.
         static_cast<QObject *>(label)->event(event);
         label->setSelection(0, 0);
         QKeyEvent step(QEvent::KeyPress, backward ? Qt::Key_Backtab : Qt::Key_Tab,
@@ -47,6 +65,9 @@ public:
     }
 
 private:
+    bool known = false;
+    QString text;
+    Qt::FocusPolicy policy = Qt::NoFocus;
     bool inside = false;
 };
 
@@ -85,11 +106,11 @@ bool holdsLink(const QLabel *label)
 
 void makeLinkStops(QLabel *label)
 {
-    label->setTextInteractionFlags(Qt::LinksAccessibleByMouse | Qt::LinksAccessibleByKeyboard);
     static const char *const kWatched = "orvalonLinkStops";
     if (label->property(kWatched).toBool())
         return;
     label->setProperty(kWatched, true);
+    label->setTextInteractionFlags(Qt::LinksAccessibleByMouse | Qt::LinksAccessibleByKeyboard);
     label->installEventFilter(new LinkStops(label));
 }
 

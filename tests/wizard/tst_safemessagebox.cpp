@@ -1,6 +1,7 @@
 // SafeMessageBox: the guarded box, its answers, and the station signals held while it is open,
 // in the real window and on a bare DeviceManager.
 
+#include <QAccessible>
 #include <QApplication>
 #include <QDesktopServices>
 #include <QLabel>
@@ -309,9 +310,10 @@ void TestSafeMessageBox::defaultButtonTakesSpace_data()
 }
 
 // The real box, shown and active: it opens with its default button focused and Space presses
-// it; a text's link is one Tab away, shown, and Return opens it only when it is https. Guards
-// against a box whose text holds the focus (every label made a tab stop for its links), so Space
-// presses nothing, and against a link that opens past the https-only opener.
+// it; its text is focusable only when it holds a link, which is one Tab away, shown, and Return
+// opens it only when it is https. Guards against a box whose text holds the focus (every label
+// made a tab stop for its links), so Space presses nothing, and against a link that opens past
+// the https-only opener.
 void TestSafeMessageBox::defaultButtonTakesSpace()
 {
     QFETCH(int, form);
@@ -356,6 +358,16 @@ void TestSafeMessageBox::defaultButtonTakesSpace()
                                  ? QString::fromLatin1(
                                        QApplication::focusWidget()->metaObject()->className())
                                  : QStringLiteral("nothing"));
+            box->reject();
+            return;
+        }
+        // A screen reader hears the text as focusable only when it holds a link.
+        auto *boxText = box->findChild<QLabel *>(QStringLiteral("qt_msgbox_label"));
+        QAccessibleInterface *read =
+            boxText ? QAccessible::queryAccessibleInterface(boxText) : nullptr;
+        if (!read || read->state().focusable != !link.isEmpty()) {
+            fault = link.isEmpty() ? QStringLiteral("a text without a link is read as focusable")
+                                   : QStringLiteral("a text with a link is not read as focusable");
             box->reject();
             return;
         }
