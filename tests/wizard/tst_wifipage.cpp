@@ -127,6 +127,8 @@ private slots:
     void listTakesFocusBack();
     void listReadAloud_data();
     void listReadAloud();
+    void focusAfterEmptyHandedScan_data();
+    void focusAfterEmptyHandedScan();
 };
 
 void TestWifiPage::initTestCase()
@@ -1752,6 +1754,56 @@ void TestWifiPage::listReadAloud()
         QCOMPARE(cell->text(QAccessible::Description), item->securityText());
     }
     QVERIFY(!rig.list()->item(1)->toolTip().isEmpty());
+    rig.wizard->hide();
+}
+
+// A scan that brings nothing back gives the focus to what tries again: Search after a scan the
+// station never answered, the hidden name after a probe that found no network of that name.
+// Guards against a page left with the focus on nothing once the controls the wait disabled come
+// back.
+void TestWifiPage::focusAfterEmptyHandedScan_data()
+{
+    QTest::addColumn<QString>("how");
+    QTest::addColumn<QString>("focused");
+    QTest::newRow("scan-unanswered") << "scan-unanswered"
+                                     << "wifiSearchButton";
+    QTest::newRow("hidden-not-found") << "hidden-not-found"
+                                      << "hiddenSsidEdit";
+}
+
+void TestWifiPage::focusAfterEmptyHandedScan()
+{
+    QFETCH(QString, how);
+    QFETCH(QString, focused);
+    WifiPageRig rig;
+    rig.addNetwork("Home", 0x84, 60);
+    QVERIFY(rig.start());
+    rig.wizard->show();
+    QVERIFY(QTest::qWaitForWindowActive(rig.wizard));
+    const auto press = [](Qt::Key k) { QTest::keyClick(QApplication::focusWidget(), k); };
+    const auto focusName = [] {
+        return QApplication::focusWidget() ? QApplication::focusWidget()->objectName()
+                                           : QStringLiteral("nothing");
+    };
+    if (how == QLatin1String("scan-unanswered")) {
+        // Without an initialised Wi-Fi interface the scan is refused without a word.
+        rig.page()->setScanTimeout(300);
+        ThreadSpy released(rig.dm, &DeviceManager::wifiReleaseOK);
+        rig.dm->wifiRelease();
+        QVERIFY(rig.waitFor(released));
+        rig.enter();
+        QTRY_COMPARE(rig.label("wifiMessageLabel")->text(), row(102));
+    } else {
+        QVERIFY(rig.enterAndScan());
+        rig.hiddenBox()->setFocus(Qt::TabFocusReason);
+        press(Qt::Key_Space);
+        QCOMPARE(focusName(), QStringLiteral("hiddenSsidEdit"));
+        QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("Nowhere"));
+        press(Qt::Key_Return);
+        QVERIFY(!rig.edit("hiddenSsidEdit")->isEnabled());
+        QTRY_COMPARE(rig.label("wifiMessageLabel")->text(), row(99));
+    }
+    QCOMPARE(focusName(), focused);
     rig.wizard->hide();
 }
 
