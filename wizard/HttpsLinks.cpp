@@ -13,40 +13,23 @@
 
 namespace {
 
-// Keeps a label a tab stop only while its text holds a link, and each of its stops on a link:
-// the toolkit makes a label with keyboard-reachable links a stop whatever its text, and gives it
-// a stop of its own before its first link, on which nothing is shown.
+// Keeps each of a label's stops on a link: the toolkit makes a label with keyboard-reachable
+// links a stop whatever its text, and gives it a stop of its own before its first link, on
+// which nothing is shown. The label stays focusable, so a link its text gains later is
+// reached at once.
 class LinkStops : public QObject
 {
 public:
-    explicit LinkStops(QLabel *label) : QObject(label) { follow(label); }
-
-    // The stop follows the text: a label tells of no new text, but repaints with one. A label
-    // that loses its link while it has the focus keeps it until the user moves it on.
-    void follow(QLabel *label)
-    {
-        if (!known || label->text() != text) {
-            known = true;
-            text = label->text();
-            policy = holdsLink(label) ? Qt::StrongFocus : Qt::NoFocus;
-        }
-        if (label->focusPolicy() != policy)
-            label->setFocusPolicy(policy);
-    }
+    explicit LinkStops(QLabel *label) : QObject(label) {}
 
     bool eventFilter(QObject *watched, QEvent *event) override
     {
         auto *label = qobject_cast<QLabel *>(watched);
-        if (!label || inside)
+        if (!label || event->type() != QEvent::FocusIn || inside)
             return false;
-        if (event->type() == QEvent::Paint || event->type() == QEvent::Show)
-            follow(label);
-        if (event->type() != QEvent::FocusIn)
-            return false;
-        follow(label);
         const Qt::FocusReason reason = static_cast<QFocusEvent *>(event)->reason();
         const bool backward = reason == Qt::BacktabFocusReason;
-        const bool link = label->focusPolicy() != Qt::NoFocus;
+        const bool link = holdsLink(label);
         // A window activated with the label first in its chain: only a label without a link
         // passes it on; one with links keeps what it had.
         if (reason != Qt::TabFocusReason && !backward &&
@@ -54,8 +37,8 @@ public:
             return false;
         const QScopedValueRollback<bool> guard(inside, true);
         // The label's own focus handling first, then one step of its own Tab: from the start
-        // (or the end) of the text that is its first (or last) link, or, with none (a new text
-        // not yet painted), the next widget.
+        // (or the end) of the text that is its first (or last) link, or, with none, the next
+        // widget.
         static_cast<QObject *>(label)->event(event);
         label->setSelection(0, 0);
         QKeyEvent step(QEvent::KeyPress, backward ? Qt::Key_Backtab : Qt::Key_Tab,
@@ -65,9 +48,6 @@ public:
     }
 
 private:
-    bool known = false;
-    QString text;
-    Qt::FocusPolicy policy = Qt::NoFocus;
     bool inside = false;
 };
 

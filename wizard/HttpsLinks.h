@@ -23,7 +23,8 @@ bool holdsLink(const QLabel *label);
 
 // The label's links become tab stops, one per link: Tab into the label shows its first link
 // (Shift+Tab its last), and a label whose text holds no link, then or after a later setText,
-// passes the focus on. Return activates the link shown.
+// passes the focus on. Return activates the link shown. A label whose text stays as it is may
+// then be made no stop at all where it holds none (setFocusPolicy).
 void makeLinkStops(QLabel *label);
 
 // The label keeps its links clickable and reachable by Tab (makeLinkStops) but no longer opens

@@ -30,11 +30,15 @@ int runGuarded(SafeMessageBox &box, DeviceManager *deviceManager, bool *held)
 {
     // A box's labels open their links themselves, past the https-only opener of the pages
     // (the informative label is made only when its text is set, so they are looked for here).
-    // Routed, a label is a tab stop only where it holds a link.
+    // A box's texts stay as they are while it is open: one without a link is no tab stop at
+    // all, and is not read as focusable.
     const QList<QLabel *> labels = box.findChildren<QLabel *>();
-    for (QLabel *label : labels)
+    for (QLabel *label : labels) {
         if (label->openExternalLinks())
             routeLinksThroughHttps(label);
+        if (!holdsLink(label))
+            label->setFocusPolicy(Qt::NoFocus);
+    }
     if (deviceManager)
         deviceManager->deferSignals(true);
     const SafeMessageBox::Runner runner = currentRunner();
