@@ -115,6 +115,13 @@ AssociationDialog::AssociationDialog(DeviceManager *devices, ApiManager *api, QW
     setMinimumWidth(minimum);
     fitTextWidth(minimum);
 
+    // Tab follows the screen: the text's links, the message's, the fields, then the buttons.
+    setTabOrder(intro, messageLabel);
+    setTabOrder(messageLabel, emailEdit);
+    setTabOrder(emailEdit, passwordEdit);
+    setTabOrder(passwordEdit, associateButton);
+    setTabOrder(associateButton, cancelButton);
+
     connect(emailEdit, &QLineEdit::textEdited, this, &AssociationDialog::loginValidator);
     connect(passwordEdit, &QLineEdit::textEdited, this, &AssociationDialog::loginValidator);
     connect(associateButton, &QPushButton::clicked, this, &AssociationDialog::associate);

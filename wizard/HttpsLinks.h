@@ -3,6 +3,9 @@
 // label: only https addresses with a host reach the system browser. A label whose text holds
 // outside data (an e-mail from the cloud or typed by the user) then cannot make the browser
 // open a local file or another scheme, even if markup got through.
+//
+// A label's links are reached by Tab as the user sees them: one stop per link, each with its
+// link shown, and no stop at all on a label whose text holds none (an empty message line).
 
 #include <QString>
 
@@ -15,6 +18,15 @@ bool isOpenableLink(const QUrl &url);
 // Opens link in the system browser when isOpenableLink allows it; false otherwise.
 bool openHttpsLink(const QString &link);
 
-// The label keeps its links clickable but no longer opens them itself; a click goes through
-// openHttpsLink.
+// True when the label's text holds a link (an anchor with an address).
+bool holdsLink(const QLabel *label);
+
+// The label's links become tab stops, one per link: Tab into the label shows its first link
+// (Shift+Tab its last), and a label whose text holds no link, then or after a later setText,
+// passes the focus on. Return activates the link shown. A label whose text stays as it is may
+// then be made no stop at all where it holds none (setFocusPolicy).
+void makeLinkStops(QLabel *label);
+
+// The label keeps its links clickable and reachable by Tab (makeLinkStops) but no longer opens
+// them itself; an activation goes through openHttpsLink.
 void routeLinksThroughHttps(QLabel *label);

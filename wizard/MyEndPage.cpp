@@ -85,7 +85,7 @@ QLayout *MyEndPage::createLayout()
     accessLink->setObjectName(QStringLiteral("accessLink"));
     // The link's "#" target is the page's own: it opens the account dialog, never a browser.
     accessLink->setOpenExternalLinks(false);
-    accessLink->setTextInteractionFlags(Qt::LinksAccessibleByMouse | Qt::LinksAccessibleByKeyboard);
+    makeLinkStops(accessLink);
     nameEdit = new QLineEdit;
     nameEdit->setObjectName(QStringLiteral("nameEdit"));
     nameEdit->setMaxLength(kNameMax);
@@ -124,6 +124,14 @@ void MyEndPage::initializePage()
 {
     beginVisit();
     step = Step::Idle;
+    // Tab follows the screen: the text's links, the naming row beside it, the access link,
+    // the shortcut box, then Next.
+    setTabOrder(statusLabel, nameEdit);
+    setTabOrder(nameEdit, okButton);
+    setTabOrder(okButton, accessLink);
+    setTabOrder(accessLink, shortcutBox);
+    if (nextButton)
+        setTabOrder(shortcutBox, nextButton);
     setTitle(text(22));
     statusLabel->setText(text(58));
     imageLabel->setText(QStringLiteral("<br /><br /><img src=\"") +

@@ -4,6 +4,7 @@
 #include <QEvent>
 #include <QLabel>
 #include <QLayout>
+#include <QPushButton>
 #include <QScreen>
 
 #include "DeviceManager.h"
@@ -29,10 +30,15 @@ int runGuarded(SafeMessageBox &box, DeviceManager *deviceManager, bool *held)
 {
     // A box's labels open their links themselves, past the https-only opener of the pages
     // (the informative label is made only when its text is set, so they are looked for here).
+    // A box's texts stay as they are while it is open: one without a link is no tab stop at
+    // all, and is not read as focusable.
     const QList<QLabel *> labels = box.findChildren<QLabel *>();
-    for (QLabel *label : labels)
+    for (QLabel *label : labels) {
         if (label->openExternalLinks())
             routeLinksThroughHttps(label);
+        if (!holdsLink(label))
+            label->setFocusPolicy(Qt::NoFocus);
+    }
     if (deviceManager)
         deviceManager->deferSignals(true);
     const SafeMessageBox::Runner runner = currentRunner();
@@ -109,7 +115,23 @@ bool SafeMessageBox::event(QEvent *event)
 void SafeMessageBox::showEvent(QShowEvent *event)
 {
     QMessageBox::showEvent(event);
+    focusDefaultButton();
     fitTextWidth();
+}
+
+void SafeMessageBox::focusDefaultButton()
+{
+    // Without a default button of its own, the box's first button in its tab order is the one
+    // the toolkit focuses, and a focused button of a dialog is its default.
+    QAbstractButton *target = defaultButton();
+    const QList<QAbstractButton *> own = buttons();
+    for (QWidget *w = nextInFocusChain(); !target && w && w != this; w = w->nextInFocusChain()) {
+        auto *button = qobject_cast<QAbstractButton *>(w);
+        if (button && own.contains(button) && button->isVisibleTo(this) && button->isEnabled())
+            target = button;
+    }
+    if (target)
+        target->setFocus(Qt::OtherFocusReason);
 }
 
 void SafeMessageBox::fitTextWidth()

@@ -5,7 +5,9 @@
 // the static forms, -1 from exec(). fatalError(int) is never held. Boxes may nest: the hold
 // lasts until the outermost box closes.
 //
-// Links in a box's texts open only through the https-only opener (HttpsLinks.h).
+// Links in a box's texts open only through the https-only opener (HttpsLinks.h); a text is a
+// tab stop only for its links. The box opens with its default button focused, so Space and
+// Return press it.
 //
 // Every box runs through one runner. The default runs the QMessageBox modally; tests install
 // one that answers from a preset table without a modal loop.
@@ -56,6 +58,8 @@ protected:
     void showEvent(QShowEvent *event) override;
 
 private:
+    // The default button, else the first button in the box's tab order, takes the focus.
+    void focusDefaultButton();
     // After the toolkit sized the box: a width nearby at which the text leaves no character
     // alone on a line (Chinese and Japanese texts break between any two characters).
     void fitTextWidth();

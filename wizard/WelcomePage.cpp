@@ -2,6 +2,7 @@
 
 #include "ApiManager.h"
 #include "BuildSettings.h"
+#include "HttpsLinks.h"
 #include "InstallerWizard.h"
 #include "LogManager.h"
 #include "MessageCatalogue.h"
@@ -62,7 +63,7 @@ QLayout *WelcomePage::createLayout()
     statusLabel = new QLabel;
     statusLabel->setObjectName(QStringLiteral("statusLabel"));
     statusLabel->setTextFormat(Qt::RichText);
-    statusLabel->setOpenExternalLinks(true);
+    routeLinksThroughHttps(statusLabel);
     grid->addWidget(statusLabel, 1, 0, 1, 1, Qt::AlignLeft | Qt::AlignTop);
 
     spinner = new MyLoader;
@@ -212,6 +213,9 @@ void WelcomePage::showReady()
     cableImage->show();
     cableText->show();
     statsBox->show();
+    // The page's only input appears now: the focus, left on the page while the checks ran,
+    // goes to it.
+    takeFocus();
 }
 
 bool WelcomePage::parseMinVersion(const QByteArray &body, int *version)

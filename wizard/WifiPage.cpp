@@ -90,6 +90,8 @@ QLayout *WifiPage::createLayout()
 
     networkList = new QListWidget;
     named(networkList, "networkList");
+    // A screen reader names the list by the label above it.
+    networkList->setAccessibleName(text(107));
     networkList->setIconSize(QSize(120, 40));
     networkList->setMinimumHeight(300);
     connect(networkList, &QListWidget::currentRowChanged, this, &WifiPage::wifiSelected);
@@ -425,8 +427,11 @@ void WifiPage::scanTimedOut()
     if (hiddenBox->isChecked()) {
         hiddenSsidEdit->setEnabled(true);
         hiddenSSIDChanged();
+        if (focusIsIdle())
+            hiddenSsidEdit->setFocus(Qt::OtherFocusReason);
     } else {
         searchButton->setEnabled(true);
+        focusAfterScan();
     }
 }
 
@@ -454,6 +459,8 @@ void WifiPage::populateWifiList(const wifi_ap_t *netw)
         }
     }
     item->setToolTip(item->securityText());
+    // Read aloud after the network's name: what the lock icon and the tooltip show.
+    item->setData(Qt::AccessibleDescriptionRole, item->securityText());
     networkList->addItem(item);
 }
 
@@ -473,6 +480,33 @@ void WifiPage::wifiScanComplete(bool success)
     } else {
         messageLabel->setText(text(102));
     }
+    focusAfterScan();
+}
+
+void WifiPage::focusAfterScan()
+{
+    // The scan disabled the list, Search and the hidden box, and the focus with them.
+    if (!focusIsIdle())
+        return;
+    if (networkList->isEnabled())
+        focusList();
+    else
+        searchButton->setFocus(Qt::OtherFocusReason);
+}
+
+void WifiPage::focusList()
+{
+    if (!isVisible() || !networkList->isVisibleTo(this) || !networkList->isEnabled())
+        return;
+    // Tab makes the first row current when none is; the page takes as chosen only a row shown
+    // as chosen.
+    if (QListWidgetItem *item = networkList->currentItem()) {
+        if (!item->isSelected())
+            networkList->setCurrentItem(item, QItemSelectionModel::ClearAndSelect);
+    } else if (networkList->count() > 0) {
+        networkList->setCurrentRow(0, QItemSelectionModel::ClearAndSelect);
+    }
+    networkList->setFocus(Qt::OtherFocusReason);
 }
 
 // ---- selection and key entry ----
@@ -587,9 +621,11 @@ void WifiPage::WPAValidator()
 
 void WifiPage::hiddenBoxClicked(bool checked)
 {
-    // Ticked by the user: the name is what comes next.
+    // Ticked by the user: the name is what comes next; unticked: the list.
     if (checked && hiddenSsidEdit->isEnabled())
         hiddenSsidEdit->setFocus(Qt::OtherFocusReason);
+    else if (!checked)
+        focusList();
 }
 
 void WifiPage::hiddenSSIDChanged()
@@ -645,6 +681,9 @@ void WifiPage::wifiProbeComplete(bool success)
     messageLabel->setText(text(99));
     delete hiddenNetw;
     hiddenNetw = nullptr;
+    // The probe disabled the name with the focus: the name is what is typed again.
+    if (focusIsIdle())
+        hiddenSsidEdit->setFocus(Qt::OtherFocusReason);
 }
 
 void WifiPage::hiddenAuthmodeChanged()

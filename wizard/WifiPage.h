@@ -163,6 +163,13 @@ private:
     // The key field takes the focus when it is shown: after a choice by click or Return, a
     // hidden network found, a key refused. Moves through the list by keyboard leave it there.
     void focusKeyEntry();
+    // The list takes the focus with a row current and shown as chosen, as when Tab enters it
+    // (a secured row shows the key field and leaves the focus in the list): when a scan ends,
+    // the hidden box is unticked, the static entry is left or a refused join leads back.
+    void focusList();
+    // After a scan: the list, or Search when the scan gave none, takes the focus unless the
+    // user moved it meanwhile.
+    void focusAfterScan();
     // The network Connect would join: the hidden one in hidden mode, else the list's current
     // row while it shows as selected.
     WifiListElmt *selectedNetwork() const;

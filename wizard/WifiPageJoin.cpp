@@ -484,6 +484,7 @@ void WifiPage::backToList()
     step = Step::Selecting;
     updateNetwSelectionMethod();
     networkList->setCurrentItem(nullptr);
+    focusList();
 }
 
 // ---- errors ----
@@ -519,6 +520,7 @@ void WifiPage::commandDropped()
             return;
         updateNetwSelectionMethod();
         networkList->setCurrentItem(nullptr);
+        focusList();
     }
 }
 
@@ -537,6 +539,7 @@ void WifiPage::handleJoinError(uint code)
         focusKeyEntry();
     } else {
         networkList->setCurrentItem(nullptr);
+        focusList();
     }
 }
 

@@ -219,6 +219,14 @@ void WizardPage::takeFocus()
     (target ? target : this)->setFocus(Qt::OtherFocusReason);
 }
 
+bool WizardPage::focusIsIdle() const
+{
+    if (!isVisibleTo(window()))
+        return false;
+    const QWidget *current = window()->focusWidget();
+    return !current || current == this || (isAncestorOf(current) && !reachable(current, this));
+}
+
 OrvalonWizard *WizardPage::wizard() const
 {
     QWidget *stack = parentWidget();

@@ -54,6 +54,11 @@ public:
     // page left behind or none. The window calls it on each page switch; a page calls it when
     // its inputs come back after a wait.
     void takeFocus();
+    // True while the window shows the page and no widget takes keys for the user: the focus is
+    // on nothing, on the page itself, or on a widget of the page that a wait disabled or hid.
+    // A page whose inputs come back after a wait gives the focus only then, so a focus the
+    // user moved meanwhile stays where it is.
+    bool focusIsIdle() const;
     OrvalonWizard *wizard() const;
 
     virtual void initializePage();

@@ -17,6 +17,7 @@
 #include "FakeCloud.h"
 #include "LogCapture.h"
 #include "MessageCatalogue.h"
+#include "TabRound.h"
 #include "WaitUntil.h"
 #include "WrappedLines.h"
 
@@ -79,6 +80,8 @@ private slots:
     void reopenShowsEmptyPasswordAndKeepsEmail();
     void wrongPasswordAfterRightOneFails();
     void typedWhereTheFocusIs();
+    void tabRound_data();
+    void tabRound();
     void lateReplyAfterCancelReachesNobody();
     void textsBreakCleanly_data();
     void textsBreakCleanly();
@@ -180,6 +183,42 @@ void TestAssociationDialog::typedWhereTheFocusIs()
     typeInto(QApplication::focusWidget(), QStringLiteral("x"));
     QCOMPARE(passwordEdit()->text(), QStringLiteral("x"));
     QCOMPARE(emailEdit()->text(), user);
+    dialog->reject();
+}
+
+void TestAssociationDialog::tabRound_data()
+{
+    QTest::addColumn<bool>("networkFailure"); // the message shows row 7 with its support link
+    QTest::addColumn<QStringList>("stops");   // from the top
+    QTest::newRow("empty-message") << false
+                                   << QStringList{"introLabel", "emailEdit", "passwordEdit",
+                                                  "associateButton", "cancelButton"};
+    QTest::newRow("message-with-link")
+        << true << QStringList{"introLabel",   "messageLabel",    "emailEdit",
+                               "passwordEdit", "associateButton", "cancelButton"};
+}
+
+// Tab round the dialog by keyboard: one stop per link, on the link and shown ("create one",
+// the support link of a message), then the fields and the buttons, in screen order. Guards
+// against a text that takes a stop showing nothing before its link, a stop on the empty message
+// and a round that runs from the buttons up to the text.
+void TestAssociationDialog::tabRound()
+{
+    QFETCH(bool, networkFailure);
+    QFETCH(QStringList, stops);
+    dialog->open();
+    QVERIFY(QTest::qWaitForWindowActive(dialog));
+    typeInto(emailEdit(), QString::fromUtf8(FakeCloud::kUserEmail));
+    typeInto(passwordEdit(), QString::fromUtf8(FakeCloud::kUserPassword));
+    if (networkFailure) {
+        cloud->setScript("/oauth2/token", dropped());
+        QTest::keyClick(passwordEdit(), Qt::Key_Return);
+        QTRY_COMPARE_WITH_TIMEOUT(messageLabel()->text(), text(7), 10000);
+    }
+    QTRY_VERIFY(associateButton()->isEnabled());
+    QCOMPARE(QApplication::focusWidget(), networkFailure ? passwordEdit() : emailEdit());
+    const QString fault = tabround::roundFault(stops);
+    QVERIFY2(fault.isEmpty(), qPrintable(fault));
     dialog->reject();
 }
 

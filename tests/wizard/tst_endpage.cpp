@@ -34,6 +34,7 @@
 #include "ModulesManager.h"
 #include "MyEndPage.h"
 #include "SafeMessageBox.h"
+#include "TabRound.h"
 #include "WaitUntil.h"
 #include "WizardKit.h"
 
@@ -238,6 +239,8 @@ private slots:
     void emailIsShownAsText_data();
     void emailIsShownAsText();
     void onlyHttpsLinksOpen();
+    void tabRoundOfFinalScreen_data();
+    void tabRoundOfFinalScreen();
     void restartWhileDialogOpen();
     void stationLostDuringOutdoorModuleBox();
     void shortcutFollowsTheBoxAtNext_data();
@@ -764,6 +767,46 @@ void TestEndPage::onlyHttpsLinksOpen()
     QVERIFY(rig.next()->isEnabled());
     for (const char *scheme : {"https", "http", "file", "ftp", "javascript"})
         QDesktopServices::unsetUrlHandler(QString::fromLatin1(scheme));
+    collect(rig);
+}
+
+void TestEndPage::tabRoundOfFinalScreen_data()
+{
+    QTest::addColumn<Script>("ipMatch");
+    QTest::addColumn<QStringList>("stops"); // from the top of the screen
+    QTest::newRow("owner-known-web-app-link")
+        << Script() << QStringList{"statusLabel", "shortcutBox", "nextButton"};
+    QTest::newRow("no-owner-access-link")
+        << okBody("{}") << QStringList{"accessLink", "shortcutBox", "nextButton"};
+}
+
+// Tab round the final screen by keyboard: one stop per link, on the link and shown, then the
+// shortcut box and Next, in screen order; Return on the access link opens the account dialog.
+// Guards against a text that takes a stop showing nothing before its link (or with no link at
+// all), and against a round that goes from the shortcut box up to the link above it.
+void TestEndPage::tabRoundOfFinalScreen()
+{
+    QFETCH(Script, ipMatch);
+    QFETCH(QStringList, stops);
+    Rig rig(NormalMode, {});
+    rig.f.cloud.setScript("/api/associateifipmatch", ipMatch);
+    QVERIFY(rig.enter());
+    QVERIFY(QTest::qWaitForWindowActive(rig.f.wizard.get()));
+    QTRY_VERIFY_WITH_TIMEOUT(rig.onFinalScreen(), 20000);
+    QCOMPARE(QApplication::focusWidget(), rig.child<QCheckBox>("shortcutBox"));
+    const QString fault = tabround::roundFault(stops);
+    QVERIFY2(fault.isEmpty(), qPrintable(fault));
+    if (stops.first() == QLatin1String("accessLink")) {
+        for (int i = 0; i < stops.size() &&
+                        QApplication::focusWidget()->objectName() != QLatin1String("accessLink");
+             ++i)
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        QCOMPARE(QApplication::focusWidget()->objectName(), QStringLiteral("accessLink"));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        QTRY_VERIFY(rig.dialog()->isVisible());
+        rig.dialog()->reject();
+        QTRY_VERIFY(rig.next()->isEnabled());
+    }
     collect(rig);
 }
 

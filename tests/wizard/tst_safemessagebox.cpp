@@ -1,6 +1,7 @@
 // SafeMessageBox: the guarded box, its answers, and the station signals held while it is open,
 // in the real window and on a bare DeviceManager.
 
+#include <QAccessible>
 #include <QApplication>
 #include <QDesktopServices>
 #include <QLabel>
@@ -77,6 +78,8 @@ private slots:
     void linksOnlyHttps();
     void noLoneCharacter_data();
     void noLoneCharacter();
+    void defaultButtonTakesSpace_data();
+    void defaultButtonTakesSpace();
 };
 
 void TestSafeMessageBox::cleanup()
@@ -282,6 +285,144 @@ void TestSafeMessageBox::noLoneCharacter()
         }
     }
     QVERIFY2(faults.isEmpty(), qPrintable(faults.join(QLatin1Char('\n'))));
+}
+
+void TestSafeMessageBox::defaultButtonTakesSpace_data()
+{
+    QTest::addColumn<int>("form");    // a Form
+    QTest::addColumn<int>("buttons"); // QMessageBox::StandardButtons
+    QTest::addColumn<int>("defaultButton");
+    QTest::addColumn<QString>("link"); // in the box's text; empty: a plain text
+    QTest::addColumn<bool>("opened");  // the link reached the browser
+    const int ok = QMessageBox::Ok;
+    const int yesNo = QMessageBox::Yes | QMessageBox::No;
+    const int none = QMessageBox::NoButton;
+    QTest::newRow("information") << int(Information) << ok << none << QString() << false;
+    QTest::newRow("critical") << int(Critical) << ok << none << QString() << false;
+    QTest::newRow("question-default-no")
+        << int(Question) << yesNo << int(QMessageBox::No) << QString() << false;
+    QTest::newRow("exec-renamed-default-yes")
+        << int(Exec) << yesNo << int(QMessageBox::Yes) << QString() << false;
+    QTest::newRow("warning-https-link")
+        << int(Warning) << ok << none << QStringLiteral("https://support.example.org/x") << true;
+    QTest::newRow("warning-file-link")
+        << int(Warning) << ok << none << QStringLiteral("file:///etc/passwd") << false;
+}
+
+// The real box, shown and active: it opens with its default button focused and Space presses
+// it; its text is focusable only when it holds a link, which is one Tab away, shown, and Return
+// opens it only when it is https. Guards against a box whose text holds the focus (every label
+// made a tab stop for its links), so Space presses nothing, and against a link that opens past
+// the https-only opener.
+void TestSafeMessageBox::defaultButtonTakesSpace()
+{
+    QFETCH(int, form);
+    QFETCH(int, buttons);
+    QFETCH(int, defaultButton);
+    QFETCH(QString, link);
+    QFETCH(bool, opened);
+    SafeMessageBox::setRunner(SafeMessageBox::Runner());
+    LinkRecorder recorder;
+    const QStringList schemes{"https", "file"};
+    for (const QString &scheme : schemes)
+        QDesktopServices::setUrlHandler(scheme, &recorder, "open");
+    const auto unset = qScopeGuard([&] {
+        for (const QString &scheme : schemes)
+            QDesktopServices::unsetUrlHandler(scheme);
+    });
+    const int expected = defaultButton != QMessageBox::NoButton ? defaultButton : buttons;
+    const QString title = QStringLiteral("Box title");
+    const QString text =
+        link.isEmpty()
+            ? QStringLiteral("Box text")
+            : QStringLiteral("Call <a href=\"%1\">support</a>.").arg(link.toHtmlEscaped());
+    DeviceManager dm(nullptr, nullptr);
+
+    QString fault = QStringLiteral("no box came up");
+    QString focusedButton;
+    QTimer answerer;
+    answerer.setInterval(10);
+    QObject::connect(&answerer, &QTimer::timeout, [&] {
+        auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+        if (!box || !box->isVisible() || QApplication::activeWindow() != box)
+            return;
+        answerer.stop();
+        fault.clear();
+        const auto press = [](Qt::Key k, Qt::KeyboardModifiers m = Qt::NoModifier) {
+            QTest::keyClick(QApplication::focusWidget(), k, m);
+        };
+        auto *button = qobject_cast<QPushButton *>(QApplication::focusWidget());
+        if (!button || box->standardButton(button) != QMessageBox::StandardButton(expected)) {
+            fault = QStringLiteral("the focus is on %1, not on the default button")
+                        .arg(QApplication::focusWidget()
+                                 ? QString::fromLatin1(
+                                       QApplication::focusWidget()->metaObject()->className())
+                                 : QStringLiteral("nothing"));
+            box->reject();
+            return;
+        }
+        // A screen reader hears the text as focusable only when it holds a link.
+        auto *boxText = box->findChild<QLabel *>(QStringLiteral("qt_msgbox_label"));
+        QAccessibleInterface *read =
+            boxText ? QAccessible::queryAccessibleInterface(boxText) : nullptr;
+        if (!read || read->state().focusable != !link.isEmpty()) {
+            fault = link.isEmpty() ? QStringLiteral("a text without a link is read as focusable")
+                                   : QStringLiteral("a text with a link is not read as focusable");
+            box->reject();
+            return;
+        }
+        if (!link.isEmpty()) {
+            press(Qt::Key_Tab);
+            auto *label = qobject_cast<QLabel *>(QApplication::focusWidget());
+            if (!label || label->selectedText() != QLatin1String("support")) {
+                fault = QStringLiteral("Tab does not show the link");
+                box->reject();
+                return;
+            }
+            press(Qt::Key_Return);
+            press(Qt::Key_Tab, Qt::ShiftModifier);
+            if (QApplication::focusWidget() != button) {
+                fault = QStringLiteral("Shift+Tab does not come back to the button");
+                box->reject();
+                return;
+            }
+        }
+        press(Qt::Key_Space);
+        if (box->isVisible()) {
+            fault = QStringLiteral("Space did not press the button");
+            box->reject();
+        }
+    });
+    answerer.start();
+    int result = 0;
+    if (form == Exec) {
+        SafeMessageBox box(QMessageBox::Question, title, text, &dm,
+                           QMessageBox::StandardButtons(buttons));
+        box.button(QMessageBox::Yes)->setText(QStringLiteral("Reset"));
+        box.button(QMessageBox::No)->setText(QStringLiteral("Static"));
+        box.setDefaultButton(QMessageBox::StandardButton(defaultButton));
+        result = box.exec();
+    } else {
+        const auto b = QMessageBox::StandardButtons(buttons);
+        const auto d = QMessageBox::StandardButton(defaultButton);
+        switch (form) {
+        case Critical:
+            result = SafeMessageBox::critical(nullptr, title, text, &dm, b, d);
+            break;
+        case Information:
+            result = SafeMessageBox::information(nullptr, title, text, &dm, b, d);
+            break;
+        case Question:
+            result = SafeMessageBox::question(nullptr, title, text, &dm, b, d);
+            break;
+        default:
+            result = SafeMessageBox::warning(nullptr, title, text, &dm, b, d);
+            break;
+        }
+    }
+    QVERIFY2(fault.isEmpty(), qPrintable(fault));
+    QCOMPARE(result, expected);
+    QCOMPARE(recorder.opened, opened ? QList<QUrl>{QUrl(link)} : QList<QUrl>{});
 }
 
 QTEST_MAIN(TestSafeMessageBox)

@@ -47,6 +47,8 @@ private slots:
     void staleVersionReplyIgnored();
     void statisticsSwitch_data();
     void statisticsSwitch();
+    void keyboardStartsOnStatisticsBox_data();
+    void keyboardStartsOnStatisticsBox();
 
 private:
     // The window over the simulated station and the fake cloud, not shown yet, with a short
@@ -334,6 +336,39 @@ void TstWelcomePage::statisticsSwitch()
     QVERIFY(!f->log()->isEnabled());
     box->setCheckState(Qt::Checked);
     QVERIFY(f->log()->isEnabled());
+}
+
+void TstWelcomePage::keyboardStartsOnStatisticsBox_data()
+{
+    QTest::addColumn<int>("mode");
+    QTest::newRow("after-the-checks") << int(NormalMode);
+    QTest::newRow("manufacturing") << int(MfgMode);
+}
+
+// The page opens, and is ready, with the focus on the statistics box: Space ticks and unticks
+// it and Tab goes on to Next below it. Guards against a page whose only
+// input appears after the checks with the focus left on the page itself (Space does nothing,
+// the first Tab goes to Next).
+void TstWelcomePage::keyboardStartsOnStatisticsBox()
+{
+    QFETCH(int, mode);
+    make(mode);
+    f->log()->enableLog(Qt::Checked);
+    f->wizard->show();
+    QVERIFY(QTest::qWaitForWindowActive(f->wizard.get()));
+    QVERIFY(waitUntil([&] { return isReady(); }, 10000));
+    QCOMPARE(QApplication::focusWidget(), statsBox());
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space);
+    QVERIFY(!statsBox()->isChecked());
+    QVERIFY(!f->log()->isEnabled());
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space);
+    QVERIFY(statsBox()->isChecked());
+    QVERIFY(f->log()->isEnabled());
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    QCOMPARE(QApplication::focusWidget(), next());
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    QCOMPARE(QApplication::focusWidget(), statsBox());
+    f->wizard->hide();
 }
 
 QTEST_MAIN(TstWelcomePage)

@@ -1,6 +1,7 @@
 // The Wi-Fi page in the real window over the simulated station: scan list, key entry, hidden
 // network, the join sequence and its errors, the static entry, the server check, saving, and
 // restarts in the middle.
+#include <QAccessible>
 #include <QApplication>
 #include <QLabel>
 #include <QLineEdit>
@@ -17,6 +18,7 @@
 #include "LogKey.h"
 #include "MyValidator.h"
 #include "TabRound.h"
+#include "WifiListElmt.h"
 #include "WifiPageRig.h"
 
 using namespace wifitest;
@@ -121,6 +123,12 @@ private slots:
     void keyboardWalksList();
     void choiceTakesFocus_data();
     void choiceTakesFocus();
+    void listTakesFocusBack_data();
+    void listTakesFocusBack();
+    void listReadAloud_data();
+    void listReadAloud();
+    void focusAfterEmptyHandedScan_data();
+    void focusAfterEmptyHandedScan();
 };
 
 void TestWifiPage::initTestCase()
@@ -1602,6 +1610,200 @@ void TestWifiPage::choiceTakesFocus()
         QVERIFY(rig.edit("keyEdit")->text() == kWpaKey);
         QVERIFY(rig.button("wifiConnectButton")->isEnabled());
     }
+    rig.wizard->hide();
+}
+
+// When the list comes back after a wait or another view, it takes the focus with a row current
+// and shown as chosen, as when Tab enters it, so Down walks on at once: the page's first scan,
+// a rescan by Search (pressed by Space), a join refused for another cause than the key, the
+// hidden box unticked by Space, Back from the static entry. Guards against a list that comes
+// back with the focus on nothing (Down does nothing, two Tabs are needed to reach the list) or
+// with no row shown current.
+void TestWifiPage::listTakesFocusBack_data()
+{
+    QTest::addColumn<QString>("how");
+    QTest::newRow("scan-ends") << "scan-ends";
+    QTest::newRow("search-rescan") << "search-rescan";
+    QTest::newRow("join-refused") << "join-refused";
+    QTest::newRow("hidden-unticked") << "hidden-unticked";
+    QTest::newRow("back-from-static") << "back-from-static";
+}
+
+void TestWifiPage::listTakesFocusBack()
+{
+    QFETCH(QString, how);
+    WifiPageRig rig;
+    rig.addNetwork("Home", 0x84, 60);
+    rig.addNetwork("Cafe", 0x00, 60);
+    rig.addNetwork("Bureau", 0x84, 60);
+    if (how == QLatin1String("join-refused"))
+        sb_add_fault(rig.sb(), WifiPageRig::kJoin, 1, SB_FAULT_STATUS, 15);
+    if (how == QLatin1String("back-from-static"))
+        sb_add_fault(rig.sb(), WifiPageRig::kDhcp, 1, SB_FAULT_STATUS, 1);
+    QVERIFY(rig.start());
+    rig.wizard->show();
+    QVERIFY(QTest::qWaitForWindowActive(rig.wizard));
+    QVERIFY(rig.enterAndScan());
+    QListWidget *list = rig.list();
+    const auto press = [](Qt::Key k, Qt::KeyboardModifiers m = Qt::NoModifier) {
+        QTest::keyClick(QApplication::focusWidget(), k, m);
+    };
+    // The list holds the focus, with this row current and the only one shown as chosen.
+    const auto listAt = [&](int row) -> QString {
+        if (QApplication::focusWidget() != list)
+            return QStringLiteral("the focus is on %1")
+                .arg(QApplication::focusWidget() ? QApplication::focusWidget()->objectName()
+                                                 : QStringLiteral("nothing"));
+        if (list->currentRow() != row ||
+            list->selectedItems() != QList<QListWidgetItem *>{list->item(row)})
+            return QStringLiteral("row %1 current, %2 shown as chosen, not row %3")
+                .arg(list->currentRow())
+                .arg(list->selectedItems().size())
+                .arg(row);
+        return QString();
+    };
+    // Into the list by Tab from Search, as the user reaches it without the page's help.
+    const auto enterList = [&] {
+        rig.button("wifiSearchButton")->setFocus(Qt::TabFocusReason);
+        press(Qt::Key_Tab);
+        return listAt(0);
+    };
+    if (how != QLatin1String("scan-ends"))
+        QCOMPARE(enterList(), QString());
+    if (how == QLatin1String("search-rescan")) {
+        press(Qt::Key_Down);
+        press(Qt::Key_Tab, Qt::ShiftModifier);
+        QCOMPARE(QApplication::focusWidget(), rig.button("wifiSearchButton"));
+        press(Qt::Key_Space);
+        QVERIFY(!rig.button("wifiSearchButton")->isEnabled());
+        QVERIFY(rig.waitRequests(WifiPageRig::kScan, 2));
+        QVERIFY(rig.waitScanned());
+    } else if (how == QLatin1String("join-refused")) {
+        press(Qt::Key_Tab);
+        press(Qt::Key_Tab);
+        QCOMPARE(QApplication::focusWidget(), rig.edit("keyEdit"));
+        WifiPageRig::typeText(QApplication::focusWidget(), kWpaKey);
+        press(Qt::Key_Return);
+        QVERIFY(rig.waitBoxes(1));
+        QCOMPARE(rig.boxes().first().text, row(94));
+        QVERIFY(rig.waitRequests(WifiPageRig::kLeave, 1));
+    } else if (how == QLatin1String("hidden-unticked")) {
+        press(Qt::Key_Down);
+        press(Qt::Key_Tab);
+        QCOMPARE(QApplication::focusWidget(), rig.hiddenBox());
+        press(Qt::Key_Space);
+        QCOMPARE(QApplication::focusWidget(), rig.edit("hiddenSsidEdit"));
+        press(Qt::Key_Tab, Qt::ShiftModifier);
+        QCOMPARE(QApplication::focusWidget(), rig.hiddenBox());
+        press(Qt::Key_Space);
+        QVERIFY(!rig.hiddenBox()->isChecked());
+    } else if (how == QLatin1String("back-from-static")) {
+        press(Qt::Key_Tab);
+        press(Qt::Key_Tab);
+        WifiPageRig::typeText(QApplication::focusWidget(), kWpaKey);
+        press(Qt::Key_Return);
+        QTRY_VERIFY_WITH_TIMEOUT(rig.staticIp()->isVisible(), 15000);
+        QTRY_VERIFY(rig.staticIp()->isAncestorOf(QApplication::focusWidget()));
+        rig.button("wifiBackButton")->setFocus(Qt::TabFocusReason);
+        press(Qt::Key_Space);
+        QVERIFY(!rig.staticIp()->isVisible());
+    }
+    QTRY_VERIFY2(listAt(0).isEmpty(), qPrintable(listAt(0)));
+    // A secured row: the key field is there, the focus stays in the list.
+    QVERIFY(rig.edit("keyEdit")->isVisible());
+    press(Qt::Key_Down);
+    QVERIFY2(listAt(1).isEmpty(), qPrintable(listAt(1)));
+    QVERIFY(rig.button("wifiConnectButton")->isEnabled());
+    rig.wizard->hide();
+}
+
+// What a screen reader reads of the list: its name is its label's text, in the user's
+// language, and each row's description is the security its lock and tooltip show. Guards
+// against a list without a name and rows that read only the network's name.
+void TestWifiPage::listReadAloud_data()
+{
+    QTest::addColumn<int>("language");
+    QTest::newRow("en") << int(EnglishLanguage);
+    QTest::newRow("de") << int(languageIndex("de"));
+}
+
+void TestWifiPage::listReadAloud()
+{
+    QFETCH(int, language);
+    setLanguage(language);
+    WifiPageRig rig;
+    rig.addNetwork("Cafe", 0x00, 60);
+    rig.addNetwork("Home", 0x84, 60);
+    QVERIFY(rig.start());
+    rig.wizard->show();
+    QVERIFY(QTest::qWaitForWindowExposed(rig.wizard));
+    QVERIFY(rig.enterAndScan());
+    QCOMPARE(rig.listNames(), (QStringList{"Cafe", "Home"}));
+    QAccessibleInterface *list = QAccessible::queryAccessibleInterface(rig.list());
+    QVERIFY(list);
+    QCOMPARE(list->text(QAccessible::Name), row(107));
+    QAccessibleTableInterface *table = list->tableInterface();
+    QVERIFY(table);
+    for (int r = 0; r < 2; ++r) {
+        auto *item = dynamic_cast<WifiListElmt *>(rig.list()->item(r));
+        QVERIFY(item);
+        QAccessibleInterface *cell = table->cellAt(r, 0);
+        QVERIFY(cell);
+        QCOMPARE(cell->text(QAccessible::Name), item->text());
+        QCOMPARE(cell->text(QAccessible::Description), item->toolTip());
+        QCOMPARE(cell->text(QAccessible::Description), item->securityText());
+    }
+    QVERIFY(!rig.list()->item(1)->toolTip().isEmpty());
+    rig.wizard->hide();
+}
+
+// A scan that brings nothing back gives the focus to what tries again: Search after a scan the
+// station never answered, the hidden name after a probe that found no network of that name.
+// Guards against a page left with the focus on nothing once the controls the wait disabled come
+// back.
+void TestWifiPage::focusAfterEmptyHandedScan_data()
+{
+    QTest::addColumn<QString>("how");
+    QTest::addColumn<QString>("focused");
+    QTest::newRow("scan-unanswered") << "scan-unanswered"
+                                     << "wifiSearchButton";
+    QTest::newRow("hidden-not-found") << "hidden-not-found"
+                                      << "hiddenSsidEdit";
+}
+
+void TestWifiPage::focusAfterEmptyHandedScan()
+{
+    QFETCH(QString, how);
+    QFETCH(QString, focused);
+    WifiPageRig rig;
+    rig.addNetwork("Home", 0x84, 60);
+    QVERIFY(rig.start());
+    rig.wizard->show();
+    QVERIFY(QTest::qWaitForWindowActive(rig.wizard));
+    const auto press = [](Qt::Key k) { QTest::keyClick(QApplication::focusWidget(), k); };
+    const auto focusName = [] {
+        return QApplication::focusWidget() ? QApplication::focusWidget()->objectName()
+                                           : QStringLiteral("nothing");
+    };
+    if (how == QLatin1String("scan-unanswered")) {
+        // Without an initialised Wi-Fi interface the scan is refused without a word.
+        rig.page()->setScanTimeout(300);
+        ThreadSpy released(rig.dm, &DeviceManager::wifiReleaseOK);
+        rig.dm->wifiRelease();
+        QVERIFY(rig.waitFor(released));
+        rig.enter();
+        QTRY_COMPARE(rig.label("wifiMessageLabel")->text(), row(102));
+    } else {
+        QVERIFY(rig.enterAndScan());
+        rig.hiddenBox()->setFocus(Qt::TabFocusReason);
+        press(Qt::Key_Space);
+        QCOMPARE(focusName(), QStringLiteral("hiddenSsidEdit"));
+        QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("Nowhere"));
+        press(Qt::Key_Return);
+        QVERIFY(!rig.edit("hiddenSsidEdit")->isEnabled());
+        QTRY_COMPARE(rig.label("wifiMessageLabel")->text(), row(99));
+    }
+    QCOMPARE(focusName(), focused);
     rig.wizard->hide();
 }
 

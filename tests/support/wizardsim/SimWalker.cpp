@@ -350,7 +350,10 @@ bool SimWalker::driveWifi(QWidget *page)
             wanted = i;
     if (wanted < 0)
         return true; // the scan is still filling the list
-    if (list->currentRow() != wanted || !list->item(wanted)->isSelected()) {
+    // By keyboard, a row chosen while the focus is in the list (the list takes it when its scan
+    // ends, its first row chosen) is taken by Return, which leads to its key.
+    if (list->currentRow() != wanted || !list->item(wanted)->isSelected() ||
+        (keyboard && focusTarget() == list)) {
         if (keyboard)
             chooseByKeys(list, wanted);
         else
