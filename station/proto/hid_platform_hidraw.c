@@ -119,7 +119,8 @@ int hid_hidraw_match(const char *sysfs_root, const char *dev_dir, const uint16_t
     return count;
 }
 
-/* The node that refused us last and how often in a row; guarded by refusal_lock. */
+/* Who hears, and the node that refused us last with how often in a row (counted to one past
+   the report); all under refusal_lock. */
 static pthread_mutex_t refusal_lock = PTHREAD_MUTEX_INITIALIZER;
 static hid_hidraw_refusal_fn refusal_fn;
 static void *refusal_ctx;
@@ -166,7 +167,7 @@ static int hidraw_open(const uint16_t *vids, const uint16_t *pids, hid_device_t 
     int found = hid_hidraw_match(sysfs_root_path, dev_dir_path, vids, pids, node, sizeof node);
     if (found != 1) {
         if (found >= 0)
-            forget_refusal(); /* the node is gone (or not one station's): news when back */
+            forget_refusal(); /* the node is gone (or two stations are in): news when back */
         return -1;
     }
     int fd = open(node, O_RDWR | O_CLOEXEC);

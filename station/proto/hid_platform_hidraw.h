@@ -28,7 +28,7 @@ int hid_hidraw_match(const char *sysfs_root, const char *dev_dir, const uint16_t
    the node's path and the errno, called on the opening thread, never under a lock of ours.
    Once per node: a node is reported when it refuses two opens in a row (the first may fall
    while udev is still giving the node its rights), then not again until a later open finds no
-   station node, opens that node, or meets another node or another error. */
+   station node, opens that node, or is refused by another node or with the other errno. */
 typedef void (*hid_hidraw_refusal_fn)(void *ctx, const char *node, int err);
 /* Installs who hears (NULL: nobody) for the whole process; any thread. */
 void hid_hidraw_set_refusal_report(hid_hidraw_refusal_fn fn, void *ctx);
