@@ -68,8 +68,12 @@ set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION utils)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-# The toolkit's platform plugins (X11, Wayland) live in their own package; udev applies the rule.
-set(CPACK_DEBIAN_PACKAGE_DEPENDS "qt6-qpa-plugins, udev")
+# The toolkit's platform plugins (X11, Wayland) live in their own package; udev applies the
+# rule; the cloud's certificates are verified against the system's authorities, which a minimal
+# system lacks.
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "qt6-qpa-plugins, udev, ca-certificates")
+# The Japanese and Chinese texts need a CJK font; without one every such character is a box.
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "fonts-noto-cjk")
 set(CPACK_DEBIAN_PACKAGE_CONTROL_EXTRA "${pkg_dir}/debian/postinst;${pkg_dir}/debian/postrm")
 set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
 set(CPACK_STRIP_FILES ON)

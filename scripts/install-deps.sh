@@ -17,6 +17,7 @@ packages=(
     libclang-rt-14-dev
     openssl
     ca-certificates
+    udev
     tzdata
     iproute2
     procps

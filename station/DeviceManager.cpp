@@ -27,6 +27,7 @@
 #include "AddressText.h"
 #include "LocaleCountry.h"
 #include "LogKey.h"
+#include "StationAccessNotice.h"
 #include "bytes.h"
 #include "fdio.h"
 #include "stn_requests.h"
@@ -117,6 +118,8 @@ DeviceManager::DeviceManager(StatisticsSink *log, ModuleListStore *modules, QObj
     keepAliveTimer.setSingleShot(true);
     connect(&keepAliveTimer, &QTimer::timeout, this, &DeviceManager::ping);
     makeSelfConnections();
+    // A station this user may not open would otherwise look like no station at all.
+    reportStationAccessRefusals();
 }
 
 DeviceManager::DeviceManager(std::nullptr_t, std::nullptr_t, QObject *parent)

@@ -1,6 +1,7 @@
 /*
  * Linux hidraw backend: sysfs matching, an flock-exclusive open of the node, the report
- * descriptor through HIDIOCGRDESC, and the shared descriptor event loop for reports.
+ * descriptor through HIDIOCGRDESC, and the shared descriptor event loop for reports. A node
+ * that refuses us is told to whoever listens (hid_hidraw_set_refusal_report), once per node.
  */
 #include "hid_platform_hidraw.h"
 
@@ -8,6 +9,7 @@
 #include <errno.h>
 #include <fcntl.h>
 #include <linux/hidraw.h>
+#include <pthread.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
@@ -19,7 +21,7 @@
 #include "hid_platform_fd.h"
 #include "hid_rdesc.h"
 
-enum { UEVENT_MAX = 4096, PATH_MAX_LEN = 512, USB_BUS = 0x0003 };
+enum { UEVENT_MAX = 4096, PATH_MAX_LEN = 512, USB_BUS = 0x0003, REFUSALS_REPORTED_AT = 2 };
 
 static char sysfs_root_path[PATH_MAX_LEN] = HID_HIDRAW_SYSFS_ROOT;
 static char dev_dir_path[PATH_MAX_LEN] = HID_HIDRAW_DEV_DIR;
@@ -117,14 +119,66 @@ int hid_hidraw_match(const char *sysfs_root, const char *dev_dir, const uint16_t
     return count;
 }
 
+/* Who hears, and the node that refused us last with how often in a row (counted to one past
+   the report); all under refusal_lock. */
+static pthread_mutex_t refusal_lock = PTHREAD_MUTEX_INITIALIZER;
+static hid_hidraw_refusal_fn refusal_fn;
+static void *refusal_ctx;
+static char refused_node[PATH_MAX_LEN];
+static int refused_err;
+static int refused_times;
+
+void hid_hidraw_set_refusal_report(hid_hidraw_refusal_fn fn, void *ctx)
+{
+    pthread_mutex_lock(&refusal_lock);
+    refusal_fn = fn;
+    refusal_ctx = ctx;
+    pthread_mutex_unlock(&refusal_lock);
+}
+
+static void forget_refusal(void)
+{
+    pthread_mutex_lock(&refusal_lock);
+    refused_node[0] = '\0';
+    refused_times = 0;
+    pthread_mutex_unlock(&refusal_lock);
+}
+
+static void note_refusal(const char *node, int err)
+{
+    pthread_mutex_lock(&refusal_lock);
+    if (refused_times == 0 || err != refused_err || strcmp(node, refused_node) != 0) {
+        snprintf(refused_node, sizeof refused_node, "%s", node);
+        refused_err = err;
+        refused_times = 0;
+    }
+    if (refused_times <= REFUSALS_REPORTED_AT)
+        refused_times++;
+    hid_hidraw_refusal_fn fn = refused_times == REFUSALS_REPORTED_AT ? refusal_fn : NULL;
+    void *ctx = refusal_ctx;
+    pthread_mutex_unlock(&refusal_lock);
+    if (fn)
+        fn(ctx, node, err);
+}
+
 static int hidraw_open(const uint16_t *vids, const uint16_t *pids, hid_device_t **out)
 {
     char node[PATH_MAX_LEN];
-    if (hid_hidraw_match(sysfs_root_path, dev_dir_path, vids, pids, node, sizeof node) != 1)
+    int found = hid_hidraw_match(sysfs_root_path, dev_dir_path, vids, pids, node, sizeof node);
+    if (found != 1) {
+        if (found >= 0)
+            forget_refusal(); /* the node is gone (or two stations are in): news when back */
         return -1;
+    }
     int fd = open(node, O_RDWR | O_CLOEXEC);
-    if (fd < 0)
+    if (fd < 0) {
+        /* Found but not ours to open: the user would otherwise only see a station that never
+           answers. Other errors (the node not made yet, gone again) pass with the next poll. */
+        if (errno == EACCES || errno == EPERM)
+            note_refusal(node, errno);
         return -1;
+    }
+    forget_refusal();
     /* hidraw has no exclusive open; the lock keeps a second instance of ours off the node. */
     int desc_size = 0;
     if (flock(fd, LOCK_EX | LOCK_NB) != 0 || ioctl(fd, HIDIOCGRDESCSIZE, &desc_size) != 0 ||

@@ -12,6 +12,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <unistd.h>
+
 namespace {
 
 struct Run
@@ -42,6 +44,15 @@ QByteArray fileBytes(const QString &path)
 {
     QFile f(path);
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+// Whether a Depends or Recommends field names pkg, with or without a version.
+bool listsPackage(const QString &field, const char *pkg)
+{
+    return QRegularExpression(QStringLiteral("(^|, )%1( \\(|,|$)")
+                                  .arg(QRegularExpression::escape(QLatin1String(pkg))))
+        .match(field.trimmed())
+        .hasMatch();
 }
 
 const QString kSource = QStringLiteral(ORVALON_SOURCE_DIR);
@@ -118,8 +129,8 @@ void TestInstallation::installIntoPrefix()
     QVERIFY(QDir(root.filePath(QStringLiteral("lib"))).entryList(QDir::Files).isEmpty());
 }
 
-// cpack -G DEB: the contents, the dependencies found from the binary, the stripped binary,
-// the post-install step, and no error from lintian.
+// cpack -G DEB: the contents, the dependencies found from the binary and those the program
+// needs besides, the stripped binary, the maintainer scripts, and no error from lintian.
 void TestInstallation::debianPackage()
 {
     const QString dpkgDeb = QStandardPaths::findExecutable(QStringLiteral("dpkg-deb"));
@@ -162,12 +173,14 @@ void TestInstallation::debianPackage()
     const Run depends = run(dpkgDeb, {QStringLiteral("-f"), deb, QStringLiteral("Depends")});
     QCOMPARE(depends.exitCode, 0);
     const QString deps = QString::fromUtf8(depends.out);
-    for (const char *pkg : {"libc6", "libqt6core6", "libqt6widgets6", "qt6-qpa-plugins", "udev"})
-        QVERIFY2(QRegularExpression(QStringLiteral("(^|, )%1( \\(|,|$)")
-                                        .arg(QRegularExpression::escape(QLatin1String(pkg))))
-                     .match(deps.trimmed())
-                     .hasMatch(),
-                 qPrintable(deps));
+    // ca-certificates: every cloud call verifies the server against the system's authorities.
+    for (const char *pkg :
+         {"libc6", "libqt6core6", "libqt6widgets6", "qt6-qpa-plugins", "udev", "ca-certificates"})
+        QVERIFY2(listsPackage(deps, pkg), qPrintable(deps));
+    // The Japanese and Chinese texts in the font the project's own pictures are made with.
+    const QString recommends = QString::fromUtf8(
+        run(dpkgDeb, {QStringLiteral("-f"), deb, QStringLiteral("Recommends")}).out);
+    QVERIFY2(listsPackage(recommends, "fonts-noto-cjk"), qPrintable(recommends));
     QVERIFY(!run(dpkgDeb, {QStringLiteral("-f"), deb, QStringLiteral("Description")})
                  .out.trimmed()
                  .isEmpty());
@@ -192,6 +205,27 @@ void TestInstallation::debianPackage()
     const QFileInfo postinst(control.path() + QStringLiteral("/postinst"));
     QVERIFY(postinst.isExecutable());
     QVERIFY(fileBytes(postinst.filePath()).contains("udevadm control --reload-rules"));
+    // Where udev does not run (a chroot, a container, an image build) the scripts say nothing
+    // and succeed: run in a mount namespace whose /run is empty, so no udev answers there.
+    const QString unshare = QStandardPaths::findExecutable(QStringLiteral("unshare"));
+    QVERIFY2(!unshare.isEmpty(), "unshare (util-linux) is not installed");
+    const QStringList ns =
+        geteuid() == 0 ? QStringList{QStringLiteral("--mount")}
+                       : QStringList{QStringLiteral("--map-root-user"), QStringLiteral("--mount")};
+    for (const QStringList &call :
+         {QStringList{QStringLiteral("postinst"), QStringLiteral("configure")},
+          QStringList{QStringLiteral("postrm"), QStringLiteral("remove")},
+          QStringList{QStringLiteral("postrm"), QStringLiteral("purge")}}) {
+        const Run script = run(
+            unshare,
+            ns + QStringList{QStringLiteral("--"), QStringLiteral("/bin/sh"), QStringLiteral("-c"),
+                             QStringLiteral("mount -t tmpfs tmpfs /run && exec \"$0\" \"$@\""),
+                             control.path() + QLatin1Char('/') + call.first(), call.last()});
+        const QString what = call.join(QLatin1Char(' ')) + QStringLiteral(": ") +
+                             QString::fromUtf8(script.out + script.err);
+        QVERIFY2(script.exitCode == 0 && script.out.isEmpty() && script.err.isEmpty(),
+                 qPrintable(what));
+    }
 
     const QString lintian = QStandardPaths::findExecutable(QStringLiteral("lintian"));
     if (lintian.isEmpty()) {
