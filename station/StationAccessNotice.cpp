@@ -2,8 +2,6 @@
 
 #include <QString>
 
-#include <cstdio>
-
 #include "DeviceManager.h"
 #include "hid_platform_hidraw.h"
 
@@ -17,10 +15,9 @@ namespace {
 
 void sayRefusal(void *, const char *node, int err)
 {
-    const QByteArray notice = stationAccessNotice(node, err);
-    std::fprintf(stderr, "orvalon-wizard: %s\n", notice.constData());
-    std::fflush(stderr);
-    qCWarning(lcStation, "%s", notice.constData());
+    // One record: the toolkit's handler writes it to standard error ("station: " and the
+    // notice), so a line printed beside it would only say it twice.
+    qCWarning(lcStation, "%s", stationAccessNotice(node, err).constData());
 }
 
 } // namespace

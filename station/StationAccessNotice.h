@@ -1,7 +1,7 @@
 #pragma once
-// What the wizard says when it finds the station's hidraw node but may not open it: one line on
-// standard error, where whoever started the wizard looks, and one warning in lcStation, each
-// with the node, the error and the README section that gives the fix. The wizard goes on
+// What the wizard says when it finds the station's hidraw node but may not open it: one warning
+// in lcStation, which the toolkit's message handler writes to standard error, where whoever
+// started the wizard looks, with the node, the error and the README section that gives the fix. The wizard goes on
 // waiting for the station meanwhile (the user may fix the rights and plug it in again). When
 // it is said, once per node, is the hidraw backend's rule (hid_platform_hidraw.h).
 #include <QByteArray>
@@ -10,5 +10,5 @@
 QByteArray stationAccessNotice(const char *node, int err);
 
 // From now on, for the whole process, every refusal the hidraw backend reports is said on
-// standard error ("orvalon-wizard: " and the notice) and in lcStation. Idempotent; any thread.
+// in lcStation (on standard error "station: " and the notice). Idempotent; any thread.
 void reportStationAccessRefusals();

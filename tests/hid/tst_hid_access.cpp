@@ -307,7 +307,9 @@ void TestHidAccess::wizardSaysItOnceAndWaits()
     QVERIFY(notice.contains(QFile::encodeName(station.node)));
     QVERIFY(notice.contains(qt_error_string(EACCES).toLocal8Bit()));
     QVERIFY(notice.contains("\"Station access on Linux\" in the README"));
-    QCOMPARE(printed, "orvalon-wizard: " + notice + '\n');
+    // The record is the one line: the toolkit's handler prints it on standard error, so
+    // nothing else may print it beside it (this capture takes the handler's place).
+    QVERIFY2(!printed.contains("cannot open the station"), printed.constData());
     QStringList station_warnings;
     for (const MessageCapture::Record &r : log.records())
         if (r.category == "station" && r.type == QtWarningMsg)
