@@ -1065,10 +1065,6 @@ void TestWizardFrame::closeDuringRefusedJoin()
     QVERIFY(rig.chooseNetwork(QStringLiteral("Home"), QStringLiteral("wrong horse")));
     HeldMessage join(WifiPageRig::kJoin);
     const auto unhold = join.install(rig.station);
-    // The refusal is on its way to the page when the close request is queued behind it.
-    std::mutex refusedLock;
-    std::condition_variable refusedCv;
-    bool refused = false;
     QObject context;
     QSignalSpy quit(rig.wizard, &OrvalonWizard::quitApp);
     bool boxOpenAtQuit = false;
@@ -1076,20 +1072,10 @@ void TestWizardFrame::closeDuringRefusedJoin()
                      [&boxOpenAtQuit] { boxOpenAtQuit = QApplication::activeModalWidget(); });
     QTest::keyClick(rig.edit("keyEdit"), Qt::Key_Return);
     QVERIFY(join.waitEntered());
-    // After the page's own link: the refusal's delivery to the page is posted when this runs.
-    QObject::connect(
-        rig.dm, &DeviceManager::netwLinkStatus, &context,
-        [&](bool, uint) {
-            std::lock_guard<std::mutex> lock(refusedLock);
-            refused = true;
-            refusedCv.notify_all();
-        },
-        Qt::DirectConnection);
+    // The refusal's delivery to the page is posted once the join command has ended, before
+    // this thread turns its event loop again: the close request is queued behind it.
     join.release();
-    {
-        std::unique_lock<std::mutex> lock(refusedLock);
-        QVERIFY(refusedCv.wait_for(lock, std::chrono::seconds(10), [&] { return refused; }));
-    }
+    QVERIFY(rig.dm->wait(10000));
     QCoreApplication::postEvent(rig.wizard, new QCloseEvent);
     const OrvalonWizard::Timings t = WizardFixture::testTimings();
     QVERIFY(quit.wait(t.closeWaitMs + t.commandWaitMs + t.releaseWaitMs));
