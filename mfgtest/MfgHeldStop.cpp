@@ -1,111 +1,158 @@
 #include "MfgHeldStop.h"
 
-#include <algorithm>
-
-#include "CommandTicket.h"
 #include "DeviceManager.h"
+#include "MfgLog.h"
 
-Q_LOGGING_CATEGORY(lcMfgTest, "mfgtest")
-
-void MfgHeldStop::carry(DeviceManager *manager, CommandTicket *ticket, std::function<void()> call,
-                        bool handedOver, int attempts)
+MfgHeldStop *MfgHeldStop::owe(DeviceManager *manager, std::function<void()> call, QObject *owner)
 {
-    new MfgHeldStop(manager, ticket, std::move(call), handedOver, attempts);
+    return new MfgHeldStop(manager, std::move(call), owner);
 }
 
-bool MfgHeldStop::isCarried(DeviceManager *manager)
+MfgHeldStop *MfgHeldStop::carried(DeviceManager *manager, const QObject *asker)
 {
     const QList<MfgHeldStop *> stops =
         manager->findChildren<MfgHeldStop *>(QString(), Qt::FindDirectChildrenOnly);
-    return std::any_of(stops.cbegin(), stops.cend(), [](const MfgHeldStop *s) { return !s->done; });
+    for (MfgHeldStop *s : stops)
+        if (s->state != State::Done && s->owner != asker)
+            return s;
+    return nullptr;
 }
 
-MfgHeldStop::MfgHeldStop(DeviceManager *m, CommandTicket *t, std::function<void()> c,
-                         bool handedOver, int made)
-    : QObject(m), manager(m), ticket(t), call(std::move(c)), inFlight(handedOver), attempts(made)
+MfgHeldStop::MfgHeldStop(DeviceManager *m, std::function<void()> c, QObject *o)
+    : OwedCommand(m), manager(m), call(std::move(c)), owner(o), connection(m->connectionNumber())
 {
     setObjectName(QStringLiteral("mfgHeldStop"));
-    ticket->setParent(this);
-    connect(ticket, &CommandTicket::dropped, this, &MfgHeldStop::dropped);
-    connect(manager, &DeviceManager::finished, this, &MfgHeldStop::look);
+    // QThread's own signal: the window's restart cuts only those DeviceManager declares.
+    connect(manager, &QThread::finished, this, &MfgHeldStop::look);
+    // Declared by DeviceManager, so a restart may cut it: the look at each tick then finds the
+    // connection gone. Heard here it comes before the manager marks the link down.
     connect(manager, &DeviceManager::mfgError, this, &MfgHeldStop::mfgError);
-    // A window that cuts every connection of the manager (its restart) leaves this object deaf
-    // to finished(): the look every kPollMs still sees the worker idle.
     connect(&poll, &QTimer::timeout, this, &MfgHeldStop::look);
     poll.start(kPollMs);
+    retry.setSingleShot(true);
+    retry.setInterval(kStopRetryMs);
+    connect(&retry, &QTimer::timeout, this, &MfgHeldStop::look);
     QTimer::singleShot(kLifeMs, this, [this] {
-        giveUp(QByteArray("not out within " + QByteArray::number(kLifeMs) + " ms").constData());
+        if (state == State::Held)
+            giveUp("not out within " + QByteArray::number(kLifeMs) + " ms");
     });
-    qCInfo(lcMfgTest, "the closed test dialog's stop goes on by itself (%s)",
-           inFlight ? "handed over" : "held");
 }
 
-void MfgHeldStop::look()
+void MfgHeldStop::release()
 {
-    if (done || manager->isBusy())
-        return;
-    if (!inFlight) {
-        handOver();
-        return;
-    }
-    // A drop report of the stop was posted before the worker went idle: it comes first.
-    QMetaObject::invokeMethod(this, &MfgHeldStop::confirm, Qt::QueuedConnection);
+    ownerHolds = false;
+    look();
 }
 
-void MfgHeldStop::handOver()
+void MfgHeldStop::settle()
 {
-    if (!manager->isConnected()) {
-        giveUp("the station link was lost");
-        return;
-    }
-    inFlight = true;
-    ++attempts;
-    // A refusal while connected is reported (dropped()); one while disconnected is not.
-    if (!ticket->give(call) && !manager->isConnected())
-        giveUp("the station link was lost");
-}
-
-void MfgHeldStop::confirm()
-{
-    if (done || !inFlight || manager->isBusy())
-        return;
-    qCInfo(lcMfgTest, "the closed test dialog's stop went out (attempt %d)", attempts);
     finish();
 }
 
-void MfgHeldStop::dropped()
+void MfgHeldStop::leave(bool linkLost)
 {
-    if (done || !inFlight)
+    if (state == State::Done)
         return;
-    inFlight = false;
-    if (attempts >= kStopAttempts) {
-        giveUp(QByteArray("dropped " + QByteArray::number(attempts) + " times").constData());
+    owner = nullptr;
+    ownerHolds = false;
+    if (linkLost && state == State::Held) {
+        giveUp("the station link was lost");
         return;
     }
-    QTimer::singleShot(kStopRetryMs, this, &MfgHeldStop::look);
+    qCInfo(lcMfgTest, "the closed test dialog's stop goes on by itself (%s)",
+           state == State::Out ? "handed over" : "held");
+    look();
+}
+
+void MfgHeldStop::sessionEnds()
+{
+    if (state != State::Held)
+        return;
+    giveUp(connectionLost() ? "the station link was lost"
+                            : "the window closed, and the station stays in its test mode");
 }
 
 void MfgHeldStop::mfgError(bool mfgOnly)
 {
-    // A test command's own failure keeps the link: the stop still goes after it.
+    // A test command's own failure keeps the link: the stop still goes after it. A loss while
+    // the stop's own command runs leaves it unknown whether the station got it.
     if (!mfgOnly)
         giveUp("the station link was lost");
 }
 
-void MfgHeldStop::giveUp(const char *why)
+bool MfgHeldStop::connectionLost() const
 {
-    if (done)
+    return !manager->isConnected() || manager->connectionNumber() != connection;
+}
+
+void MfgHeldStop::look()
+{
+    switch (state) {
+    case State::Done:
         return;
-    qCWarning(lcMfgTest, "the closed test dialog's stop was given up: %s", why);
+    case State::Out:
+        // The stop's own command has ended; a link lost meanwhile ended it (its loss is
+        // reported before the worker's end).
+        if (manager->isBusy())
+            return;
+        if (connectionLost()) {
+            giveUp("the station link was lost");
+            return;
+        }
+        if (!owner)
+            qCInfo(lcMfgTest, "the closed test dialog's stop went out (attempt %d)", attempts);
+        finish();
+        return;
+    case State::Held:
+        if (connectionLost()) {
+            giveUp("the station link was lost");
+            return;
+        }
+        if (ownerHolds || retry.isActive() || manager->isBusy())
+            return;
+        handOver();
+        return;
+    }
+}
+
+void MfgHeldStop::handOver()
+{
+    ++attempts;
+    // The manager is idle and its connection the stop's own: the hand-over starts the worker
+    // at once, or it is refused (or dropped) now.
+    const quint64 before = manager->lastTicket();
+    call();
+    if (manager->lastTicket() != before && manager->lastStartedTicket() == manager->lastTicket()) {
+        state = State::Out;
+        emit handedOver();
+        return;
+    }
+    if (attempts >= kStopAttempts) {
+        giveUp("dropped " + QByteArray::number(attempts) + " times");
+        emit givenUp();
+        return;
+    }
+    retry.start();
+}
+
+void MfgHeldStop::giveUp(const QByteArray &why)
+{
+    if (state == State::Done)
+        return;
+    qCWarning(lcMfgTest, "the test's stop was given up: %s%s", why.constData(),
+              owner ? "" : " (its dialog has closed)");
     finish();
 }
 
 void MfgHeldStop::finish()
 {
-    done = true;
+    if (state == State::Done)
+        return;
+    state = State::Done;
     poll.stop();
+    retry.stop();
     call = {};
-    ticket->forget();
     disconnect(manager, nullptr, this, nullptr);
+    emit settled();
     deleteLater();
 }

@@ -1,46 +1,48 @@
 #pragma once
-// MfgHeldStop: the stop of a factory test that outlives its dialog.
+// MfgHeldStop: the one home of a factory test's stop, from the moment the stop is owed to its
+// end, whether the test dialog is open or gone.
 //
-// The close's bounds free the operator, not the stop. When the test dialog goes while its stop
-// still waits for the command before it (a start the station is slow to answer), or was handed
-// over with its drop report still possible, the dialog hands the stop to an MfgHeldStop and is
-// deleted as usual. The stop then goes on by itself:
-//  - Held: it is handed over once the worker is idle after the command before it ended (the
-//    worker's finished(), or a look every kPollMs), so whatever the station answers to that
-//    command, or the link's own give-up of it, the stop and what its command sends after it
-//    (the leave of the BT test mode) still go out.
-//  - Handed over: done once the worker is idle again with no drop report of it come. A drop
-//    holds it again; the attempts of the dialog and of this object together stay within
-//    kStopAttempts.
-//  - Nothing is sent once the station link is lost (mfgError(false), or the manager
-//    disconnected when the stop is due): the stop is given up. It is given up too when it is not
-//    out within kLifeMs. Every give-up is logged in the "mfgtest" category (no station identity,
-//    no key).
-//  - While a stop is carried for a manager, isCarried() is true: a new dialog on that manager
-//    starts no test then (its start and this stop would be taken for one another), and takes
-//    no test failure (mfgError(true)) for its own.
-// The object is a child of the DeviceManager and deletes itself when done. GUI thread only.
+// The manager drops a command handed over while another still runs, so a stop is never given
+// blindly. It is:
+//  - Held while the command before it runs (a start the station is slow to answer), and while
+//    its dialog says it still waits for that command's reply (until its release()).
+//    It is handed over at the first look that finds the manager idle: the worker's end
+//    (QThread::finished, which the window's restart does not cut), the look after a release,
+//    a retry, or the poll every kPollMs.
+//  - Handed over only to an idle manager, so the outcome is known at once: the worker started
+//    it (the manager's lastStartedTicket() is the hand-over's own), or it was refused or
+//    dropped. A refused stop is held again and given again kStopRetryMs later, kStopAttempts
+//    hand-overs in all; a drop report is never needed to tell, so one the window's restart cut
+//    is never taken for "went out".
+//  - Out once the worker took it (handedOver()); done at the end of that command (settled()),
+//    or given up when the link was lost before that end (the station may never have got it).
+//  - Bound to the station connection it was made for (DeviceManager::connectionNumber()):
+//    once that connection is lost nothing of the stop is sent, whatever the window's restart
+//    cut in between (it cuts the signals DeviceManager declares, mfgError() and the drop
+//    reports among them), also when a station is plugged in again meanwhile.
+//  - Given up when the attempts are spent (givenUp(), so the dialog can offer Stop again), on
+//    the loss of its connection, when it is not out within kLifeMs, and when the window's close
+//    ends the session first (sessionEnds()). Every give-up is logged in the "mfgtest" category
+//    and says why; a stop that went out after its dialog closed is logged as information.
+// The dialog asks this object and keeps only its screen. A stop whose dialog has gone
+// (leave()) is "carried": a new dialog then starts no test and takes no test failure for its
+// own until it has ended. The object is a child of the DeviceManager (the window's close finds
+// it there, OwedCommand.h) and deletes itself when done. GUI thread only.
 
-#include <QLoggingCategory>
-#include <QObject>
+#include <QPointer>
 #include <QTimer>
 
 #include <functional>
 
+#include "OwedCommand.h"
 #include "stn_reply.h"
 
-class CommandTicket;
 class DeviceManager;
 
-// The factory dialog's diagnostics: what a close gave up.
-Q_DECLARE_LOGGING_CATEGORY(lcMfgTest)
-
-class MfgHeldStop : public QObject
+class MfgHeldStop : public OwedCommand
 {
     Q_OBJECT
 public:
-    // A dropped stop is handed over again this often at most in all, the next try this long
-    // after a drop that found the worker idle (otherwise at the worker's end).
     static constexpr int kStopAttempts = 20;
     static constexpr int kStopRetryMs = 100;
     // The command before the stop (at most two requests, each within the reply wait), then the
@@ -48,32 +50,49 @@ public:
     static constexpr int kLifeMs = 4 * int(STN_REPLY_TIMEOUT_MS);
     static constexpr int kPollMs = 250;
 
-    // Takes the stop over: ticket (reparented here) carries its hand-overs, call is the station
-    // call alone (it must not refer to the dialog), handedOver whether it is out already, with
-    // attempts made so far.
-    static void carry(DeviceManager *manager, CommandTicket *ticket, std::function<void()> call,
-                      bool handedOver, int attempts);
-    // Whether a stop of an earlier dialog is still carried for this manager.
-    static bool isCarried(DeviceManager *manager);
+    // The stop of owner's test is owed from now on, held for the owner until its release()
+    // (the owner connects to the signals first, then releases it when it awaits nothing more).
+    // call is the station call alone (one DeviceManager test slot; it must not refer to the
+    // owner: it may run after the owner has gone); it is always given.
+    static MfgHeldStop *owe(DeviceManager *manager, std::function<void()> call, QObject *owner);
+    // The stop of an earlier dialog still under way for manager (not asker's), or null.
+    static MfgHeldStop *carried(DeviceManager *manager, const QObject *asker);
 
-private slots:
-    void look();
-    void dropped();
-    void mfgError(bool mfgOnly);
+    // The owner has the reply of the command before: the stop goes once the manager is idle.
+    void release();
+    // The owner needs the stop no more (its reply came, or the test never reached the
+    // station): it ends without a word.
+    void settle();
+    // The owner goes: the stop goes on by itself, or, when the owner saw the station link lost
+    // (mfgError(false), before the manager has marked it disconnected), is given up.
+    void leave(bool linkLost);
+
+    bool isHeld() const { return state == State::Held; }
+    bool isOut() const { return state == State::Out; }
+    bool isOwed() const override { return state == State::Held; }
+    void sessionEnds() override;
+
+signals:
+    // The attempts are spent: the test may still run (the owner offers its stop again).
+    void givenUp();
 
 private:
-    MfgHeldStop(DeviceManager *manager, CommandTicket *ticket, std::function<void()> call,
-                bool handedOver, int attempts);
+    MfgHeldStop(DeviceManager *manager, std::function<void()> call, QObject *owner);
+    void look();
+    void mfgError(bool mfgOnly);
     void handOver();
-    void confirm();
-    void giveUp(const char *why);
+    bool connectionLost() const;
+    void giveUp(const QByteArray &why);
     void finish();
 
+    enum class State { Held, Out, Done };
     DeviceManager *manager;
-    CommandTicket *ticket;
     std::function<void()> call;
-    bool inFlight;
-    int attempts;
-    bool done = false;
+    QPointer<QObject> owner;
+    bool ownerHolds = true;
+    quint64 connection;
+    int attempts = 0;
+    State state = State::Held;
     QTimer poll;
+    QTimer retry;
 };

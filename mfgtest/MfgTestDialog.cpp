@@ -21,18 +21,18 @@
 #include "DeviceManager.h"
 #include "MessageCatalogue.h"
 #include "MfgHeldStop.h"
+#include "MfgLog.h"
 #include "MfgTestTexts.h"
 #include "MyLoader.h"
 #include "SafeMessageBox.h"
+
+Q_LOGGING_CATEGORY(lcMfgTest, "mfgtest")
 
 namespace {
 
 constexpr int kDialogHeight = 520;
 // A close waits this long at most for the reply of the stop it sent.
 constexpr int kCloseBoundMs = 5000;
-// The stop's tries: one count whether the dialog or, once it has gone, MfgHeldStop hands it over.
-constexpr int kStopAttempts = MfgHeldStop::kStopAttempts;
-constexpr int kStopRetryMs = MfgHeldStop::kStopRetryMs;
 
 QPushButton *frameButton(const char *objectName, QWidget *parent)
 {
@@ -174,9 +174,9 @@ MfgTestDialog::MfgTestDialog(DeviceManager *dm, QWidget *parent)
             &MfgTestDialog::updateWifiMfgStatus);
     connect(deviceManager, &DeviceManager::finished, this, &MfgTestDialog::workerFinished);
     startTicket = new CommandTicket(deviceManager, this);
-    stopTicket = new CommandTicket(deviceManager, this);
     connect(startTicket, &CommandTicket::dropped, this, &MfgTestDialog::startDropped);
-    connect(stopTicket, &CommandTicket::dropped, this, &MfgTestDialog::stopTicketDropped);
+    openingTicket = new CommandTicket(deviceManager, this);
+    connect(openingTicket, &CommandTicket::dropped, this, &MfgTestDialog::openingSetDropped);
     connect(deviceManager, &DeviceManager::btMfgStatus, this, &MfgTestDialog::updateBtMfgStatus);
     connect(deviceManager, &DeviceManager::bleMfgStatus, this, &MfgTestDialog::updateBleMfgStatus);
 
@@ -190,7 +190,7 @@ MfgTestDialog::MfgTestDialog(DeviceManager *dm, QWidget *parent)
         // start that has not answered yet) goes out first while the station link is up, the
         // dialog waiting for that one more bound at most (a station that never answers the
         // start would hold it for the whole reply wait).
-        if (stopHeld && !closeBoundOver && deviceManager->isConnected()) {
+        if (stopHeld() && !closeBoundOver && deviceManager->isConnected()) {
             closeBoundOver = true;
             closeBound->start();
             return;
@@ -299,9 +299,38 @@ void MfgTestDialog::initAndOpen()
     // The connection page's own chain (country set, then read and test the stored network
     // configuration) would run again on this set: the test page owns the station now.
     QObject::disconnect(deviceManager, &DeviceManager::deviceGeoInfoSet, nullptr, nullptr);
-    deviceManager->setDeviceGeoInfo(QStringLiteral("ALL"), nullptr, 0x3FFF, 20);
+    // An earlier dialog's stop still carried holds the worker, and the set would be dropped
+    // behind it: it goes once that stop has ended.
+    if (MfgHeldStop *earlier = MfgHeldStop::carried(deviceManager, this))
+        connect(earlier, &OwedCommand::settled, this, &MfgTestDialog::sendOpeningSet,
+                Qt::QueuedConnection);
+    else
+        sendOpeningSet();
     setWindowModality(Qt::WindowModal);
     open();
+}
+
+void MfgTestDialog::sendOpeningSet()
+{
+    if (closed || openingSet != OpeningSet::Due || MfgHeldStop::carried(deviceManager, this))
+        return;
+    openingSet = OpeningSet::Given;
+    DeviceManager *dm = deviceManager;
+    openingTicket->give([dm] { dm->setDeviceGeoInfo(QStringLiteral("ALL"), nullptr, 0x3FFF, 20); });
+}
+
+void MfgTestDialog::openingSetDropped()
+{
+    // Dropped behind a command (a ping that outlasted the wait): given again at its end.
+    if (openingSet == OpeningSet::Given)
+        openingSet = OpeningSet::Due;
+}
+
+bool MfgTestDialog::stationBusyForStart() const
+{
+    // Once the set is handed over, a start follows it (its hand-over waits for the set's
+    // command to end).
+    return openingSet == OpeningSet::Due || MfgHeldStop::carried(deviceManager, this);
 }
 
 // ---- tabs ----
@@ -384,8 +413,9 @@ void MfgTestDialog::startTest()
 {
     if (closing)
         return;
-    if (MfgHeldStop::isCarried(deviceManager)) {
-        // An earlier dialog's test is still being stopped: its replies would be taken for this one's.
+    if (stationBusyForStart()) {
+        // An earlier dialog's test is still being stopped (its replies would be taken for this
+        // one's), or this dialog's country set has not gone out yet.
         statusLabel->setText(mfgText(MfgText::StationBusy));
         return;
     }
@@ -483,21 +513,13 @@ void MfgTestDialog::closeNow()
     closing = true;
     running = false;
     closeBound->stop();
-    if (stopOutstanding()) {
-        if (linkLost || !deviceManager->isConnected()) {
-            qCWarning(lcMfgTest, "the stop of the running test was given up: the station link "
-                                 "was lost");
-        } else {
-            // The bounds free the operator, not the stop: it goes on without the dialog.
-            disconnect(stopTicket, nullptr, this, nullptr);
-            MfgHeldStop::carry(deviceManager, stopTicket, stopCall, stopInFlight, stopAttempts);
-            stopTicket = nullptr;
-        }
+    // The bounds free the operator, not the stop: it goes on without the dialog.
+    if (MfgHeldStop *s = stop) {
+        disconnect(s, nullptr, this, nullptr);
+        s->leave(linkLost);
     }
-    stopHeld = false;
-    stopInFlight = false;
-    stopSend = {};
-    stopCall = {};
+    stop = nullptr;
+    stopReplyDue = false;
     if (boxDepth > 0) {
         // Deleting now would delete the boxes' own loops' owner: wait for the outermost box.
         deleteWhenBoxesClosed = true;
@@ -544,7 +566,7 @@ void MfgTestDialog::quitOnError(bool displayPopup)
 {
     if (closed)
         return;
-    if (displayPopup && !closing && MfgHeldStop::isCarried(deviceManager)) {
+    if (displayPopup && !closing && MfgHeldStop::carried(deviceManager, this)) {
         // The failure of an earlier dialog's test: this dialog has started none meanwhile.
         qCInfo(lcMfgTest, "a closed test dialog's test command failed");
         return;
@@ -572,35 +594,53 @@ void MfgTestDialog::quitOnError(bool displayPopup)
 
 // ---- every tab's stop ----
 
-bool MfgTestDialog::handOverStop(MfgTabKind kind, bool startReplyDue, std::function<void()> send,
-                                 std::function<void()> stationCall)
+bool MfgTestDialog::handOverStop(MfgTabKind kind, bool startReplyDue, std::function<void()> call)
 {
-    stopKind = kind;
-    stopCall = stationCall ? std::move(stationCall) : send;
-    stopSend = std::move(send);
-    stopAttempts = 0;
-    stopInFlight = false;
-    // The start (or another command) still runs on the station link: a stop handed over now
-    // would be dropped and the station would go on testing.
-    if (startReplyDue || deviceManager->isRunning()) {
-        stopHeld = true;
-        return false;
+    // A stop given again by the operator takes the place of one whose reply is still due.
+    if (MfgHeldStop *earlier = stop) {
+        disconnect(earlier, nullptr, this, nullptr);
+        earlier->settle();
     }
-    dispatchStop();
-    return true;
+    stopKind = kind;
+    stopReplyDue = false;
+    stop = MfgHeldStop::owe(deviceManager, std::move(call), this);
+    connect(stop, &MfgHeldStop::handedOver, this, &MfgTestDialog::stopHandedOver);
+    connect(stop, &MfgHeldStop::givenUp, this, &MfgTestDialog::stopSpent);
+    // The start still to answer: a stop handed over now would be dropped and the station would
+    // go on testing, or its reply would be read as the start's.
+    if (!startReplyDue)
+        stop->release();
+    return stopReplyDue;
 }
 
-void MfgTestDialog::dispatchStop()
+bool MfgTestDialog::stopHeld() const
+{
+    return stop && stop->isHeld();
+}
+
+void MfgTestDialog::stopHandedOver()
 {
     if (closed)
         return;
-    stopHeld = false;
-    stopInFlight = true;
-    ++stopAttempts;
-    const bool out = stopTicket->give(stopSend);
-    // A close whose bound has ended waited only for this stop to go out.
-    if (out && closing && closeBoundOver)
-        closeNow();
+    stopReplyDue = true;
+    if (stopKind == MFG_TAB_WIFI && deviceManager->isWifiInitialised())
+        wifiReplies.append({true, stopWifiMode, 0, wifiVisit});
+    if (closing) {
+        // A close whose bound has ended waited only for this stop to go out.
+        if (closeBoundOver)
+            closeNow();
+        return;
+    }
+    heldStopSent(stopKind);
+}
+
+void MfgTestDialog::stopSpent()
+{
+    if (closed)
+        return;
+    const MfgTabKind kind = stopKind;
+    stopSettled();
+    stopGivenUp(kind);
 }
 
 void MfgTestDialog::giveStart(MfgTabKind kind, const std::function<void()> &call)
@@ -611,11 +651,8 @@ void MfgTestDialog::giveStart(MfgTabKind kind, const std::function<void()> &call
 
 void MfgTestDialog::sendHeldStop()
 {
-    if (!stopHeld || closed)
-        return;
-    dispatchStop();
-    if (!closing)
-        heldStopSent(stopKind);
+    if (stopHeld() && !closed)
+        stop->release();
 }
 
 void MfgTestDialog::heldStopSent(MfgTabKind kind)
@@ -626,44 +663,24 @@ void MfgTestDialog::heldStopSent(MfgTabKind kind)
 
 void MfgTestDialog::stopSettled()
 {
-    stopHeld = false;
-    stopInFlight = false;
-    stopSend = {};
+    if (MfgHeldStop *s = stop) {
+        disconnect(s, nullptr, this, nullptr);
+        s->settle();
+    }
+    stop = nullptr;
+    stopReplyDue = false;
     if (closing)
         closeNow();
 }
 
-void MfgTestDialog::stopDropped()
-{
-    stopInFlight = false;
-    if (stopKind == MFG_TAB_WIFI) {
-        // Its reply will not come.
-        for (qsizetype i = wifiReplies.size() - 1; i >= 0; i--)
-            if (wifiReplies[i].stop) {
-                wifiReplies.removeAt(i);
-                break;
-            }
-    }
-    if (stopAttempts >= kStopAttempts) {
-        qCWarning(lcMfgTest, "the stop of the running test was given up: dropped %d times%s",
-                  stopAttempts, closing ? " while the dialog closed" : "");
-        const MfgTabKind kind = stopKind;
-        stopSettled();
-        stopGivenUp(kind);
-        return;
-    }
-    stopHeld = true;
-    if (!deviceManager->isRunning())
-        QTimer::singleShot(kStopRetryMs, this, [this] {
-            if (!deviceManager->isRunning())
-                sendHeldStop();
-        });
-}
-
 void MfgTestDialog::workerFinished()
 {
+    if (closed)
+        return;
+    if (openingSet == OpeningSet::Due)
+        sendOpeningSet();
     // A queued finished can come from a command that ended before the current one began.
-    if (!stopHeld || closed || deviceManager->isRunning())
+    if (!stopHeld() || deviceManager->isRunning())
         return;
     // Every reply of the ended command came before its finished: a start still awaited ended
     // without one (dropped, or the station changed its interface), and none will come.
@@ -672,12 +689,6 @@ void MfgTestDialog::workerFinished()
     else
         btFamilyStartDue = false;
     sendHeldStop();
-}
-
-void MfgTestDialog::stopTicketDropped()
-{
-    if (!closed && stopInFlight)
-        stopDropped();
 }
 
 void MfgTestDialog::startDropped()
@@ -703,7 +714,7 @@ void MfgTestDialog::startDropped()
 // A start that never reached the station: nothing to stop, and the tab is free again.
 void MfgTestDialog::cancelStopOf(MfgTabKind kind)
 {
-    if (stopHeld && stopKind == kind)
+    if (stopHeld() && stopKind == kind)
         stopSettled();
 }
 

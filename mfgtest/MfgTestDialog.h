@@ -4,20 +4,22 @@
 // and reads their results. Start and Stop go to the current tab; `running` says that a test
 // was started from the current tab and not yet stopped.
 //
-// Stops. The manager drops a command handed over while another still runs, so every tab's
-// stop is held while a command runs (or the start's reply is still to come) and handed over at
-// the worker's end; a stop the manager reports dropped is handed over again (bounded), never
-// forgotten. A start or a band step the manager drops restores its tab with "Station busy, try
-// again" and Exit enabled.
+// Stops. Every tab's stop lives in one MfgHeldStop from the moment it is owed to its end: it
+// is held while a command runs (and while the start's reply is still to come, until the dialog
+// releases it), handed over when that ends, given again after a drop (bounded), given up on
+// the loss of its connection; the dialog keeps only its screen. A start or a band step the
+// manager drops restores its tab with "Station busy, try again" and Exit enabled.
+//
+// Opening. The neutral country set goes out once before any test of the dialog: at once, or,
+// while a stop of an earlier dialog is still carried, once that stop has ended. Start answers
+// "Station busy, try again" until then.
 //
 // Closing. Exit, the window's close button, Escape and a test failure all end in the one close
 // path: the stop of a running test is sent and its reply awaited, 5 s at most, 5 s more while
 // the stop is still held behind the command before it; then the dialog hides with finished(0)
-// and is deleted later. The bounds free the operator, not the stop: one that is still held, or
-// handed over with its drop still possible, goes on without the dialog (MfgHeldStop) while the
-// station link is up, and goes out when the command before it ends; a new dialog starts no test
-// meanwhile. A stop the close gives up (the link lost, the attempts spent) is logged in the
-// "mfgtest" category. The path runs once (`closing`). Every box of the dialog
+// and is deleted later. The bounds free the operator, not the stop: one still held goes on
+// without the dialog (MfgHeldStop) and goes out when the command before it ends; a new dialog
+// starts no test meanwhile. The path runs once (`closing`). Every box of the dialog
 // goes through runBox(), which counts the nesting and keeps the open boxes: a close that comes
 // while a box is open (a station lost while the operator reads a result) closes the dialog at once,
 // closes the boxes, and the deletion waits until the outermost box has returned, so no box loop
@@ -42,6 +44,7 @@
 
 class CommandTicket;
 class DeviceManager;
+class MfgHeldStop;
 class MyLoader;
 class QCheckBox;
 class QCloseEvent;
@@ -173,11 +176,16 @@ private slots:
     void startWifiTest();
     void stopWifiTest();
     void updateWifiMfgStatus(int status);
-    // Any tab: the worker's end, and the drop of the dialog's own start or stop (each known by
-    // its ticket, never by its code: a Wi-Fi start and a permanent test's stop share one).
+    // Any tab: the worker's end, and the drop of the dialog's own start (known by its ticket,
+    // never by its code: a Wi-Fi start and a permanent test's stop share one).
     void workerFinished();
     void startDropped();
-    void stopTicketDropped();
+    // The stop went to the station; its attempts were spent.
+    void stopHandedOver();
+    void stopSpent();
+    // The opening country set: given once nothing of an earlier dialog is carried any more.
+    void sendOpeningSet();
+    void openingSetDropped();
     // RF tab
     void updateRfTestParameters();
     void startRfTest();
@@ -225,33 +233,33 @@ private:
     void btDefaults();
     void bleDefaults();
     void setWifiFieldsEnabled(bool enabled);
-    void sendWifiStop(int mode);
     // The station call of the mode's stop alone, with nothing of the dialog in it.
     std::function<void()> wifiStopCall(int mode) const;
     void restoreWifiTab();
     void wifiStartDropped();
-    // The stop of a tab: handed over now, or held until the worker's end (true: sent now).
-    // stationCall (send when not given) is what the stop sends once the dialog has gone
-    // (MfgHeldStop), so it must not refer to the dialog.
-    bool handOverStop(MfgTabKind kind, bool startReplyDue, std::function<void()> send,
-                      std::function<void()> stationCall = {});
+    // The stop of a tab, owed from now on (MfgHeldStop): handed over now, or held until the
+    // worker's end and, while startReplyDue, until the start's reply (true: sent now). call is
+    // the station call alone: it must not refer to the dialog, which may have gone when it runs.
+    bool handOverStop(MfgTabKind kind, bool startReplyDue, std::function<void()> call);
     // A start step of the tab kind (the RF tab's band, reboot and reconnection steps too), given
     // through the start ticket.
     void giveStart(MfgTabKind kind, const std::function<void()> &call);
+    // The start's reply has come (or its command ended without one): the held stop may go.
     void sendHeldStop();
-    void dispatchStop();
     // The stop went out after being held: the tab takes its stopped look.
     void heldStopSent(MfgTabKind kind);
     // The stop's reply came (or the stop was given up): a close that waited for it goes on.
     void stopSettled();
-    void stopDropped();
     void cancelStopOf(MfgTabKind kind);
+    bool stopHeld() const;
+    // A stop of an earlier dialog is carried, or the opening country set is not done yet.
+    bool stationBusyForStart() const;
     // A command of the tab was dropped: "Station busy, try again", the tab idle, Exit enabled.
     void restoreBusy(MfgTabKind kind);
     // The stop was dropped as often as it may be: "Station busy, try again", the test still
     // running, so Stop and Exit give its stop again.
     void stopGivenUp(MfgTabKind kind);
-    bool stopOutstanding() const { return stopHeld || stopInFlight; }
+    bool stopOutstanding() const { return stopHeld() || stopReplyDue; }
     void setRfFieldsEnabled(bool enabled);
     void setBtFieldsEnabled(bool enabled);
     void restoreRfTab();
@@ -344,20 +352,22 @@ private:
     // The tab's visits: a stop sent in an earlier one keeps Start off no more.
     quint64 wifiVisit = 0;
 
-    // ---- the stop of the current test (any tab) ----
-    bool stopHeld = false;     // waits for the worker's end (or the start's reply)
-    bool stopInFlight = false; // handed over, its reply still to come
+    // ---- the stop of the current test (any tab): its loop is MfgHeldStop's ----
+    QPointer<MfgHeldStop> stop;
+    bool stopReplyDue = false; // handed over, its reply still to come
     MfgTabKind stopKind = MFG_TAB_NONE;
-    std::function<void()> stopSend;
-    std::function<void()> stopCall; // the station call alone, for MfgHeldStop
-    int stopAttempts = 0;
+    int stopWifiMode = 0;         // the Wi-Fi mode the stop belongs to
     QTimer *closeBound = nullptr; // a close waits this long at most for the stop's reply
     // The bound has ended while the stop was still held: the dialog goes once it is out.
     bool closeBoundOver = false;
-    // The hand-overs of the current start (and its steps) and of the current stop.
+    // The hand-overs of the current start (and its steps).
     CommandTicket *startTicket = nullptr;
-    CommandTicket *stopTicket = nullptr;
     MfgTabKind startKind = MFG_TAB_NONE;
+
+    // ---- the opening country set ----
+    enum class OpeningSet { Due, Given }; // Given: handed over (or waiting for the ping)
+    OpeningSet openingSet = OpeningSet::Due;
+    CommandTicket *openingTicket = nullptr;
 
     // ---- RF: the step a reply must belong to ----
     enum RfStep { RfIdle, RfSettingBand, RfRebooting, RfStarting, RfPacketRunning, RfStopping };

@@ -442,7 +442,7 @@ void MfgTestDialog::btFamilyStatus(MfgTabKind kind, int status)
         return;
     if (btFamilyStartDue) {
         btFamilyStartDue = false;
-        if (stopHeld && stopKind == kind) {
+        if (stopHeld() && stopKind == kind) {
             // The start the held stop waited for has answered: the stop goes out now, or at
             // the worker's end when the start's command is still ending.
             if (!deviceManager->isRunning())
@@ -462,7 +462,7 @@ void MfgTestDialog::btFamilyStatus(MfgTabKind kind, int status)
         stopTest();
         return;
     }
-    if (!stopInFlight || stopKind != kind)
+    if (!stopReplyDue || stopKind != kind)
         return;
     stopSettled();
     if (!closing && currentTabKind() == kind)

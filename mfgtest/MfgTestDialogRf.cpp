@@ -369,7 +369,7 @@ void MfgTestDialog::rfTestStopped(uint first, uint last, uint nb)
 {
     QObject::disconnect(deviceManager, &DeviceManager::rfMfgPacketStatus, this,
                         &MfgTestDialog::rfTestStopped);
-    if (stopInFlight && stopKind == MFG_TAB_RF)
+    if (stopReplyDue && stopKind == MFG_TAB_RF)
         stopSettled();
     if (closing || rfStep != RfStopping)
         return;

@@ -172,7 +172,7 @@ void MfgTestDialog::updateWifiTestParameters()
     wifiBandwidthCombo->setEnabled(true);
     // Start waits for the reply of every stop sent, so that reply is never taken for the
     // next start's.
-    bool stopPending = stopHeld && stopKind == MFG_TAB_WIFI;
+    bool stopPending = stopHeld() && stopKind == MFG_TAB_WIFI;
     for (const WifiReply &r : wifiReplies)
         stopPending = stopPending || (r.stop && r.visit == wifiVisit);
     if (currentTabKind() == MFG_TAB_WIFI && !running)
@@ -226,22 +226,14 @@ void MfgTestDialog::stopWifiTest()
         restoreWifiTab();
         return;
     }
-    if (handOverStop(MFG_TAB_WIFI, false, [this, mode] { sendWifiStop(mode); },
-                     wifiStopCall(mode))) {
-        restoreWifiTab();
+    stopWifiMode = mode;
+    // Sent now: the tab is restored as it goes out (heldStopSent).
+    if (handOverStop(MFG_TAB_WIFI, false, wifiStopCall(mode)))
         return;
-    }
     // Held: the tab says so until the stop has gone out.
     statusLabel->setText(mfgText(MfgText::Stopping));
     startButton->setEnabled(false);
     stopButton->setEnabled(false);
-}
-
-void MfgTestDialog::sendWifiStop(int mode)
-{
-    if (deviceManager->isWifiInitialised())
-        wifiReplies.append({true, mode, 0, wifiVisit});
-    wifiStopCall(mode)();
 }
 
 std::function<void()> MfgTestDialog::wifiStopCall(int mode) const
@@ -283,7 +275,7 @@ void MfgTestDialog::updateWifiMfgStatus(int status)
     if (closed || wifiReplies.isEmpty())
         return;
     const WifiReply reply = wifiReplies.takeFirst();
-    if (!reply.stop && stopHeld && stopKind == MFG_TAB_WIFI) {
+    if (!reply.stop && stopHeld() && stopKind == MFG_TAB_WIFI) {
         // The start the held stop waited for has answered: the stop goes out now, or at the
         // worker's end when the start's command is still ending.
         if (!deviceManager->isRunning())
@@ -292,7 +284,7 @@ void MfgTestDialog::updateWifiMfgStatus(int status)
     }
     const bool lastStop = std::none_of(wifiReplies.cbegin(), wifiReplies.cend(),
                                        [](const WifiReply &r) { return r.stop; });
-    if (reply.stop && lastStop && stopInFlight && stopKind == MFG_TAB_WIFI)
+    if (reply.stop && lastStop && stopReplyDue && stopKind == MFG_TAB_WIFI)
         stopSettled();
     if (closing)
         return;

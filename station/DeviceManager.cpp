@@ -432,8 +432,10 @@ bool DeviceManager::startIdle(bool command, device_cmd_t code, quint64 ticket, i
         return go;
     }
     cmd = code;
-    if (!disconnected.load() || code == DEVICE_CMD_CONNECT)
+    if (!disconnected.load() || code == DEVICE_CMD_CONNECT) {
+        lastTicketStarted = ticket;
         QThread::start();
+    }
     return true;
 }
 
@@ -816,6 +818,7 @@ void DeviceManager::runConnect()
     if (stopRequested())
         return;
     if (rc == 0) {
+        connectionsOpened.fetch_add(1);
         disconnected = 0;
         publishConnState();
         announceConnection();

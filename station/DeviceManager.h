@@ -256,6 +256,17 @@ public:
     // GUI: the identity of the last hand-over reported dropped (its report is on its way), so
     // a caller knows at once, inside its own step, that its command was not handed over.
     quint64 lastDroppedTicket() const { return lastTicketDropped; }
+    // GUI: the identity of the last command hand-over that started the worker. A caller that
+    // gave its command to an idle manager knows at once whether the command went to the station
+    // (it is lastTicket() then) or was refused or dropped.
+    quint64 lastStartedTicket() const { return lastTicketStarted; }
+    // GUI: the number of the station connection the worker talks to: it grows by one with every
+    // data session a connect (connectDevice()) opens, so a command made for one connection is
+    // told apart from the next one once that connection was lost, whatever was cut in between.
+    // The manager's own reconnect after a reboot it was asked for (command 37) keeps the number:
+    // the same caller asked for it and waits for that very station. 0 before the first connect.
+    // Meaningful while isConnected().
+    quint64 connectionNumber() const { return connectionsOpened.load(); }
     bool isWifiInitialised() const { return wifiInitialised.load() != 0; }
     // GUI: whether the worker is writing a firmware image (the code is the GUI thread's).
     bool isWritingFirmware() const { return isRunning() && cmd == DEVICE_CMD_FW_UPDATE; }
@@ -673,9 +684,12 @@ private:
     QMetaObject::Connection selfConnections[2];
     // GUI: the steps that wait for the keep-alive's ping (cleared when the connection goes).
     PendingCommand waiting;
-    // GUI: the identities of the last command hand-over begun and the last one dropped.
+    // GUI: the identities of the last command hand-over begun, dropped and started.
     quint64 lastTicketGiven = 0;
     quint64 lastTicketDropped = 0;
+    quint64 lastTicketStarted = 0;
+    // Written by the worker (command 2) before it clears `disconnected`, read by the GUI thread.
+    std::atomic<quint64> connectionsOpened{0};
 
     // The getters' snapshot of the connection, written by publishConnState and freeConnection.
     mutable QMutex connLock;

@@ -20,6 +20,7 @@
 #include "MessageCatalogue.h"
 #include "ModulesManager.h"
 #include "NavigationItem.h"
+#include "OwedCommand.h"
 #include "WizardPage.h"
 
 // What the close gives up (a command cut short, a release never confirmed). Never carries the
@@ -325,27 +326,50 @@ void OrvalonWizard::continueClose()
     // window). A firmware write is never cut short (the station would keep part of an image);
     // it reports each chunk, so the wait lasts as long as the write goes on. Without a session
     // nothing can bring the interface up: a connect that waits for the station is not awaited.
+    // A command a caller still owes the station (a factory test's stop held behind the command
+    // before it) goes out first, when that command ends within the same bound; its hand-over
+    // gives its own command the whole bound again.
     deviceManager->stopPing();
-    if (deviceManager->isBusy() && deviceManager->isConnected()) {
+    if (commandsPending() && deviceManager->isConnected()) {
         connect(deviceManager, &QThread::finished, this, &OrvalonWizard::commandEnded,
                 Qt::UniqueConnection);
         connect(deviceManager, &DeviceManager::commandDropped, this, &OrvalonWizard::commandEnded,
                 Qt::UniqueConnection);
         connect(deviceManager, &DeviceManager::fwUpdateProgress, closeTimer,
                 qOverload<>(&QTimer::start), Qt::UniqueConnection);
+        for (OwedCommand *owed : OwedCommand::of(deviceManager)) {
+            connect(owed, &OwedCommand::handedOver, closeTimer, qOverload<>(&QTimer::start),
+                    Qt::UniqueConnection);
+            connect(owed, &OwedCommand::settled, this, &OrvalonWizard::commandEnded,
+                    Qt::ConnectionType(Qt::QueuedConnection | Qt::UniqueConnection));
+        }
         connect(closeTimer, &QTimer::timeout, this, &OrvalonWizard::commandWaitEnded);
         closeTimer->start(timings.commandWaitMs);
         // It may have ended between the look and the connection.
-        if (deviceManager->isBusy())
+        if (commandsPending())
             return;
     }
+    endOwedCommands();
     releaseWifi();
+}
+
+bool OrvalonWizard::commandsPending() const
+{
+    return deviceManager->isBusy() || !OwedCommand::of(deviceManager).isEmpty();
+}
+
+void OrvalonWizard::endOwedCommands()
+{
+    // The session ends here: what is still owed says in its own log why it never went out.
+    for (OwedCommand *owed : OwedCommand::of(deviceManager))
+        owed->sessionEnds();
 }
 
 void OrvalonWizard::commandEnded()
 {
-    // The end of a ping reaches the window after what waited for it has taken the worker.
-    if (closeStage != CloseStage::Command || deviceManager->isBusy())
+    // The end of a ping reaches the window after what waited for it has taken the worker; an
+    // owed command is handed over at the end of the one before it.
+    if (closeStage != CloseStage::Command || commandsPending())
         return;
     releaseWifi();
 }
@@ -359,6 +383,7 @@ void OrvalonWizard::commandWaitEnded()
                   "close: a station command still runs after %d ms; the close goes on "
                   "without it",
                   timings.commandWaitMs);
+    endOwedCommands();
     releaseWifi();
 }
 
@@ -369,6 +394,10 @@ void OrvalonWizard::releaseWifi()
     disconnect(deviceManager, &QThread::finished, this, nullptr);
     disconnect(deviceManager, &DeviceManager::commandDropped, this, nullptr);
     disconnect(deviceManager, &DeviceManager::fwUpdateProgress, closeTimer, nullptr);
+    for (OwedCommand *owed : deviceManager->findChildren<OwedCommand *>()) {
+        disconnect(owed, nullptr, this, nullptr);
+        disconnect(owed, nullptr, closeTimer, nullptr);
+    }
 
     // disconnectDevice() aborts whatever is in flight, so the Wi-Fi release is awaited first
     // (with a bound: the station may be gone or refuse it).

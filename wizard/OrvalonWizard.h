@@ -131,6 +131,11 @@ private:
     void connectPage(WizardPage *page);
     // Gives the Wi-Fi release through its ticket, noting whether it may be on its way.
     void giveRelease();
+    // A command runs or waits for the ping, or a caller still owes the station one
+    // (OwedCommand.h).
+    bool commandsPending() const;
+    // The close's command wait is over: every command still owed is ended (and says why).
+    void endOwedCommands();
 
     Timings timings;
     WizardPage *connectedPage = nullptr;

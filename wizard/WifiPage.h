@@ -196,6 +196,9 @@ private:
     bool linkJoined(bool success, uint my_errno);
     void cutJoinSignals();
     void handleJoinError(uint code);
+    // Delivers what waits in the event queue (a close the user asked for during the join);
+    // true when the window's close has begun, so the page shows no box any more.
+    bool closeRequested();
     // The station command the step waits for (scan, join, save), for its drop report.
     // Gives the station command of the step in progress through call; its drop, and only its,
     // comes to commandDropped.

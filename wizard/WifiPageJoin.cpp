@@ -3,6 +3,7 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QCoreApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -18,6 +19,7 @@
 #include "MessageCatalogue.h"
 #include "MyLoader.h"
 #include "MyValidator.h"
+#include "OrvalonWizard.h"
 #include "SafeMessageBox.h"
 #include "StaticIpWidget.h"
 #include "WifiListElmt.h"
@@ -531,7 +533,7 @@ void WifiPage::handleJoinError(uint code)
     step = Step::Selecting;
     // The box leads back to the list, where Connect is the join with DHCP again.
     leaveStaticEntry();
-    if (showJoinError(code, target.isWEP()) == 0)
+    if (closeRequested() || showJoinError(code, target.isWEP()) == 0)
         return;
     updateNetwSelectionMethod();
     if (code == JoinWrongKey && target.entry.security != 0) {
@@ -541,6 +543,19 @@ void WifiPage::handleJoinError(uint code)
         networkList->setCurrentItem(nullptr);
         focusList();
     }
+}
+
+bool WifiPage::closeRequested()
+{
+    // The user may have asked to close the window while the join ran, and that request may
+    // still wait behind this result: it goes first. A box opened over the window on its way
+    // out would block that close and hold the process until someone answered it.
+    // Both: a request posted before this result's own delivery began is not seen again by a
+    // nested turn of the event loop, and one of the window system only by such a turn.
+    QCoreApplication::sendPostedEvents();
+    QCoreApplication::processEvents();
+    const OrvalonWizard *w = wizard();
+    return !w || w->isClosing();
 }
 
 int WifiPage::showJoinError(uint code, bool wep)

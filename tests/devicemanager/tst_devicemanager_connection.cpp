@@ -35,6 +35,8 @@ private slots:
     void rebootComesBack();
     void rebootNeverComesBack_data();
     void rebootNeverComesBack();
+    void connectionNumberFollowsSessions();
+    void startedTicketNamesWhatRan();
 };
 
 void TestDeviceManagerConnection::firmwareImage_data()
@@ -371,4 +373,46 @@ void TestDeviceManagerConnection::rebootNeverComesBack()
 }
 
 QTEST_GUILESS_MAIN(TestDeviceManagerConnection)
+
+// Guards against a command made for a lost station reaching the one plugged in after it: each
+// connect's session has a number of its own, the manager's own reconnect after a reboot keeps
+// it, and a loss followed by a new connect gives the next one.
+void TestDeviceManagerConnection::connectionNumberFollowsSessions()
+{
+    DeviceManagerFixture f;
+    QVERIFY(f.connectAndIdentify());
+    const quint64 first = f.dm.connectionNumber();
+    QVERIFY(first > 0);
+    ThreadSpy connected(&f.dm, &DeviceManager::deviceConnected);
+    f.dm.rebootDevice(5000);
+    QVERIFY(f.waitFor(connected, 1, 15000));
+    QVERIFY(f.waitIdle());
+    QCOMPARE(f.dm.connectionNumber(), first);
+    ThreadSpy error(&f.dm, &DeviceManager::deviceError);
+    f.station.unplug();
+    f.dm.getDeviceIDs();
+    QVERIFY(f.waitFor(error));
+    QVERIFY(f.station.replug());
+    QVERIFY(f.connectAndIdentify());
+    QCOMPARE(f.dm.connectionNumber(), first + 1);
+}
+
+// Guards against a refused or dropped command taken for one that went to the station: given
+// to an idle manager, a command that ran is the last one started, one refused is not.
+void TestDeviceManagerConnection::startedTicketNamesWhatRan()
+{
+    DeviceManagerFixture f;
+    QVERIFY(f.connectAndIdentify());
+    f.dm.btMfgStop(); // refused: the station's Wi-Fi is not initialised
+    QVERIFY(f.dm.lastStartedTicket() != f.dm.lastTicket());
+    ThreadSpy ids(&f.dm, &DeviceManager::deviceGotIDs);
+    f.dm.getDeviceIDs();
+    QCOMPARE(f.dm.lastStartedTicket(), f.dm.lastTicket());
+    QVERIFY(f.waitFor(ids));
+    QVERIFY(f.waitIdle());
+    f.dm.disconnectDevice();
+    f.dm.getDeviceIDs(); // nothing runs without a session
+    QVERIFY(f.dm.lastStartedTicket() != f.dm.lastTicket());
+}
+
 #include "tst_devicemanager_connection.moc"

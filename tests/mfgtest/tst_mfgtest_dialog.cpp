@@ -3,6 +3,7 @@
 // bytes), how it reads the statuses, and the close paths, including a station lost while one
 // of its boxes is open.
 
+#include "ApiManager.h"
 #include "MfgBench.h"
 #include "TabRound.h"
 
@@ -67,6 +68,17 @@ bool exitWithBtStartHeld(MfgBench &b, HeldOnce &held)
         return false;
     b.button("exitButton")->click();
     return b.waitGone(30000);
+}
+
+// The country sets (configuration item 8) the station received since the last clear of its
+// log, as their payloads.
+QList<QByteArray> countrySets(const MfgBench &b)
+{
+    QList<QByteArray> out;
+    for (const QByteArray &p : b.f.station.payloads(0x0022))
+        if (p.size() >= 2 && uint8_t(p[1]) == 8)
+            out << p;
+    return out;
 }
 
 } // namespace
@@ -783,12 +795,38 @@ private slots:
         QVERIFY(b.f.waitIdle());
         QCOMPARE(b.sent(kBtTypes), (Types{0x0100, 0x0140, 0x0142, 0x0105, 0x0100, 0x0140}));
         QCOMPARE(b.status(), QStringLiteral("Running..."));
+        // The new dialog's neutral country set went out once, after the carried stop and
+        // before the new dialog's own test (the set ends with a hello).
+        QCOMPARE(b.sent(kBtTypes + Types{0x0003}),
+                 (Types{0x0100, 0x0140, 0x0142, 0x0105, 0x0003, 0x0100, 0x0140}));
+        // index 0, item 8: mask 0x3FFF, 20 dBm, "ALL"
+        QCOMPARE(countrySets(b), (QList<QByteArray>{hex("00 08 FF 3F 14 41 4C 4C 00 00")}));
     }
 
     // Guards against a stop carried past its dialog going out after the station was lost, or
     // being dropped without a word: nothing is sent and the log says the stop was given up.
+    // Also when the window's restart (an interface change) had cut the manager's signals the
+    // carrier listened to before the loss: the lost station's BT stop and leave went to the
+    // station plugged in after it.
+    void heldStopGivenUpWhenStationLost_data()
+    {
+        QTest::addColumn<Action>("lose");
+        QTest::addColumn<bool>("unplugAfter"); // the station is unplugged once the start ended
+        QTest::newRow("unplugged") << Action([](MfgBench &b) {
+            ThreadSpy lost(&b.f.dm, &DeviceManager::mfgError);
+            b.f.station.unplug();
+            QVERIFY(DeviceManagerFixture::waitFor(lost));
+        }) << false;
+        QTest::newRow("restart-then-lost") << Action([](MfgBench &b) {
+            b.kit.postInterfaceChange();
+            // The loss as the worker reports it, while the start is still held.
+            b.kit.postStationLoss();
+        }) << true;
+    }
     void heldStopGivenUpWhenStationLost()
     {
+        QFETCH(Action, lose);
+        QFETCH(bool, unplugAfter);
         HeldOnce slowStart(0x0140, 40000);
         MfgBench b(0xEF);
         const auto unhold = slowStart.install(b.f.station);
@@ -796,15 +834,74 @@ private slots:
         QVERIFY(b.f.dm.isRunning());
         QTest::ignoreMessage(QtWarningMsg,
                              QRegularExpression(QStringLiteral("stop.*given up.*station link")));
-        ThreadSpy lost(&b.f.dm, &DeviceManager::mfgError);
-        b.f.station.unplug();
-        QVERIFY(DeviceManagerFixture::waitFor(lost));
+        lose(b);
         slowStart.release();
+        if (unplugAfter)
+            b.f.station.unplug();
         // The station back: the window connects it again, and still no stop comes.
         QVERIFY(b.f.station.replug());
         QTRY_VERIFY_WITH_TIMEOUT(b.f.dm.isConnected(), 20000);
+        // The carrier has ended: nothing of the stop can go out any more.
+        QTRY_VERIFY_WITH_TIMEOUT(!b.f.dm.findChild<QObject *>(QStringLiteral("mfgHeldStop")),
+                                 20000);
         QVERIFY(b.f.waitIdle());
-        QCOMPARE(b.sent(kBtTypes), (Types{0x0100, 0x0140}));
+        QCOMPARE(b.sent({0x0142, 0x0105}), Types{});
+        QCOMPARE(b.sent(kBtTypes).mid(0, 2), (Types{0x0100, 0x0140}));
+    }
+
+    // Guards against the window's close ending the station session with a stop still owed
+    // and saying nothing: a BT TX start the station is slow to answer, Exit (the stop carried
+    // past the dialog), then the window's close. A start answered within the close's command
+    // wait lets the stop and the leave out before the Wi-Fi release, also when the stop's own
+    // command outlasts what was left of that wait; one answered after every bound leaves the
+    // test mode on, and the factory log says the window closed.
+    void windowCloseWithCarriedStop_data()
+    {
+        QTest::addColumn<int>("answerAfterMs"); // after the upload's answer; -1: window gone
+        QTest::addColumn<int>("stopMs");        // the station's delay of the stop's answer
+        QTest::addColumn<Types>("sent");
+        const Types all{0x0100, 0x0140, 0x0142, 0x0105, 0x0038};
+        QTest::newRow("start-answered-within-close") << 0 << 0 << all;
+        QTest::newRow("stop-outlasts-rest-of-wait") << 1500 << 1000 << all;
+        QTest::newRow("start-answered-after-close") << -1 << 0 << Types{0x0100, 0x0140};
+    }
+    void windowCloseWithCarriedStop()
+    {
+        QFETCH(int, answerAfterMs);
+        QFETCH(int, stopMs);
+        QFETCH(Types, sent);
+        HeldOnce station(0x0140, 40000);
+        if (stopMs > 0)
+            station.alsoSlow(0x0142, stopMs);
+        MfgBench b(0xEF);
+        OrvalonWizard::Timings t = WizardFixture::testTimings();
+        t.commandWaitMs = 2000;
+        b.kit.wizard->setTimings(t);
+        const auto unhold = station.install(b.f.station);
+        QVERIFY(exitWithBtStartHeld(b, station));
+        QVERIFY(b.kit.waitForPage(&b.kit.wizard->endPage));
+        QVERIFY(b.f.dm.isRunning());
+        QObject context;
+        if (answerAfterMs < 0) {
+            QTest::ignoreMessage(
+                QtWarningMsg, QRegularExpression(QStringLiteral("stop.*given up.*window closed")));
+            QObject::connect(b.kit.wizard.get(), &OrvalonWizard::quitApp, &context,
+                             [&station] { station.release(); });
+        }
+        QSignalSpy quit(b.kit.wizard.get(), &OrvalonWizard::quitApp);
+        b.kit.wizard->close();
+        if (answerAfterMs >= 0) {
+            // Behind the window's own link: the close has seen the upload's answer first.
+            QObject::connect(
+                b.kit.api(), &ApiManager::completed, &context, [&station, &context, answerAfterMs] {
+                    QTimer::singleShot(answerAfterMs, &context, [&station] { station.release(); });
+                });
+        }
+        QVERIFY(quit.wait(30000));
+        QTRY_VERIFY_WITH_TIMEOUT(!b.f.dm.findChild<QObject *>(QStringLiteral("mfgHeldStop")),
+                                 20000);
+        QVERIFY(DeviceManagerFixture::waitIdle(b.f.dm));
+        QTRY_COMPARE_WITH_TIMEOUT(b.sent(kBtTypes + Types{0x0038}), sent, 10000);
     }
 
     // Guards against a stop given up after its retries leaving Stop disabled and the test taken

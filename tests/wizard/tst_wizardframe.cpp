@@ -4,6 +4,7 @@
 #include <QApplication>
 
 #include <QCheckBox>
+#include <QCloseEvent>
 #include <QImage>
 #include <QLabel>
 #include <QLineEdit>
@@ -32,6 +33,7 @@
 #include "OrvalonWizard.h"
 #include "ThreadSpy.h"
 #include "WaitUntil.h"
+#include "WifiPageRig.h"
 #include "WizardKit.h"
 #include "WizardPage.h"
 
@@ -349,6 +351,7 @@ private slots:
     void closeReleasesWifiFirst();
     void closeWaitsForRunningCommand_data();
     void closeWaitsForRunningCommand();
+    void closeDuringRefusedJoin();
     void destructionOrder();
     void linkTargetsFromSettings();
     void grantErrorSurvivesPageSwitch();
@@ -1038,6 +1041,48 @@ void TestWizardFrame::closeWaitsForRunningCommand()
     QCOMPARE(said.size(), givenUp.size());
     for (int i = 0; i < givenUp.size(); ++i)
         QVERIFY2(said[i].contains(givenUp[i]), qPrintable(said[i]));
+}
+
+// Guards against a close lost to a join the station refuses: the user asked to close the
+// window while the join ran, but the refusal reached the page before the close request did,
+// and its box, which runs its own event loop as a real one does, opened over the window on its
+// way out (a real window manager's close then meets a window blocked by the box). The close is
+// carried out: no box, the station's Wi-Fi released once, the window quits within its bounds.
+void TestWizardFrame::closeDuringRefusedJoin()
+{
+    using namespace wifitest;
+    WifiPageRig rig;
+    rig.addNetwork("Home", 0x84, 60);
+    sb_add_fault(rig.sb(), WifiPageRig::kJoin, 1, SB_FAULT_STATUS, 8); // wrong password
+    // A box as the toolkit runs it: its own loop, ended only by its answer, 20 s later.
+    QList<QString> shown;
+    SafeMessageBox::setRunner([&shown](SafeMessageBox &box) {
+        shown << box.text();
+        QTimer::singleShot(20000, &box, [&box] { box.done(QMessageBox::Ok); });
+        return box.QMessageBox::exec();
+    });
+    const auto defaultRunner = qScopeGuard([] { SafeMessageBox::setRunner({}); });
+    QVERIFY(rig.chooseNetwork(QStringLiteral("Home"), QStringLiteral("wrong horse")));
+    HeldMessage join(WifiPageRig::kJoin);
+    const auto unhold = join.install(rig.station);
+    QObject context;
+    QSignalSpy quit(rig.wizard, &OrvalonWizard::quitApp);
+    bool boxOpenAtQuit = false;
+    QObject::connect(rig.wizard, &OrvalonWizard::quitApp, &context,
+                     [&boxOpenAtQuit] { boxOpenAtQuit = QApplication::activeModalWidget(); });
+    QTest::keyClick(rig.edit("keyEdit"), Qt::Key_Return);
+    QVERIFY(join.waitEntered());
+    // The refusal's delivery to the page is posted once the join command has ended, before
+    // this thread turns its event loop again: the close request is queued behind it.
+    join.release();
+    QVERIFY(rig.dm->wait(10000));
+    QCoreApplication::postEvent(rig.wizard, new QCloseEvent);
+    const OrvalonWizard::Timings t = WizardFixture::testTimings();
+    QVERIFY(quit.wait(t.closeWaitMs + t.commandWaitMs + t.releaseWaitMs));
+    QVERIFY(!boxOpenAtQuit);
+    QCOMPARE(shown, QList<QString>{});
+    QVERIFY(DeviceManagerFixture::waitIdle(*rig.dm));
+    QCOMPARE(rig.count(0x0038), 1u);
 }
 
 // Guards against the log and the registry going before the DeviceManager whose worker writes

@@ -254,18 +254,31 @@ public:
     }
     // How many messages were held so far.
     int held() const { return heldCount.load(); }
+    // Also answers the first message of slowType only slowMs after it came (a slow station,
+    // armed or not), so a command that follows the held one can outlast a bound. Before
+    // install().
+    void alsoSlow(uint16_t slowType, int slowMs)
+    {
+        slow = slowType;
+        slowHold = slowMs;
+    }
 
 private:
     static void hook(simstation_t *, const uint8_t *msg, size_t len, void *user)
     {
         auto *self = static_cast<HeldOnce *>(user);
         self->inHook++;
-        if (len >= 2 && uint16_t(msg[0] | msg[1] << 8) == self->type &&
-            self->armed.exchange(false)) {
+        const uint16_t got = len >= 2 ? uint16_t(msg[0] | msg[1] << 8) : 0;
+        if (len >= 2 && got == self->type && self->armed.exchange(false)) {
             self->heldCount++;
             std::unique_lock<std::mutex> lock(self->holdLock);
             self->releasedCv.wait_for(lock, std::chrono::milliseconds(self->hold),
                                       [self] { return self->released; });
+        } else if (len >= 2 && self->slow != 0 && got == self->slow &&
+                   !self->slowSeen.exchange(true)) {
+            std::unique_lock<std::mutex> lock(self->holdLock);
+            self->releasedCv.wait_for(lock, std::chrono::milliseconds(self->slowHold),
+                                      [] { return false; });
         }
         sb_handle(self->sb, msg, len);
         self->inHook--;
@@ -273,6 +286,9 @@ private:
 
     const uint16_t type;
     const int hold;
+    std::atomic<uint16_t> slow{0};
+    std::atomic<int> slowHold{0};
+    std::atomic<bool> slowSeen{false};
     sb_t *sb = nullptr;
     std::atomic<bool> armed{false};
     std::atomic<int> heldCount{0};
