@@ -197,8 +197,9 @@ private:
     void cutJoinSignals();
     void handleJoinError(uint code);
     // Delivers what waits in the event queue (a close the user asked for during the join);
-    // true when the window's close has begun, so the page shows no box any more.
-    bool closeRequested();
+    // true when the refusal of visit refusedVisit is no longer the page's to show: the
+    // window's close has begun, or what was delivered moved the page on meanwhile.
+    bool refusalOvertaken(quint64 refusedVisit);
     // The station command the step waits for (scan, join, save), for its drop report.
     // Gives the station command of the step in progress through call; its drop, and only its,
     // comes to commandDropped.

@@ -533,7 +533,7 @@ void WifiPage::handleJoinError(uint code)
     step = Step::Selecting;
     // The box leads back to the list, where Connect is the join with DHCP again.
     leaveStaticEntry();
-    if (closeRequested() || showJoinError(code, target.isWEP()) == 0)
+    if (refusalOvertaken(visit()) || showJoinError(code, target.isWEP()) == 0)
         return;
     updateNetwSelectionMethod();
     if (code == JoinWrongKey && target.entry.security != 0) {
@@ -545,7 +545,7 @@ void WifiPage::handleJoinError(uint code)
     }
 }
 
-bool WifiPage::closeRequested()
+bool WifiPage::refusalOvertaken(quint64 refusedVisit)
 {
     // The user may have asked to close the window while the join ran, and that request may
     // still wait behind this result: it goes first. A box opened over the window on its way
@@ -554,8 +554,10 @@ bool WifiPage::closeRequested()
     // nested turn of the event loop, and one of the window system only by such a turn.
     QCoreApplication::sendPostedEvents();
     QCoreApplication::processEvents();
+    // What was delivered meanwhile may have moved the page on (the window's restart after a
+    // lost station, a new join): the refusal is then no longer the page's to show.
     const OrvalonWizard *w = wizard();
-    return !w || w->isClosing();
+    return !w || w->isClosing() || visit() != refusedVisit || step != Step::Selecting;
 }
 
 int WifiPage::showJoinError(uint code, bool wep)
