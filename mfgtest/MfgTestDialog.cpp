@@ -5,6 +5,7 @@
 
 #include <QCheckBox>
 #include <QCloseEvent>
+#include <QComboBox>
 #include <QEvent>
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -308,6 +309,9 @@ void MfgTestDialog::initAndOpen()
         sendOpeningSet();
     setWindowModality(Qt::WindowModal);
     open();
+    // The tab bar would take it, and with it the tab widget it stands for, a pane that reads
+    // no name: the first field of the tab reads its own (Shift+Tab reaches the tab bar).
+    wifiModeCombo->setFocus(Qt::OtherFocusReason);
 }
 
 void MfgTestDialog::sendOpeningSet()

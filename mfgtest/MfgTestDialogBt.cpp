@@ -56,11 +56,6 @@ MfgMenu rows(std::initializer_list<std::pair<const char *, int>> items)
 // The packet-type rows that exist only for the transmit test, in their order at the top.
 const std::pair<const char *, int> kTxOnlyPacketTypes[] = {{"NULL", 0}, {"POLL", 1}, {"FHS", 2}};
 
-QLabel *label(const char *text, QWidget *parent)
-{
-    return new QLabel(mfgText(text), parent);
-}
-
 QRadioButton *radio(const char *objectName, const char *text, QWidget *parent)
 {
     auto *r = new QRadioButton(mfgText(text), parent);
@@ -191,25 +186,29 @@ QWidget *MfgTestDialog::buildBtTab()
     modulationRow->addWidget(btPatternCombo);
     modulationRow->addWidget(btModulationCombo);
 
-    grid->addWidget(label(MfgText::BdAddr, page), 2, 0);
+    grid->addWidget(fieldLabel(MfgText::BdAddr, btAddressEdit, page), 2, 0);
     grid->addWidget(btAddressEdit, 2, 1);
-    grid->addWidget(label(MfgText::ReportPeriod, page), 3, 0);
+    grid->addWidget(fieldLabel(MfgText::ReportPeriod, btReportPeriodSpin, page), 3, 0);
     grid->addWidget(btReportPeriodSpin, 3, 1);
-    grid->addWidget(label(MfgText::HoppingMode, page), 4, 0);
+    grid->addWidget(fieldLabel(MfgText::HoppingMode, btHoppingCombo, page), 4, 0);
     grid->addWidget(btHoppingCombo, 4, 1);
-    grid->addWidget(label(MfgText::Frequency, page), 5, 0);
+    QLabel *frequencyLabel =
+        sharedFieldLabel(MfgText::Frequency, btFrequencyCombo, btCarrierFrequencyCombo, page);
+    QLabel *modulationLabel =
+        sharedFieldLabel(MfgText::Modulation, btPatternCombo, btModulationCombo, page);
+    grid->addWidget(frequencyLabel, 5, 0);
     grid->addLayout(frequencyRow, 5, 1);
-    grid->addWidget(label(MfgText::Mode, page), 6, 0);
+    grid->addWidget(fieldLabel(MfgText::Mode, btCarrierModeCombo, page), 6, 0);
     grid->addWidget(btCarrierModeCombo, 6, 1);
-    grid->addWidget(label(MfgText::Modulation, page), 7, 0);
+    grid->addWidget(modulationLabel, 7, 0);
     grid->addLayout(modulationRow, 7, 1);
-    grid->addWidget(label(MfgText::LogicalChannel, page), 8, 0);
+    grid->addWidget(fieldLabel(MfgText::LogicalChannel, btLogicalChannelCombo, page), 8, 0);
     grid->addWidget(btLogicalChannelCombo, 8, 1);
-    grid->addWidget(label(MfgText::PacketType, page), 9, 0);
+    grid->addWidget(fieldLabel(MfgText::PacketType, btPacketTypeCombo, page), 9, 0);
     grid->addWidget(btPacketTypeCombo, 9, 1);
-    grid->addWidget(label(MfgText::PacketLength, page), 10, 0);
+    grid->addWidget(fieldLabel(MfgText::PacketLength, btPacketLengthSpin, page), 10, 0);
     grid->addWidget(btPacketLengthSpin, 10, 1);
-    addTopRow(grid, 11, label(MfgText::TxPower, page), btTxPowerCombo);
+    addTopRow(grid, 11, fieldLabel(MfgText::TxPower, btTxPowerCombo, page), btTxPowerCombo);
 
     for (QRadioButton *r : {btTxRadio, btRxRadio, btCarrierRadio, btDutRadio})
         connect(r, &QRadioButton::clicked, this, &MfgTestDialog::updateBtTestParameters);
@@ -511,11 +510,11 @@ QWidget *MfgTestDialog::buildBleTab()
                                       {"10101010 packet payload", 2}}),
                                 page);
     blePacketLengthSpin = spin("blePacketLengthSpin", 0, 37, 20, page);
-    grid->addWidget(label(MfgText::Frequency, page), 2, 0);
+    grid->addWidget(fieldLabel(MfgText::Frequency, bleFrequencyCombo, page), 2, 0);
     grid->addWidget(bleFrequencyCombo, 2, 1);
-    grid->addWidget(label(MfgText::PacketType, page), 3, 0);
+    grid->addWidget(fieldLabel(MfgText::PacketType, blePayloadCombo, page), 3, 0);
     grid->addWidget(blePayloadCombo, 3, 1);
-    grid->addWidget(label(MfgText::PacketLength, page), 4, 0);
+    grid->addWidget(fieldLabel(MfgText::PacketLength, blePacketLengthSpin, page), 4, 0);
     grid->addWidget(blePacketLengthSpin, 4, 1);
     grid->setRowStretch(11, 1);
     for (QRadioButton *r : {bleTxRadio, bleRxRadio})

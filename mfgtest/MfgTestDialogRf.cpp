@@ -151,23 +151,24 @@ QWidget *MfgTestDialog::buildRfTab()
         {QStringLiteral("Base: RX packet"), MFG_RF_RX_PACKET},
     };
     rfModeCombo = menuCombo("rfModeCombo", modes, page);
-    grid->addWidget(new QLabel(mfgText(MfgText::Mode), page), 1, 0);
+    grid->addWidget(fieldLabel(MfgText::Mode, rfModeCombo, page), 1, 0);
     grid->addWidget(rfModeCombo, 1, 1);
     const MfgMenu bands = rfBandRows(productId);
     if (!bands.isEmpty()) {
         rfBandCombo = menuCombo("rfBandCombo", bands, page);
-        grid->addWidget(new QLabel(mfgText(MfgText::Band), page), 2, 0);
+        grid->addWidget(fieldLabel(MfgText::Band, rfBandCombo, page), 2, 0);
         grid->addWidget(rfBandCombo, 2, 1);
     }
     const MfgMenu channels = rfChannelRows(productId);
     if (!channels.isEmpty()) {
         rfChannelCombo = menuCombo("rfChannelCombo", channels, page);
-        grid->addWidget(new QLabel(mfgText(MfgText::Channel), page), 3, 0);
+        grid->addWidget(fieldLabel(MfgText::Channel, rfChannelCombo, page), 3, 0);
         grid->addWidget(rfChannelCombo, 3, 1);
     }
     rfDataModulationCheck = new QCheckBox(page);
     rfDataModulationCheck->setObjectName(QStringLiteral("rfDataModulationCheck"));
-    addTopRow(grid, 4, new QLabel(mfgText(MfgText::DataModulation), page), rfDataModulationCheck);
+    addTopRow(grid, 4, fieldLabel(MfgText::DataModulation, rfDataModulationCheck, page),
+              rfDataModulationCheck);
 
     connect(rfModeCombo, &QComboBox::currentIndexChanged, this,
             &MfgTestDialog::updateRfTestParameters);

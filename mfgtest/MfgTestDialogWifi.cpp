@@ -115,23 +115,23 @@ QWidget *MfgTestDialog::buildWifiTab()
     wifiBandwidthCombo = menuCombo("wifiBandwidthCombo", wifiBandwidthRows(), page);
     wifiPowerCombo = menuCombo("wifiPowerCombo", numberRows(0, 20), page);
 
-    grid->addWidget(new QLabel(mfgText(MfgText::Mode), page), 1, 0);
+    grid->addWidget(fieldLabel(MfgText::Mode, wifiModeCombo, page), 1, 0);
     grid->addWidget(wifiModeCombo, 1, 1);
-    grid->addWidget(new QLabel(mfgText(MfgText::PacketNumber), page), 2, 0);
+    grid->addWidget(fieldLabel(MfgText::PacketNumber, wifiPacketNumberSpin, page), 2, 0);
     grid->addWidget(wifiPacketNumberSpin, 2, 1);
     auto *infiniteRow = new QHBoxLayout;
-    infiniteRow->addWidget(new QLabel(mfgText(MfgText::Infinite), page), 0);
+    infiniteRow->addWidget(fieldLabel(MfgText::Infinite, wifiInfiniteCheck, page), 0);
     infiniteRow->addWidget(wifiInfiniteCheck, 1, Qt::AlignLeft);
     grid->addLayout(infiniteRow, 3, 1, 1, 2);
-    grid->addWidget(new QLabel(mfgText(MfgText::PacketLength), page), 4, 0);
+    grid->addWidget(fieldLabel(MfgText::PacketLength, wifiPacketLengthSpin, page), 4, 0);
     grid->addWidget(wifiPacketLengthSpin, 4, 1);
-    grid->addWidget(new QLabel(mfgText(MfgText::Rate), page), 5, 0);
+    grid->addWidget(fieldLabel(MfgText::Rate, wifiRateCombo, page), 5, 0);
     grid->addWidget(wifiRateCombo, 5, 1);
-    grid->addWidget(new QLabel(mfgText(MfgText::Channel), page), 6, 0);
+    grid->addWidget(fieldLabel(MfgText::Channel, wifiChannelCombo, page), 6, 0);
     grid->addWidget(wifiChannelCombo, 6, 1);
-    grid->addWidget(new QLabel(mfgText(MfgText::ChannelBandwidth), page), 7, 0);
+    grid->addWidget(fieldLabel(MfgText::ChannelBandwidth, wifiBandwidthCombo, page), 7, 0);
     grid->addWidget(wifiBandwidthCombo, 7, 1);
-    addTopRow(grid, 8, new QLabel(mfgText(MfgText::Power), page), wifiPowerCombo);
+    addTopRow(grid, 8, fieldLabel(MfgText::Power, wifiPowerCombo, page), wifiPowerCombo);
 
     connect(wifiModeCombo, &QComboBox::currentIndexChanged, this,
             &MfgTestDialog::updateWifiTestParameters);

@@ -3,11 +3,15 @@
 // item data and is read by item data, never by row.
 
 #include <QComboBox>
+#include <QEvent>
 #include <QGridLayout>
+#include <QLabel>
+#include <QPointer>
 #include <QSpinBox>
 #include <QVariant>
 
 #include "MfgTestDialog.h"
+#include "MfgTestTexts.h"
 
 namespace mfgwidgets {
 
@@ -27,6 +31,57 @@ inline QSpinBox *spin(const char *objectName, int min, int max, int value, QWidg
     s->setRange(min, max);
     s->setValue(value);
     return s;
+}
+
+// The label of a field's row. It is the field's buddy, which is what names the field for a
+// screen reader (labelled-by): a combo box's own name is its current row whatever it is given.
+inline QLabel *fieldLabel(const char *text, QWidget *field, QWidget *parent)
+{
+    auto *label = new QLabel(mfgText(text), parent);
+    label->setBuddy(field);
+    return label;
+}
+
+// Keeps a row label the buddy of whichever of its row's two fields is not hidden.
+class BuddyOfShown : public QObject
+{
+public:
+    BuddyOfShown(QLabel *rowLabel, QWidget *firstField, QWidget *secondField)
+        : QObject(rowLabel), label(rowLabel), first(firstField), second(secondField)
+    {
+        first->installEventFilter(this);
+        second->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        switch (event->type()) {
+        case QEvent::ShowToParent:
+        case QEvent::HideToParent:
+            // Not while the page is taken down: one of the two may be gone already.
+            if (first && second)
+                label->setBuddy(first->isHidden() && !second->isHidden() ? second : first);
+            break;
+        default:
+            break;
+        }
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    QLabel *label;
+    QPointer<QWidget> first;
+    QPointer<QWidget> second;
+};
+
+// The label of a row whose two fields take turns (the field rules show one and hide the
+// other): it names the one on the screen.
+inline QLabel *sharedFieldLabel(const char *text, QWidget *first, QWidget *second, QWidget *parent)
+{
+    QLabel *label = fieldLabel(text, first, parent);
+    new BuddyOfShown(label, first, second);
+    return label;
 }
 
 // The current row's value; 0 for an absent box.

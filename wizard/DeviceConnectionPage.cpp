@@ -402,6 +402,10 @@ void DeviceConnectionPage::fwUpdateStarted()
         return;
     firmwareUpdater->show();
     busyBar->hide();
+    // Nothing on the page takes input while the station is written: the focus goes to the
+    // window, which a screen reader reads by its title, not to the page's nameless pane.
+    if (focusIsIdle())
+        window()->setFocus(Qt::OtherFocusReason);
 }
 
 void DeviceConnectionPage::fwUpdateDone(bool updated)

@@ -81,6 +81,14 @@ void IPField::focusPreviousOctet()
         octets[i - 1]->setFocus(Qt::OtherFocusReason);
 }
 
+void IPField::setOctetNames(const QString &rowName)
+{
+    for (int i = 0; i < 4; ++i) {
+        octets[i]->setAccessibleName(rowName);
+        octets[i]->setAccessibleDescription(QStringLiteral("%1/4").arg(i + 1));
+    }
+}
+
 void IPField::setEnabled(bool enable)
 {
     for (IPLineEdit *o : octets)

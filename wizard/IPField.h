@@ -34,6 +34,9 @@ public:
     void setZeroAllowed(bool on);
     void focusNextOctet();
     void focusPreviousOctet();
+    // What a screen reader reads for each octet: the row's name, and the octet's place in the
+    // row ("2/4") as its description, so that no two octets of an entry read alike.
+    void setOctetNames(const QString &rowName);
     // The octet edits, first octet first (tests and the owner's tab order).
     IPLineEdit *octet(int i) const { return (i >= 0 && i < 4) ? octets[i] : nullptr; }
     int octetIndex(const QLineEdit *edit) const;

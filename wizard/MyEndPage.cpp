@@ -90,6 +90,10 @@ QLayout *MyEndPage::createLayout()
     nameEdit->setObjectName(QStringLiteral("nameEdit"));
     nameEdit->setMaxLength(kNameMax);
     nameEdit->setToolTip(text(34));
+    // Read by a screen reader as the prompt beside it; the tool tip is only its description.
+    // Not the prompt label's buddy: that label shows other texts too, whose '&' would turn
+    // into shortcuts to the field.
+    nameEdit->setAccessibleName(text(33));
     okButton = new QPushButton;
     okButton->setObjectName(QStringLiteral("okButton"));
     okButton->setText(QStringLiteral("OK"));

@@ -63,6 +63,9 @@ StaticIpWidget::StaticIpWidget(bool withStatusRow, bool withConnectButton, QWidg
         connect(f, &IPField::returnPressed, this, &StaticIpWidget::emitReturnPressed);
         validator->addSignal(f, SIGNAL(IPChanged(bool)), MyValidator::Persistent, f == dns2Field);
         auto *label = new QLabel(text(fields[i].row));
+        // The row's label names its octets: the group's title alone would be read for all 20.
+        label->setBuddy(f->octet(0));
+        f->setOctetNames(label->text());
         grid->addWidget(label, i, 1);
         grid->addLayout(f, i, 2);
     }

@@ -1,6 +1,9 @@
 // The station connection page in the real window: the real DeviceManager over the simulated
 // station, the real ApiManager against the fake cloud, boxes answered from a list.
 
+#include <QAbstractButton>
+#include <QAccessible>
+#include <QApplication>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QProgressBar>
@@ -12,6 +15,7 @@
 #include "ConnectionRig.h"
 #include "FirmwareUpdater.h"
 #include "LogKey.h"
+#include "ReadAloud.h"
 #include "procstate.h"
 
 using namespace conntest;
@@ -63,6 +67,7 @@ private slots:
     void initialisedWifiDoesNotStallTheRoute();
 
     void closeDuringFirmwareWrite();
+    void focusReadsANameDuringFirmwareWrite();
     void noReconnectAfterTheClose();
     void unplugDuringStep_data();
     void unplugDuringStep();
@@ -621,6 +626,38 @@ void TestConnectionPage::closeDuringFirmwareWrite()
     QVERIFY(chunks.last().isEmpty());
     // The box showed the write to its end.
     QCOMPARE(shown, int(image().size()));
+}
+
+// While the station is written, nothing on the page takes input: the focus is on the window,
+// which a screen reader reads by its title. Guards against the focus left on the page's own
+// pane, which reads no name.
+void TestConnectionPage::focusReadsANameDuringFirmwareWrite()
+{
+    HeldMessage chunk(0x0015);
+    ConnectionRig rig(NormalMode);
+    QVERIFY(rig.ok);
+    const auto releaseChunk = chunk.install(rig.station);
+    setUp(rig, {QStringLiteral("fw")});
+    static_cast<QWidget &>(rig.w()).show();
+    QVERIFY(QTest::qWaitForWindowActive(&rig.w()));
+    rig.start();
+    QVERIFY(chunk.waitEntered());
+    auto *box = rig.page->findChild<FirmwareUpdater *>(QStringLiteral("firmwareUpdater"));
+    QVERIFY(box);
+    QTRY_VERIFY(box->isVisible());
+    QWidget *focus = QApplication::focusWidget();
+    QVERIFY(focus);
+    QAccessibleInterface *read = QAccessible::queryAccessibleInterface(focus);
+    QVERIFY(read);
+    QVERIFY2(!read->text(QAccessible::Name).isEmpty(), focus->metaObject()->className());
+    QVERIFY2(focus == &rig.w() || qobject_cast<QAbstractButton *>(focus),
+             focus->metaObject()->className());
+    QCOMPARE(read->text(QAccessible::Name), rig.w().windowTitle());
+    const QString unnamed = readaloud::focusedWithoutName(&rig.w());
+    QVERIFY2(unnamed.isEmpty(), qPrintable(unnamed));
+    chunk.release();
+    QVERIFY(rig.waitLeft());
+    QCOMPARE(rig.pageName(), QStringLiteral("wifi"));
 }
 
 // Guards against the reconnect after a firmware write outliving the page's visit: it would take

@@ -1,6 +1,7 @@
 // The final page in the real window: the real DeviceManager over the simulated station (its
 // radio modules scripted in item 12), the real ApiManager against the fake cloud, message boxes
 // answered by preset answers.
+#include <QAccessible>
 #include <QApplication>
 #include <QCheckBox>
 #include <QDesktopServices>
@@ -11,6 +12,7 @@
 #include <QLineEdit>
 #include <QMovie>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QStackedWidget>
 #include <QTemporaryDir>
@@ -232,6 +234,8 @@ private slots:
     void naming();
     void okNeedsThreeToFifteenCharacters_data();
     void okNeedsThreeToFifteenCharacters();
+    void namingFieldReadAloud_data();
+    void namingFieldReadAloud();
     void typedWhereTheFocusIs_data();
     void typedWhereTheFocusIs();
     void association_data();
@@ -583,6 +587,36 @@ void TestEndPage::okNeedsThreeToFifteenCharacters()
     QTest::keyClick(nameEdit, Qt::Key_Return);
     if (!enabled)
         QVERIFY(nameEdit->isEnabled()); // Return did nothing
+    collect(rig);
+}
+
+void TestEndPage::namingFieldReadAloud_data()
+{
+    QTest::addColumn<QString>("locale");
+    QTest::newRow("en") << "en_US";
+    QTest::newRow("de") << "de_DE";
+    QTest::newRow("zh_TW") << "zh_TW";
+}
+
+// A screen reader reads the naming field by the prompt shown beside it, with the length rule as
+// its description. Guards against a field that reads no name of its own, only its description.
+void TestEndPage::namingFieldReadAloud()
+{
+    QFETCH(QString, locale);
+    setLanguage(languageIndex(locale.toLatin1().constData()));
+    const auto english = qScopeGuard([] { setLanguage(EnglishLanguage); });
+    Rig rig(NormalMode, {});
+    rig.f.cloud.setScript("/api/getdevice", okBody("{}"));
+    QVERIFY(rig.enter());
+    auto *nameEdit = rig.child<QLineEdit>("nameEdit");
+    QTRY_VERIFY_WITH_TIMEOUT(nameEdit->isVisible(), 20000);
+    QAccessibleInterface *field = QAccessible::queryAccessibleInterface(nameEdit);
+    QVERIFY(field);
+    QCOMPARE(field->role(), QAccessible::EditableText);
+    QCOMPARE(rig.status(), text(33));
+    QCOMPARE(field->text(QAccessible::Name), rig.status());
+    QCOMPARE(field->text(QAccessible::Description), text(34));
+    QVERIFY(field->text(QAccessible::Name) != field->text(QAccessible::Description));
     collect(rig);
 }
 

@@ -1,9 +1,11 @@
 // The Wi-Fi page's small widgets and rules without a station: the list item, the key rules,
 // the hidden-name rule, the IPv4 entry field and the static address group.
+#include <QAccessible>
 #include <QApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QTest>
 #include <QWidget>
@@ -69,6 +71,8 @@ private slots:
     void ipKeys_data();
     void ipKeys();
     void staticGroup();
+    void staticEntryReadAloud_data();
+    void staticEntryReadAloud();
 };
 
 void TestWifiWidgets::cleanup()
@@ -530,4 +534,67 @@ void TestWifiWidgets::staticGroup()
 }
 
 QTEST_MAIN(TestWifiWidgets)
+void TestWifiWidgets::staticEntryReadAloud_data()
+{
+    QTest::addColumn<QString>("locale");
+    QTest::addColumn<QString>("field");
+    QTest::addColumn<int>("label"); // the catalogue row of the label beside it
+    const struct
+    {
+        const char *field;
+        int label;
+    } rows[] = {{"ipField", 119},
+                {"netmaskField", 120},
+                {"gatewayField", 115},
+                {"dns1Field", 116},
+                {"dns2Field", 117}};
+    for (const char *locale : {"en_US", "de_DE", "ja_JP"})
+        for (const auto &r : rows)
+            QTest::addRow("%s-%s", locale, r.field) << locale << r.field << r.label;
+}
+
+// What a screen reader reads for the octets of each row of the static entry: the label beside
+// the row (the label is the first octet's buddy), and the octet's place in the row. Guards
+// against octets that all read the group's title, the address not told from the netmask nor
+// one octet from the next.
+void TestWifiWidgets::staticEntryReadAloud()
+{
+    QFETCH(QString, locale);
+    QFETCH(QString, field);
+    QFETCH(int, label);
+    setLanguage(languageIndex(locale.toLatin1().constData()));
+    const auto english = qScopeGuard([] { setLanguage(EnglishLanguage); });
+    StaticIpWidget w(true, false, nullptr);
+    QList<QLineEdit *> all = w.findChildren<QLineEdit *>();
+    QCOMPARE(all.size(), 20);
+    auto *f = w.findChild<IPField *>(field);
+    QVERIFY(f);
+    const QString name = row(label);
+    QVERIFY(!name.isEmpty());
+    QVERIFY(name != w.title());
+    for (int i = 0; i < 4; ++i) {
+        QAccessibleInterface *octet = QAccessible::queryAccessibleInterface(f->octet(i));
+        QVERIFY(octet);
+        QCOMPARE(octet->text(QAccessible::Name), name);
+        QCOMPARE(octet->text(QAccessible::Description), QStringLiteral("%1/4").arg(i + 1));
+        // No other octet of the entry reads the same.
+        for (QLineEdit *other : all) {
+            if (other == f->octet(i))
+                continue;
+            QAccessibleInterface *o = QAccessible::queryAccessibleInterface(other);
+            QVERIFY2(o->text(QAccessible::Name) != name ||
+                         o->text(QAccessible::Description) != octet->text(QAccessible::Description),
+                     qPrintable(other->objectName()));
+        }
+    }
+    // The label on the screen is what names the row (labelled-by), as it shows the text.
+    const auto labels = QAccessible::queryAccessibleInterface(f->octet(0))
+                            ->relations(QAccessible::Label);
+    QVERIFY(!labels.isEmpty());
+    auto *shown = qobject_cast<QLabel *>(labels.first().first->object());
+    QVERIFY(shown);
+    QCOMPARE(shown->text(), name);
+    QCOMPARE(labels.first().first->text(QAccessible::Name), name);
+}
+
 #include "tst_wifiwidgets.moc"
