@@ -7,13 +7,21 @@
 #   share/icons/hicolor/<w>x<h>/apps/orvalon-wizard.png  its icon (the window's icon)
 #   share/man/man1/orvalon-wizard.1.gz
 #   share/doc/orvalon-wizard/{copyright,changelog.Debian.gz}
-#   share/lintian/overrides/orvalon-wizard             a false finding of Debian's checker
+#   share/lintian/overrides/orvalon-wizard             false findings of Debian's checker
 
 set(pkg_dir "${PROJECT_SOURCE_DIR}/packaging")
 set(pkg_out "${CMAKE_BINARY_DIR}/packaging")
 file(MAKE_DIRECTORY "${pkg_out}")
 
 install(TARGETS orvalon-wizard RUNTIME DESTINATION bin)
+# A stripped install (the package's) also drops the compiler's notes and the .note section, as
+# Debian's own strip step does for every executable it packages.
+install(CODE "
+    if(CMAKE_INSTALL_DO_STRIP)
+        execute_process(COMMAND \"${CMAKE_STRIP}\" --remove-section=.comment --remove-section=.note
+            \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/bin/orvalon-wizard\"
+            COMMAND_ERROR_IS_FATAL ANY)
+    endif()")
 install(FILES "${pkg_dir}/udev/70-orvalon-station.rules" DESTINATION lib/udev/rules.d)
 install(FILES "${pkg_dir}/orvalon-wizard.desktop" DESTINATION share/applications)
 

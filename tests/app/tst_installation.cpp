@@ -185,17 +185,31 @@ void TestInstallation::debianPackage()
                  .out.trimmed()
                  .isEmpty());
 
-    // The binary is stripped: no symbol table left.
+    // The binary is stripped as Debian strips: no symbol table, no debug information, none of
+    // the compiler's notes.
     QTemporaryDir tree;
     QVERIFY(tree.isValid());
     QCOMPARE(run(dpkgDeb, {QStringLiteral("-x"), deb, tree.path()}).exitCode, 0);
+    const QString packaged = tree.path() + QStringLiteral("/usr/") + kBinary;
     const QString readelf = QStandardPaths::findExecutable(QStringLiteral("readelf"));
     if (!readelf.isEmpty()) {
-        const Run sections = run(readelf, {QStringLiteral("-S"), QStringLiteral("-W"),
-                                           tree.path() + QStringLiteral("/usr/") + kBinary});
+        const Run sections = run(readelf, {QStringLiteral("-S"), QStringLiteral("-W"), packaged});
         QCOMPARE(sections.exitCode, 0);
         QVERIFY(!sections.out.contains(".symtab"));
         QVERIFY(!sections.out.contains(".debug_info"));
+        QVERIFY(!sections.out.contains(" .comment "));
+        QVERIFY(!sections.out.contains(" .note "));
+        // Hardened as Debian's own packages: the string and memory calls that parse what the
+        // station and the network send go through the C library's checked forms, and the
+        // stack is protected.
+        const Run symbols =
+            run(readelf, {QStringLiteral("--dyn-syms"), QStringLiteral("-W"), packaged});
+        QCOMPARE(symbols.exitCode, 0);
+        QVERIFY2(QRegularExpression(QStringLiteral("\\b__\\w+_chk\\b"))
+                     .match(QString::fromUtf8(symbols.out))
+                     .hasMatch(),
+                 "no fortified function imported");
+        QVERIFY2(symbols.out.contains("__stack_chk_fail"), "no stack protector");
     }
 
     // The post-install step reloads the udev rules, so the station works without a replug.
@@ -232,11 +246,13 @@ void TestInstallation::debianPackage()
         qInfo("lintian is not installed: the package's check is left out");
         return;
     }
-    const Run check = run(lintian, {deb}, 300000);
+    // With its informational tags: the hardening tags and the unneeded sections are among them.
+    const Run check = run(lintian, {QStringLiteral("--display-info"), deb}, 300000);
     QVERIFY2(check.exitCode >= 0, check.err.constData());
     QStringList errors;
     for (const QByteArray &line : check.out.split('\n'))
-        if (line.startsWith("E: "))
+        if (line.startsWith("E: ") || line.contains(": hardening-") ||
+            line.contains(": binary-has-unneeded-section"))
             errors << QString::fromUtf8(line);
     QVERIFY2(errors.isEmpty(), qPrintable(errors.join(QLatin1Char('\n'))));
 }
