@@ -1,6 +1,7 @@
 #include "StartupChoices.h"
 
 #include <QCoreApplication>
+#include <QLibraryInfo>
 #include <QLocale>
 #include <QRegularExpression>
 
@@ -38,9 +39,11 @@ int catalogueLanguage(const QString &localeName)
 
 QString qtTranslationBase(const QString &localeName)
 {
-    const QString name =
-        isTraditionalChinese(localeName) ? QLatin1String(kTraditionalChinese) : localeName;
-    return QStringLiteral(":/translations/qt_") + name;
+    const int column = catalogueLanguage(localeName);
+    if (column == EnglishLanguage)
+        return QString();
+    return QLibraryInfo::path(QLibraryInfo::TranslationsPath) + QStringLiteral("/qtbase_") +
+           QLatin1String(languageNames[column]);
 }
 
 QString systemLocaleName()

@@ -76,12 +76,15 @@ set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION utils)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-# The toolkit's platform plugins (X11, Wayland) live in their own package; udev applies the
-# rule; the cloud's certificates are verified against the system's authorities, which a minimal
-# system lacks.
-set(CPACK_DEBIAN_PACKAGE_DEPENDS "qt6-qpa-plugins, udev, ca-certificates")
+# The toolkit's own texts (the navigation and box buttons) are read at start from the system's
+# Qt translations; udev applies the rule; the cloud's certificates are verified against the
+# system's authorities, which a minimal system lacks. The X11 platform plugin comes with
+# libqt6gui6, which the libraries pull in.
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "qt6-translations-l10n, udev, ca-certificates")
 # The Japanese and Chinese texts need a CJK font; without one every such character is a box.
-set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "fonts-noto-cjk")
+# The Wayland platform plugin is in qt6-wayland: without it a Wayland session (Debian 12's
+# desktop default) runs the wizard through XWayland.
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "fonts-noto-cjk, qt6-wayland")
 set(CPACK_DEBIAN_PACKAGE_CONTROL_EXTRA "${pkg_dir}/debian/postinst;${pkg_dir}/debian/postrm")
 set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
 set(CPACK_STRIP_FILES ON)

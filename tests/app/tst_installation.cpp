@@ -169,18 +169,22 @@ void TestInstallation::debianPackage()
     for (auto it = modes.cbegin(); it != modes.cend(); ++it)
         QVERIFY2(it.key().startsWith(QStringLiteral("./usr/")), qPrintable(it.key()));
 
-    // Dependencies: what the binary links, found by dpkg-shlibdeps, plus the platform plugins.
+    // Dependencies: what the binary links, found by dpkg-shlibdeps (libqt6gui6 holds the X11
+    // platform plugin), plus what the program reads at run time.
     const Run depends = run(dpkgDeb, {QStringLiteral("-f"), deb, QStringLiteral("Depends")});
     QCOMPARE(depends.exitCode, 0);
     const QString deps = QString::fromUtf8(depends.out);
-    // ca-certificates: every cloud call verifies the server against the system's authorities.
-    for (const char *pkg :
-         {"libc6", "libqt6core6", "libqt6widgets6", "qt6-qpa-plugins", "udev", "ca-certificates"})
+    // ca-certificates: every cloud call verifies the server against the system's authorities;
+    // qt6-translations-l10n: the toolkit's buttons in the texts' language.
+    for (const char *pkg : {"libc6", "libqt6core6", "libqt6gui6", "libqt6widgets6",
+                            "qt6-translations-l10n", "udev", "ca-certificates"})
         QVERIFY2(listsPackage(deps, pkg), qPrintable(deps));
-    // The Japanese and Chinese texts in the font the project's own pictures are made with.
+    // The Japanese and Chinese texts in the font the project's own pictures are made with, and
+    // the Wayland platform plugin for Debian's default desktop session.
     const QString recommends = QString::fromUtf8(
         run(dpkgDeb, {QStringLiteral("-f"), deb, QStringLiteral("Recommends")}).out);
-    QVERIFY2(listsPackage(recommends, "fonts-noto-cjk"), qPrintable(recommends));
+    for (const char *pkg : {"fonts-noto-cjk", "qt6-wayland"})
+        QVERIFY2(listsPackage(recommends, pkg), qPrintable(recommends));
     QVERIFY(!run(dpkgDeb, {QStringLiteral("-f"), deb, QStringLiteral("Description")})
                  .out.trimmed()
                  .isEmpty());
