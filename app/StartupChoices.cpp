@@ -39,11 +39,9 @@ int catalogueLanguage(const QString &localeName)
 
 QString qtTranslationBase(const QString &localeName)
 {
-    const int column = catalogueLanguage(localeName);
-    if (column == EnglishLanguage)
-        return QString();
-    return QLibraryInfo::path(QLibraryInfo::TranslationsPath) + QStringLiteral("/qtbase_") +
-           QLatin1String(languageNames[column]);
+    const QString name =
+        isTraditionalChinese(localeName) ? QLatin1String(kTraditionalChinese) : localeName;
+    return QLibraryInfo::path(QLibraryInfo::TranslationsPath) + QStringLiteral("/qt_") + name;
 }
 
 QString systemLocaleName()
