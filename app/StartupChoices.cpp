@@ -1,6 +1,7 @@
 #include "StartupChoices.h"
 
 #include <QCoreApplication>
+#include <QLibraryInfo>
 #include <QLocale>
 #include <QRegularExpression>
 
@@ -40,7 +41,7 @@ QString qtTranslationBase(const QString &localeName)
 {
     const QString name =
         isTraditionalChinese(localeName) ? QLatin1String(kTraditionalChinese) : localeName;
-    return QStringLiteral(":/translations/qt_") + name;
+    return QLibraryInfo::path(QLibraryInfo::TranslationsPath) + QStringLiteral("/qt_") + name;
 }
 
 QString systemLocaleName()

@@ -13,9 +13,11 @@
 // unknown gives English.
 int catalogueLanguage(const QString &localeName);
 
-// The toolkit's own translation for a locale name: ":/translations/qt_" + the full name (the
-// translator's search falls back from qt_fr_FR to qt_fr), or qt_zh_TW for every Chinese
-// locale of the traditional script, the toolkit's one traditional-Chinese file.
+// The toolkit's own translation for a locale name, as the system's Qt translations folder
+// holds it (package qt6-translations-l10n): that folder + "/qt_" + the full name (the
+// translator's search falls back from qt_fr_FR to qt_fr, and the file brings the qtbase_ file
+// beside it), or qt_zh_TW for every Chinese locale of the traditional script, the toolkit's
+// one traditional-Chinese file.
 QString qtTranslationBase(const QString &localeName);
 
 // The system locale's name as the start-up reads it from the environment (LC_ALL, else

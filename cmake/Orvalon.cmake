@@ -19,6 +19,37 @@ if(ORVALON_TSAN)
     add_link_options(-fsanitize=thread)
 endif()
 
+# The release build, which the Debian package is made from, is hardened as Debian builds its
+# own packages: fortified libc calls, stack protector, format checks and read-only relocations,
+# with the flags dpkg-buildflags gives (fixed to Debian 12's where it is not installed). The
+# build type keeps its own optimisation and debug level, and the sources keep their real paths.
+# The sanitizer and fuzz builds keep their own instrumentation.
+if(NOT ORVALON_SANITIZE AND NOT ORVALON_TSAN AND NOT ORVALON_FUZZ AND
+   CMAKE_BUILD_TYPE MATCHES "^(Release|RelWithDebInfo|MinSizeRel)$")
+    set(ORVALON_HARDENING_CPPFLAGS -Wdate-time -D_FORTIFY_SOURCE=2)
+    set(ORVALON_HARDENING_CFLAGS -fstack-protector-strong -Wformat -Werror=format-security)
+    set(ORVALON_HARDENING_CXXFLAGS ${ORVALON_HARDENING_CFLAGS})
+    set(ORVALON_HARDENING_LDFLAGS -Wl,-z,relro)
+    find_program(DPKG_BUILDFLAGS dpkg-buildflags)
+    if(DPKG_BUILDFLAGS)
+        foreach(kind CPPFLAGS CFLAGS CXXFLAGS LDFLAGS)
+            execute_process(COMMAND "${DPKG_BUILDFLAGS}" --get ${kind}
+                            OUTPUT_VARIABLE flags RESULT_VARIABLE rc
+                            OUTPUT_STRIP_TRAILING_WHITESPACE)
+            if(NOT rc EQUAL 0)
+                message(FATAL_ERROR "dpkg-buildflags --get ${kind} failed")
+            endif()
+            separate_arguments(flags UNIX_COMMAND "${flags}")
+            list(FILTER flags EXCLUDE REGEX "^(-g.*|-O.*|-f(file|debug|macro)-prefix-map=.*)$")
+            set(ORVALON_HARDENING_${kind} ${flags})
+        endforeach()
+    endif()
+    add_compile_options(${ORVALON_HARDENING_CPPFLAGS}
+                        "$<$<COMPILE_LANGUAGE:C>:${ORVALON_HARDENING_CFLAGS}>"
+                        "$<$<COMPILE_LANGUAGE:CXX>:${ORVALON_HARDENING_CXXFLAGS}>")
+    add_link_options(${ORVALON_HARDENING_LDFLAGS})
+endif()
+
 # orvalon_setup_target(<target>): warnings and Qt definitions for one of our own targets.
 function(orvalon_setup_target target)
     target_compile_options(${target} PRIVATE

@@ -7,13 +7,21 @@
 #   share/icons/hicolor/<w>x<h>/apps/orvalon-wizard.png  its icon (the window's icon)
 #   share/man/man1/orvalon-wizard.1.gz
 #   share/doc/orvalon-wizard/{copyright,changelog.Debian.gz}
-#   share/lintian/overrides/orvalon-wizard             a false finding of Debian's checker
+#   share/lintian/overrides/orvalon-wizard             false findings of Debian's checker
 
 set(pkg_dir "${PROJECT_SOURCE_DIR}/packaging")
 set(pkg_out "${CMAKE_BINARY_DIR}/packaging")
 file(MAKE_DIRECTORY "${pkg_out}")
 
 install(TARGETS orvalon-wizard RUNTIME DESTINATION bin)
+# A stripped install (the package's) also drops the compiler's notes and the .note section, as
+# Debian's own strip step does for every executable it packages.
+install(CODE "
+    if(CMAKE_INSTALL_DO_STRIP)
+        execute_process(COMMAND \"${CMAKE_STRIP}\" --remove-section=.comment --remove-section=.note
+            \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/bin/orvalon-wizard\"
+            COMMAND_ERROR_IS_FATAL ANY)
+    endif()")
 install(FILES "${pkg_dir}/udev/70-orvalon-station.rules" DESTINATION lib/udev/rules.d)
 install(FILES "${pkg_dir}/orvalon-wizard.desktop" DESTINATION share/applications)
 
@@ -68,12 +76,15 @@ set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION utils)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-# The toolkit's platform plugins (X11, Wayland) live in their own package; udev applies the
-# rule; the cloud's certificates are verified against the system's authorities, which a minimal
-# system lacks.
-set(CPACK_DEBIAN_PACKAGE_DEPENDS "qt6-qpa-plugins, udev, ca-certificates")
+# The toolkit's own texts (the navigation and box buttons) are read at start from the system's
+# Qt translations; udev applies the rule; the cloud's certificates are verified against the
+# system's authorities, which a minimal system lacks. The X11 platform plugin comes with
+# libqt6gui6, which the libraries pull in.
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "qt6-translations-l10n, udev, ca-certificates")
 # The Japanese and Chinese texts need a CJK font; without one every such character is a box.
-set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "fonts-noto-cjk")
+# The Wayland platform plugin is in qt6-wayland: without it a Wayland session (Debian 12's
+# desktop default) runs the wizard through XWayland.
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "fonts-noto-cjk, qt6-wayland")
 set(CPACK_DEBIAN_PACKAGE_CONTROL_EXTRA "${pkg_dir}/debian/postinst;${pkg_dir}/debian/postrm")
 set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
 set(CPACK_STRIP_FILES ON)

@@ -169,33 +169,51 @@ void TestInstallation::debianPackage()
     for (auto it = modes.cbegin(); it != modes.cend(); ++it)
         QVERIFY2(it.key().startsWith(QStringLiteral("./usr/")), qPrintable(it.key()));
 
-    // Dependencies: what the binary links, found by dpkg-shlibdeps, plus the platform plugins.
+    // Dependencies: what the binary links, found by dpkg-shlibdeps (libqt6gui6 holds the X11
+    // platform plugin), plus what the program reads at run time.
     const Run depends = run(dpkgDeb, {QStringLiteral("-f"), deb, QStringLiteral("Depends")});
     QCOMPARE(depends.exitCode, 0);
     const QString deps = QString::fromUtf8(depends.out);
-    // ca-certificates: every cloud call verifies the server against the system's authorities.
-    for (const char *pkg :
-         {"libc6", "libqt6core6", "libqt6widgets6", "qt6-qpa-plugins", "udev", "ca-certificates"})
+    // ca-certificates: every cloud call verifies the server against the system's authorities;
+    // qt6-translations-l10n: the toolkit's buttons in the texts' language.
+    for (const char *pkg : {"libc6", "libqt6core6", "libqt6gui6", "libqt6widgets6",
+                            "qt6-translations-l10n", "udev", "ca-certificates"})
         QVERIFY2(listsPackage(deps, pkg), qPrintable(deps));
-    // The Japanese and Chinese texts in the font the project's own pictures are made with.
+    // The Japanese and Chinese texts in the font the project's own pictures are made with, and
+    // the Wayland platform plugin for Debian's default desktop session.
     const QString recommends = QString::fromUtf8(
         run(dpkgDeb, {QStringLiteral("-f"), deb, QStringLiteral("Recommends")}).out);
-    QVERIFY2(listsPackage(recommends, "fonts-noto-cjk"), qPrintable(recommends));
+    for (const char *pkg : {"fonts-noto-cjk", "qt6-wayland"})
+        QVERIFY2(listsPackage(recommends, pkg), qPrintable(recommends));
     QVERIFY(!run(dpkgDeb, {QStringLiteral("-f"), deb, QStringLiteral("Description")})
                  .out.trimmed()
                  .isEmpty());
 
-    // The binary is stripped: no symbol table left.
+    // The binary is stripped as Debian strips: no symbol table, no debug information, none of
+    // the compiler's notes.
     QTemporaryDir tree;
     QVERIFY(tree.isValid());
     QCOMPARE(run(dpkgDeb, {QStringLiteral("-x"), deb, tree.path()}).exitCode, 0);
+    const QString packaged = tree.path() + QStringLiteral("/usr/") + kBinary;
     const QString readelf = QStandardPaths::findExecutable(QStringLiteral("readelf"));
     if (!readelf.isEmpty()) {
-        const Run sections = run(readelf, {QStringLiteral("-S"), QStringLiteral("-W"),
-                                           tree.path() + QStringLiteral("/usr/") + kBinary});
+        const Run sections = run(readelf, {QStringLiteral("-S"), QStringLiteral("-W"), packaged});
         QCOMPARE(sections.exitCode, 0);
         QVERIFY(!sections.out.contains(".symtab"));
         QVERIFY(!sections.out.contains(".debug_info"));
+        QVERIFY(!sections.out.contains(" .comment "));
+        QVERIFY(!sections.out.contains(" .note "));
+        // Hardened as Debian's own packages: the string and memory calls that parse what the
+        // station and the network send go through the C library's checked forms, and the
+        // stack is protected.
+        const Run symbols =
+            run(readelf, {QStringLiteral("--dyn-syms"), QStringLiteral("-W"), packaged});
+        QCOMPARE(symbols.exitCode, 0);
+        QVERIFY2(QRegularExpression(QStringLiteral("\\b__\\w+_chk\\b"))
+                     .match(QString::fromUtf8(symbols.out))
+                     .hasMatch(),
+                 "no fortified function imported");
+        QVERIFY2(symbols.out.contains("__stack_chk_fail"), "no stack protector");
     }
 
     // The post-install step reloads the udev rules, so the station works without a replug.
@@ -232,11 +250,13 @@ void TestInstallation::debianPackage()
         qInfo("lintian is not installed: the package's check is left out");
         return;
     }
-    const Run check = run(lintian, {deb}, 300000);
+    // With its informational tags: the hardening tags and the unneeded sections are among them.
+    const Run check = run(lintian, {QStringLiteral("--display-info"), deb}, 300000);
     QVERIFY2(check.exitCode >= 0, check.err.constData());
     QStringList errors;
     for (const QByteArray &line : check.out.split('\n'))
-        if (line.startsWith("E: "))
+        if (line.startsWith("E: ") || line.contains(": hardening-") ||
+            line.contains(": binary-has-unneeded-section"))
             errors << QString::fromUtf8(line);
     QVERIFY2(errors.isEmpty(), qPrintable(errors.join(QLatin1Char('\n'))));
 }

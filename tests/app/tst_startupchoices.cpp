@@ -3,7 +3,9 @@
 // the executable's real path.
 #include <QDir>
 #include <QFile>
+#include <QLibraryInfo>
 #include <QProcess>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTranslator>
@@ -13,11 +15,19 @@
 
 namespace {
 
+// A file of the system's Qt translations folder by its name; "" stays "" (no file).
+QString systemFile(const char *name)
+{
+    return *name ? QLibraryInfo::path(QLibraryInfo::TranslationsPath) + QLatin1Char('/') +
+                       QString::fromUtf8(name)
+                 : QString();
+}
+
 void addRow(const char *name, const char *locale, const char *column, const char *qtFile,
             const char *loaded)
 {
     QTest::newRow(name) << QString::fromUtf8(locale) << QString::fromUtf8(column)
-                        << QString::fromUtf8(qtFile) << QString::fromUtf8(loaded);
+                        << systemFile(qtFile) << systemFile(loaded);
 }
 
 } // namespace
@@ -29,6 +39,8 @@ class TestStartupChoices : public QObject
 private slots:
     void localeChoices_data();
     void localeChoices();
+    void toolkitTranslationEveryColumn_data();
+    void toolkitTranslationEveryColumn();
     void localeFromEnvironment_data();
     void localeFromEnvironment();
     void modeFromExecutablePath_data();
@@ -40,34 +52,26 @@ void TestStartupChoices::localeChoices_data()
     QTest::addColumn<QString>("locale");
     QTest::addColumn<QString>("column");
     QTest::addColumn<QString>("qtFile");
-    QTest::addColumn<QString>("loaded"); // the embedded file the translator finds, "" none
+    QTest::addColumn<QString>("loaded"); // the system's file the translator finds, "" none
 
-    addRow("fr_FR", "fr_FR", "fr_FR", ":/translations/qt_fr_FR", ":/translations/qt_fr.qm");
-    addRow("fr_CA-french-column", "fr_CA", "fr_FR", ":/translations/qt_fr_CA",
-           ":/translations/qt_fr.qm");
-    addRow("de_AT-german-column", "de_AT", "de_DE", ":/translations/qt_de_AT",
-           ":/translations/qt_de.qm");
-    addRow("zh_TW-traditional", "zh_TW", "zh_TW", ":/translations/qt_zh_TW",
-           ":/translations/qt_zh_TW.qm");
-    addRow("zh_TW-with-encoding", "zh_TW.UTF-8", "zh_TW", ":/translations/qt_zh_TW",
-           ":/translations/qt_zh_TW.qm");
-    addRow("zh_HK-traditional", "zh_HK", "zh_TW", ":/translations/qt_zh_TW",
-           ":/translations/qt_zh_TW.qm");
-    addRow("zh_MO-traditional", "zh_MO", "zh_TW", ":/translations/qt_zh_TW",
-           ":/translations/qt_zh_TW.qm");
-    addRow("zh_Hant-script-traditional", "zh_Hant_CN", "zh_TW", ":/translations/qt_zh_TW",
-           ":/translations/qt_zh_TW.qm");
-    addRow("zh_Hans-script-simplified", "zh_Hans_HK", "zh_CN", ":/translations/qt_zh_Hans_HK", "");
-    addRow("zh-simplified", "zh", "zh_CN", ":/translations/qt_zh", "");
-    addRow("zh_CN-simplified", "zh_CN", "zh_CN", ":/translations/qt_zh_CN",
-           ":/translations/qt_zh_CN.qm");
-    addRow("zh_SG-simplified", "zh_SG", "zh_CN", ":/translations/qt_zh_SG", "");
-    addRow("pt_BR-english-no-toolkit-file", "pt_BR", "en_US", ":/translations/qt_pt_BR", "");
-    addRow("de_DE-with-modifier", "de_DE@euro", "de_DE", ":/translations/qt_de_DE@euro",
-           ":/translations/qt_de.qm");
-    addRow("C-english", "C", "en_US", ":/translations/qt_C", "");
-    addRow("empty-english", "", "en_US", ":/translations/qt_", "");
-    addRow("upper-case-language", "JA_JP", "ja_JP", ":/translations/qt_JA_JP", "");
+    addRow("fr_FR", "fr_FR", "fr_FR", "qt_fr_FR", "qt_fr.qm");
+    addRow("fr_CA-french-column", "fr_CA", "fr_FR", "qt_fr_CA", "qt_fr.qm");
+    addRow("de_AT-german-column", "de_AT", "de_DE", "qt_de_AT", "qt_de.qm");
+    addRow("zh_TW-traditional", "zh_TW", "zh_TW", "qt_zh_TW", "qt_zh_TW.qm");
+    addRow("zh_TW-with-encoding", "zh_TW.UTF-8", "zh_TW", "qt_zh_TW", "qt_zh_TW.qm");
+    addRow("zh_HK-traditional", "zh_HK", "zh_TW", "qt_zh_TW", "qt_zh_TW.qm");
+    addRow("zh_MO-traditional", "zh_MO", "zh_TW", "qt_zh_TW", "qt_zh_TW.qm");
+    addRow("zh_Hant-script-traditional", "zh_Hant_CN", "zh_TW", "qt_zh_TW", "qt_zh_TW.qm");
+    addRow("zh_Hans-script-simplified", "zh_Hans_HK", "zh_CN", "qt_zh_Hans_HK", "");
+    addRow("zh-simplified", "zh", "zh_CN", "qt_zh", "");
+    addRow("zh_CN-simplified", "zh_CN", "zh_CN", "qt_zh_CN", "qt_zh_CN.qm");
+    addRow("zh_SG-simplified", "zh_SG", "zh_CN", "qt_zh_SG", "");
+    // The buttons follow the locale, the pages their column: English pages, Portuguese buttons.
+    addRow("pt_BR-english-column", "pt_BR", "en_US", "qt_pt_BR", "qt_pt_BR.qm");
+    addRow("de_DE-with-modifier", "de_DE@euro", "de_DE", "qt_de_DE@euro", "qt_de.qm");
+    addRow("C-english", "C", "en_US", "qt_C", "");
+    addRow("empty-english", "", "en_US", "qt_", "");
+    addRow("upper-case-language", "JA_JP", "ja_JP", "qt_JA_JP", "");
 }
 
 // Guards against a Chinese locale of the traditional script given the simplified column or
@@ -93,13 +97,42 @@ void TestStartupChoices::localeChoices()
         QVERIFY(!translator.translate("QWizard", "&Next >").isEmpty());
 }
 
+void TestStartupChoices::toolkitTranslationEveryColumn_data()
+{
+    QTest::addColumn<int>("column");
+    for (int i = 0; i < LanguageCount; ++i) {
+        if (i != EnglishLanguage)
+            QTest::newRow(languageNames[i]) << i;
+    }
+}
+
+// Guards against navigation buttons and box buttons left in English beside translated texts:
+// the toolkit's translation the entry loads for each column, from the system's folder.
+void TestStartupChoices::toolkitTranslationEveryColumn()
+{
+    QFETCH(int, column);
+    QTranslator translator;
+    const QString file = qtTranslationBase(QLatin1String(languageNames[column]));
+    QVERIFY2(translator.load(file), qPrintable(file));
+    QVERIFY(QCoreApplication::installTranslator(&translator));
+    const auto uninstall = qScopeGuard([&] { QCoreApplication::removeTranslator(&translator); });
+    for (const auto &[context, source] :
+         {std::pair{"QWizard", "&Next >"}, std::pair{"QWizard", "< &Back"},
+          std::pair{"QPlatformTheme", "&Yes"}, std::pair{"QPlatformTheme", "Cancel"}}) {
+        const QString shown = QCoreApplication::translate(context, source);
+        QVERIFY2(shown != QLatin1String(source), source);
+    }
+    if (column == languageIndex("de_DE"))
+        QCOMPARE(QCoreApplication::translate("QWizard", "&Next >"), QStringLiteral("&Weiter >"));
+}
+
 void TestStartupChoices::localeFromEnvironment_data()
 {
     QTest::addColumn<QStringList>("environment"); // NAME=VALUE, over none of the locale's
     QTest::addColumn<QString>("column");
     QTest::addColumn<QString>("loaded");
 
-    const QString tw = QStringLiteral(":/translations/qt_zh_TW.qm");
+    const QString tw = systemFile("qt_zh_TW.qm");
     QTest::newRow("LANG-zh_TW") << QStringList{"LANG=zh_TW.UTF-8"} << "zh_TW" << tw;
     QTest::newRow("LANG-zh_HK") << QStringList{"LANG=zh_HK.UTF-8"} << "zh_TW" << tw;
     QTest::newRow("LANG-zh_Hant_HK") << QStringList{"LANG=zh_Hant_HK.UTF-8"} << "zh_TW" << tw;
@@ -108,13 +141,13 @@ void TestStartupChoices::localeFromEnvironment_data()
     QTest::newRow("LC_MESSAGES-zh_TW-over-LANG")
         << QStringList{"LANG=en_US.UTF-8", "LC_MESSAGES=zh_TW.UTF-8"} << "zh_TW" << tw;
     QTest::newRow("LANG-zh_CN") << QStringList{"LANG=zh_CN.UTF-8"} << "zh_CN"
-                                << ":/translations/qt_zh_CN.qm";
+                                << systemFile("qt_zh_CN.qm");
     QTest::newRow("LANG-de_AT") << QStringList{"LANG=de_AT.UTF-8"} << "de_DE"
-                                << ":/translations/qt_de.qm";
+                                << systemFile("qt_de.qm");
     QTest::newRow("LANG-ja_JP") << QStringList{"LANG=ja_JP.UTF-8"} << "ja_JP"
-                                << ":/translations/qt_ja.qm";
+                                << systemFile("qt_ja.qm");
     QTest::newRow("LANG-pt_BR") << QStringList{"LANG=pt_BR.UTF-8"} << "en_US"
-                                << "";
+                                << systemFile("qt_pt_BR.qm");
     QTest::newRow("LANG-C") << QStringList{"LANG=C"} << "en_US"
                             << "";
 }

@@ -244,9 +244,17 @@ void TestDeviceManagerConnection::destroyWhileConnecting()
     // its own stop.
     QVERIFY2(destruction.elapsed() < qint64(t.identifyMs) + t.stopWaitMs + 2000,
              qPrintable(QString::number(destruction.elapsed())));
-    // Every thread of the manager (worker, link, transport, teardown) is gone, so no frame
-    // can reach the station afterwards; no session was left open either.
-    QCOMPARE(procstate::threads(), threadsBefore);
+    // No frame reaches the station once the manager is gone, and no session was left open.
+    const unsigned framesAtEnd = station.stats().host_frames;
+    QVERIFY(!station.stats().session_open);
+    // Every thread of the manager (worker, link, transport, teardown) ends. The worker is a
+    // toolkit thread, started detached: its wait() returns from inside the thread's finish,
+    // before the thread has run its thread-local destructors and the C library's (and a
+    // sanitizer's) exit, and before the kernel has reaped it (a joined thread, too, leaves the
+    // task list only after its join has returned). None of that is the manager's code, so the
+    // count is taken once those exits are done.
+    QTRY_COMPARE(procstate::threads(), threadsBefore);
+    QCOMPARE(station.stats().host_frames, framesAtEnd);
     QVERIFY(!station.stats().session_open);
 }
 

@@ -1,13 +1,10 @@
 // The resources an executable gets by linking orvalon_resources: every picture the pages load
-// by name, the busy animation, and the toolkit translations the application entry installs.
+// by name and the busy animation, and nothing of the toolkit's.
 
-#include "OrvalonResources.h"
-
-#include <QCoreApplication>
+#include <QDir>
 #include <QFile>
 #include <QImage>
 #include <QMovie>
-#include <QTranslator>
 #include <QtTest>
 
 class TstResources : public QObject
@@ -17,9 +14,7 @@ private slots:
     void picture_data();
     void picture();
     void loaderAnimates();
-    void toolkitTranslation_data();
-    void toolkitTranslation();
-    void toolkitTranslationFromFullLocale();
+    void noToolkitFiles();
 };
 
 void TstResources::picture_data()
@@ -81,34 +76,12 @@ void TstResources::loaderAnimates()
     QCOMPARE(frame.pixelColor(0, 0).alpha(), 0); // transparent corner
 }
 
-void TstResources::toolkitTranslation_data()
+// Guards the package's copyright statement: every file the executable holds is the maker's
+// own. The toolkit's translations are loaded from the system, under their own licence.
+void TstResources::noToolkitFiles()
 {
-    QTest::addColumn<QString>("lang");
-    for (const QString &lang : toolkitTranslationLanguages())
-        QTest::newRow(qPrintable(lang)) << lang;
-}
-
-// A toolkit translation that is not embedded, or embedded as a catalogue that cannot load on
-// its own: the navigation buttons would stay English.
-void TstResources::toolkitTranslation()
-{
-    QFETCH(QString, lang);
-    QTranslator translator;
-    QVERIFY(translator.load(QStringLiteral(":/translations/qt_") + lang));
-    const QString next = translator.translate("QWizard", "&Next >");
-    QVERIFY2(!next.isEmpty(), qPrintable(lang));
-    QVERIFY(next != QLatin1String("&Next >"));
-}
-
-// The entry loads the file by the full locale name; the translator falls back to the language.
-void TstResources::toolkitTranslationFromFullLocale()
-{
-    QVERIFY(toolkitTranslationLanguages().contains(QLatin1String("de")));
-    QTranslator translator;
-    QVERIFY(translator.load(QStringLiteral(":/translations/qt_de_DE")));
-    QVERIFY(QCoreApplication::installTranslator(&translator));
-    QCOMPARE(QCoreApplication::translate("QWizard", "&Next >"), QStringLiteral("&Weiter >"));
-    QCoreApplication::removeTranslator(&translator);
+    QVERIFY(QDir(QStringLiteral(":/resources")).exists());
+    QVERIFY(!QDir(QStringLiteral(":/translations")).exists());
 }
 
 QTEST_MAIN(TstResources)

@@ -85,6 +85,7 @@ struct Snapshot
     int configReads = 0; // reads of item 7
     QStringList cloud;   // short names of the page's cloud requests
     QStringList boxes;   // the boxes shown so far
+    bool beforeLoss = false; // taken while a loss the rig caused was still to reach the page
     QString status;      // the page's status text
     QVariantList log;
 };
@@ -113,10 +114,13 @@ public:
 
     void start() { window->setCurrentIndex(1); }
 
-    // Waits until the page handed over (or the window closes); false on time-out.
+    // Waits until the page handed over for the last time (or the window closes); false on
+    // time-out. A hand-over made while a loss the rig caused was still on its way is not the
+    // last: the loss restarts the page, which hands over again.
     bool waitLeft(int ms = 30000)
     {
-        return waitUntil([this] { return snap.taken || window->isClosing(); }, ms);
+        return waitUntil([this] { return (snap.taken && !snap.beforeLoss) || window->isClosing(); },
+                         ms);
     }
     QString pageName() const
     {
@@ -198,19 +202,25 @@ public:
     bool ok = false;
 
     // Box answers in order: "Yes", "No", "Ok", "unplug" (the station is pulled while the box is
-    // open, so the box returns no answer) or "unplug+change" (the same, and an interface change
-    // held by the same box). Past the list: Yes where offered, else Ok.
+    // open, and the box closes once it holds the loss, so it returns no answer),
+    // "unplug+change" (the same, and an interface change held by the same box) or "No+unplug"
+    // (No, and the station is pulled as the box closes, so the loss reaches the page just
+    // after the answer). Past the list: Yes where offered, else Ok.
     QStringList answers;
     // Every box shown, as kind ("i", "q", "c", "w") and row: "q:71".
     QStringList boxes;
+    // The answers that could not do what they say ("q:71 unplug: ..."): a row that has any
+    // tested another order than its own.
+    QStringList misses;
     Snapshot snap;
 
 private:
     void takeSnapshot()
     {
-        if (snap.taken)
+        if (snap.taken && !snap.beforeLoss)
             return;
         snap.taken = true;
+        snap.beforeLoss = lossOwed;
         snap.types = station.requestTypes();
         snap.configReads = configReadsNow();
         snap.cloud = cloudNow();
@@ -223,28 +233,56 @@ private:
     int answer(SafeMessageBox &box)
     {
         const QString row = rowOf(box.text());
-        boxes << kindOf(box.icon()) + QLatin1Char(':') + row;
+        const QString shown = kindOf(box.icon()) + QLatin1Char(':') + row;
+        boxes << shown;
         // The connection-lost box: the station comes back while it is open.
-        if (row == QLatin1String("25") && !station.stats().plugged)
-            station.replug();
+        if (row == QLatin1String("25")) {
+            lossOwed = false;
+            if (!station.stats().plugged)
+                station.replug();
+        }
         const QString a = answers.isEmpty() ? QString() : answers.takeFirst();
         if (a == QLatin1String("unplug") || a == QLatin1String("unplug+change")) {
-            // A lost station while the box is open: the error is held until the box closes.
+            // A lost station while the box is open: the box holds the loss until it closes.
+            // What it let through while open is counted, so a row never passes on another order.
+            int delivered = 0;
+            const auto count = [&delivered] { ++delivered; };
+            const QMetaObject::Connection lossSeen =
+                QObject::connect(dm, &DeviceManager::deviceError, dm, count);
+            const QMetaObject::Connection changeSeen =
+                QObject::connect(dm, &DeviceManager::netwInterfaceChange, dm, count);
             const int errors = errorRecords();
             station.unplug();
-            // A ping is skipped while the worker still returns from the page's last command
-            // (the box may open first): it is given again until the loss is reported.
-            waitInBox(
+            // The box holds the loss once the manager has taken it in on this thread: the loss
+            // logged and the station no longer connected. A ping is skipped while the worker
+            // still returns from the page's last command (the box may open first): it is given
+            // again until then.
+            const bool held = waitInBox(
                 [&] {
                     if (!dm->isRunning())
                         dm->ping();
-                    return errorRecords() > errors;
+                    return errorRecords() > errors && !dm->isConnected();
                 },
                 15000);
             // And the station reports another network interface before the box closes: the
             // box holds both.
             if (a == QLatin1String("unplug+change"))
                 dm->setNetwInterfaceChanged();
+            QObject::disconnect(lossSeen);
+            QObject::disconnect(changeSeen);
+            if (!held || delivered > 0)
+                misses << shown + QLatin1Char(' ') + a +
+                              (held ? QStringLiteral(": the box let the loss or change through")
+                                    : QStringLiteral(": no loss reported while the box was open"));
+        }
+        if (a == QLatin1String("No+unplug")) {
+            // Pulled as the box closes: what reports the loss is handed over only after the
+            // box has returned (this runner runs no events from here on), so the loss reaches
+            // the page after its answer. A ping finds it when the page's next step does not.
+            station.unplug();
+            lossOwed = true;
+            QTimer::singleShot(0, dm, [m = dm] { m->ping(); });
+            return QMessageBox::No;
         }
         if (a == QLatin1String("No"))
             return QMessageBox::No;
@@ -256,6 +294,9 @@ private:
     // a signal of an object its caller has already handed to deleteLater() (the refusal box
     // opens inside the cloud reply's finished()); a plain wait from here runs those deletions
     // while the object is still in use, and the caller then reads a freed object.
+    // The rig pulled the station as a box closed and the loss has not yet reached the window.
+    bool lossOwed = false;
+
     template <typename F> static bool waitInBox(F cond, int ms)
     {
         QEventLoop loop;

@@ -332,6 +332,14 @@ void TestConnectionPage::scenario_data()
         << QStringList{"q:71", "i:25", "q:71"}
         << "token doublemac fwinfo ipinfo translate doublemac ipinfo translate"
         << "init=2 join=2 dhcp=2 cfg=2 mac=0 fw=0" << geoFr + " " + geoFr << "end";
+    // The other order: the station is pulled as the question closes, so the loss reaches the
+    // page just after its answer, on the way to the final page. One restart as well, and the
+    // whole chain again once the station is back.
+    QTest::newRow("stored Wi-Fi works, keep it, station lost just after the question")
+        << QStringList{"cfg:wifi"} << QStringList{"No+unplug", "Ok", "No"}
+        << QStringList{"q:71", "i:25", "q:71"}
+        << "token doublemac fwinfo ipinfo translate doublemac ipinfo translate"
+        << "init=2 join=2 dhcp=2 cfg=2 mac=0 fw=0" << geoFr + " " + geoFr << "end";
     QTest::newRow("stored Ethernet works, overwrite: Wi-Fi initialised first")
         << QStringList{"cfg:eth"} << QStringList{"Yes"} << QStringList{"q:71"} << plain
         << "init=1 join=0 dhcp=1 cfg=1 mac=0 fw=0" << geoFr << "wifi";
@@ -411,6 +419,7 @@ void TestConnectionPage::scenario()
     rig.start();
     QVERIFY2(rig.waitLeft(), qPrintable(rig.boxes.join(QLatin1Char(' '))));
     QTRY_COMPARE(rig.pageName(), page);
+    QVERIFY2(rig.misses.isEmpty(), qPrintable(rig.misses.join(QLatin1Char('\n'))));
 
     // Up to the hand-over (the next page may show its own), or all of them when the window
     // closes after the refusal box.

@@ -7,6 +7,7 @@
 #include <QCloseEvent>
 #include <QImage>
 #include <QLabel>
+#include <QLibraryInfo>
 #include <QLineEdit>
 #include <QMetaMethod>
 #include <QPixmap>
@@ -440,7 +441,8 @@ void TestWizardFrame::plainNextTextTranslated()
     QFETCH(QString, plain);
     QApplication::setStyle(new WizardStyleProxy(0));
     QTranslator translator;
-    QVERIFY(translator.load(QStringLiteral(":/translations/qt_") + locale));
+    QVERIFY(translator.load(QStringLiteral("qtbase_") + locale,
+                            QLibraryInfo::path(QLibraryInfo::TranslationsPath)));
     QApplication::installTranslator(&translator);
     const auto uninstall = qScopeGuard([&] { QApplication::removeTranslator(&translator); });
     Frame f(2);
@@ -1186,8 +1188,9 @@ void TestWizardFrame::stepNamesFit()
     // The toolkit's own texts (the buttons) in the language too, as the application loads them.
     const QString locale = QLatin1String(languageNames[language]);
     QTranslator toolkit;
-    const bool translated = toolkit.load(QStringLiteral(":/translations/qt_") + locale) ||
-                            toolkit.load(QStringLiteral(":/translations/qt_") + locale.left(2));
+    // The translator's search falls back from qtbase_de_DE to qtbase_de.
+    const bool translated = toolkit.load(QStringLiteral("qtbase_") + locale,
+                                         QLibraryInfo::path(QLibraryInfo::TranslationsPath));
     if (translated)
         QCoreApplication::installTranslator(&toolkit);
     const auto row = [](int r) { return QString::fromUtf8(uiText(MessageId(r))); };
