@@ -7,11 +7,18 @@
 #include <QCryptographicHash>
 #include <QHostAddress>
 #include <QHostInfo>
+#include <QMetaEnum>
 #include <QNetworkReply>
 #include <QNetworkRequest>
 #include <QRandomGenerator>
 #include <QSignalBlocker>
 #include <QSslConfiguration>
+#include <QSslError>
+#include <QStringList>
+#include <QTimer>
+
+#include <algorithm>
+#include <memory>
 
 namespace {
 
@@ -27,6 +34,16 @@ const char kOwnReply[] = "orvalonApiReply";
 const char kReplyCap[] = "orvalonReplyCap";
 // Set once a reply was stopped for its size.
 const char kCapped[] = "orvalonReplyCapped";
+// Why this manager ended a reply as failed (a bound, a cap), for the failure's log line.
+const char kCause[] = "orvalonFailureCause";
+// The reply was ended because nobody wants it any more: no failure to log.
+const char kDropped[] = "orvalonReplyDropped";
+// The toolkit's names of the certificate errors of the reply's TLS handshake.
+const char kSslErrors[] = "orvalonSslErrors";
+// The inactivity time-out the reply was sent with.
+const char kIdleMs[] = "orvalonIdleMs";
+// The request is a firmware image: bounded by its rate, not by its duration.
+constexpr QNetworkRequest::Attribute kImageAttribute = QNetworkRequest::User;
 
 // A reply that was never sent: it stands for a request refused before the network (a missing
 // setting), so the step's own handler reports it like any failed exchange.
@@ -65,20 +82,10 @@ QByteArray readContent(QNetworkReply *rep)
     return cap > 0 ? rep->read(cap) : rep->readAll();
 }
 
-// Stops a reply that announces or brings more than its cap, once: progress reports already
-// on their way may still arrive after the abort.
-bool overCap(QNetworkReply *rep, qint64 got, qint64 total)
+QString duration(int ms)
 {
-    if (rep->property(kCapped).toBool())
-        return true;
-    const qint64 cap = rep->property(kReplyCap).toLongLong();
-    if (got <= cap && total <= cap)
-        return false;
-    rep->setProperty(kCapped, true);
-    qCWarning(lcCloudHttp) << "reply over" << cap
-                           << "bytes:" << cloudlog::redactedUrl(rep->request().url());
-    rep->abort();
-    return true;
+    return ms % 1000 == 0 ? QString::number(ms / 1000) + QStringLiteral(" s")
+                          : QString::number(ms) + QStringLiteral(" ms");
 }
 
 QByteArray slotName(const char *slotSignature)
@@ -141,24 +148,177 @@ QString ApiManager::apiHostAddress() const
 QNetworkReply *ApiManager::createRequest(Operation op, const QNetworkRequest &request,
                                          QIODevice *outgoingData)
 {
-    if (cfg.extraCaPem.isEmpty() || request.url().scheme() != QLatin1String("https"))
-        return QNetworkAccessManager::createRequest(op, request, outgoingData);
-    if (!trustBuilt) {
-        // The extra authorities are parsed here, not at start: parsing loads the TLS library.
-        trustBuilt = true;
-        const QList<QSslCertificate> extra = cfg.extraCaCertificates();
-        if (extra.isEmpty())
-            qCWarning(lcCloudHttp) << "no certificate authority in" << cfg.extraCaSource;
-        else
-            trustAnchors = systemTrustStore() + extra;
-    }
-    if (trustAnchors.isEmpty()) // only the system's own authorities, as without the file
-        return QNetworkAccessManager::createRequest(op, request, outgoingData);
     QNetworkRequest r(request);
-    QSslConfiguration ssl = r.sslConfiguration();
-    ssl.setCaCertificates(trustAnchors);
-    r.setSslConfiguration(ssl);
-    return QNetworkAccessManager::createRequest(op, r, outgoingData);
+    if (!cfg.extraCaPem.isEmpty() && request.url().scheme() == QLatin1String("https")) {
+        if (!trustBuilt) {
+            // The extra authorities are parsed here, not at start: parsing loads the TLS
+            // library.
+            trustBuilt = true;
+            const QList<QSslCertificate> extra = cfg.extraCaCertificates();
+            if (extra.isEmpty())
+                qCWarning(lcCloudHttp) << "no certificate authority in" << cfg.extraCaSource;
+            else
+                trustAnchors = systemTrustStore() + extra;
+        }
+        // Without any, only the system's own authorities, as without the file.
+        if (!trustAnchors.isEmpty()) {
+            QSslConfiguration ssl = r.sslConfiguration();
+            ssl.setCaCertificates(trustAnchors);
+            r.setSslConfiguration(ssl);
+        }
+    }
+    QNetworkReply *rep = QNetworkAccessManager::createRequest(op, r, outgoingData);
+    watch(rep, request.attribute(kImageAttribute).toBool());
+    return rep;
+}
+
+// ---- Bounds and failures ----
+
+void ApiManager::watch(QNetworkReply *rep, bool image)
+{
+    rep->setProperty(kIdleMs, transferTimeout());
+    connect(rep, &QNetworkReply::sslErrors, this, [rep](const QList<QSslError> &errors) {
+        QStringList names;
+        for (const QSslError &e : errors)
+            names << e.errorString();
+        rep->setProperty(kSslErrors, names);
+    });
+    // Runs before the handlers (linked once the reply is made), so the content is still there
+    // to look at.
+    connect(rep, &QNetworkReply::finished, this, [this, rep] {
+        if (rep->property(kDropped).toBool())
+            return;
+        const QString cause = failureCause(rep);
+        if (!cause.isEmpty())
+            logFailure(rep->url(), cause);
+    });
+    if (image) {
+        watchFloorRate(rep);
+        return;
+    }
+    if (requestTimeoutMs <= 0)
+        return;
+    auto *deadline = new QTimer(rep);
+    deadline->setSingleShot(true);
+    connect(rep, &QNetworkReply::finished, deadline, &QTimer::stop);
+    connect(deadline, &QTimer::timeout, this, [this, rep, ms = requestTimeoutMs] {
+        failReply(rep, QStringLiteral("no end within ") + duration(ms));
+    });
+    deadline->start(requestTimeoutMs);
+}
+
+void ApiManager::watchFloorRate(QNetworkReply *rep)
+{
+    if (firmwareFloorBytesPerS <= 0 || firmwareRateWindowMs <= 0)
+        return;
+    // The bytes received, sampled kSteps times a window: the oldest sample is a window old.
+    constexpr int kSteps = 6;
+    struct Rate
+    {
+        qint64 received = 0;
+        QList<qint64> samples{0};
+    };
+    auto rate = std::make_shared<Rate>();
+    const qint64 floorBytes = firmwareFloorBytesPerS * firmwareRateWindowMs / 1000;
+    const QString cause = QStringLiteral("under ") + QString::number(firmwareFloorBytesPerS) +
+                          QStringLiteral(" bytes/s over ") + duration(firmwareRateWindowMs);
+    connect(rep, &QNetworkReply::downloadProgress, this,
+            [rate](qint64 received, qint64) { rate->received = received; });
+    auto *tick = new QTimer(rep);
+    tick->setInterval(std::max(1, firmwareRateWindowMs / kSteps));
+    connect(rep, &QNetworkReply::finished, tick, &QTimer::stop);
+    connect(tick, &QTimer::timeout, this, [this, rep, rate, floorBytes, cause] {
+        rate->samples.append(rate->received);
+        if (rate->samples.size() > kSteps + 1)
+            rate->samples.removeFirst();
+        if (rate->samples.size() == kSteps + 1 &&
+            rate->received - rate->samples.first() < floorBytes)
+            failReply(rep, cause);
+    });
+    tick->start();
+}
+
+bool ApiManager::overCap(QNetworkReply *rep, qint64 got, qint64 total)
+{
+    if (rep->property(kCapped).toBool())
+        return true;
+    const qint64 cap = rep->property(kReplyCap).toLongLong();
+    if (got <= cap && total <= cap)
+        return false;
+    rep->setProperty(kCapped, true);
+    failReply(rep, QStringLiteral("reply over ") + QString::number(cap) + QStringLiteral(" bytes"));
+    return true;
+}
+
+void ApiManager::failReply(QNetworkReply *rep, const QString &cause)
+{
+    if (!rep)
+        return;
+    if (!rep->property(kCause).isValid())
+        rep->setProperty(kCause, cause);
+    if (rep->isRunning())
+        rep->abort();
+}
+
+void ApiManager::noteBadContent(QNetworkReply *rep, const QString &cause)
+{
+    if (!rep->property(kCause).isValid()) // a cut reply was said once already
+        logFailure(rep->url(), cause);
+}
+
+void ApiManager::dropReply(QNetworkReply *rep)
+{
+    if (!rep)
+        return;
+    rep->setProperty(kDropped, true);
+    rep->abort();
+}
+
+QString ApiManager::failureCause(QNetworkReply *rep) const
+{
+    const QString own = rep->property(kCause).toString();
+    if (own.isEmpty() && transportOk(rep))
+        return QString();
+    // The cloud itself refused (a login, a token, a method) and said why in its "error": the
+    // caller acts on that, and it is no failure to reach the cloud.
+    if (own.isEmpty() && rep->operation() == QNetworkAccessManager::PostOperation &&
+        rep->isOpen() &&
+        !cloudwire::jsonObject(rep->peek(kMaxReplyBytes)).value(QStringLiteral("error")).isNull())
+        return QString();
+    const QNetworkReply::NetworkError error = rep->error();
+    QStringList parts;
+    if (!own.isEmpty()) {
+        parts << own;
+    } else if (error == QNetworkReply::OperationCanceledError) {
+        // Nothing of this client ended it: the toolkit's inactivity time-out did.
+        parts << QStringLiteral("no data for ") + duration(rep->property(kIdleMs).toInt());
+    } else {
+        const int status = rep->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+        if (status != 0)
+            parts << QStringLiteral("HTTP ") + QString::number(status) + QLatin1Char(' ') +
+                         rep->attribute(QNetworkRequest::HttpReasonPhraseAttribute).toString();
+        const QStringList tls = rep->property(kSslErrors).toStringList();
+        if (!tls.isEmpty())
+            parts << tls.join(QStringLiteral("; "));
+    }
+    // The toolkit's error by its name: its text may hold the URL, query and all.
+    if (error != QNetworkReply::NoError)
+        parts << QString::fromLatin1(
+            QMetaEnum::fromType<QNetworkReply::NetworkError>().valueToKey(error));
+    return parts.join(QStringLiteral(", "));
+}
+
+void ApiManager::logFailure(const QUrl &url, const QString &cause)
+{
+    const QString host =
+        url.port() < 0 ? url.host() : url.host() + QLatin1Char(':') + QString::number(url.port());
+    const QString key = host + QLatin1Char('\n') + cause;
+    if (failuresLogged.contains(key))
+        return;
+    failuresLogged.insert(key);
+    qCWarning(lcCloudHttp).noquote().nospace()
+        << "request to " << host << " failed: " << cause << " (" << cloudlog::redactedUrl(url)
+        << "; said once for this host and cause)";
 }
 
 // ---- Request routing ----
@@ -212,7 +372,7 @@ QNetworkReply *ApiManager::send(const QNetworkRequest &request, Transfer kind,
     if (kind != Transfer::Firmware) {
         // The image's cap lives in its progress handler, so no progress follows the abort.
         connect(rep, &QNetworkReply::downloadProgress, this,
-                [rep](qint64 got, qint64 total) { overCap(rep, got, total); });
+                [this, rep](qint64 got, qint64 total) { overCap(rep, got, total); });
     }
     pending = rep;
     return rep;
@@ -344,7 +504,10 @@ void ApiManager::deviceAccessTokenHandler(QNetworkReply *rep)
 
 void ApiManager::tokenReplyHandler(QNetworkReply *rep, AccessToken &record)
 {
-    const cloudwire::TokenReply t = cloudwire::parseTokenReply(transportOk(rep), readContent(rep));
+    const bool exchanged = transportOk(rep);
+    const cloudwire::TokenReply t = cloudwire::parseTokenReply(exchanged, readContent(rep));
+    if (exchanged && !t.ok && !t.idFail) // a proxy's or portal's page, a grant without a token
+        noteBadContent(rep, QStringLiteral("no token in the reply"));
     qCDebug(lcCloudHttp) << "token reply" << cloudlog::redactedUrl(rep->request().url()) << "ok"
                          << t.ok << "refused" << t.idFail << rep->error();
     if (t.ok) {
@@ -368,7 +531,10 @@ void ApiManager::genericReplyHandler(QNetworkReply *rep)
 
 cloudwire::Envelope ApiManager::parseReply(QNetworkReply *rep)
 {
-    const cloudwire::Envelope env = cloudwire::parseEnvelope(transportOk(rep), readContent(rep));
+    const bool exchanged = transportOk(rep);
+    const cloudwire::Envelope env = cloudwire::parseEnvelope(exchanged, readContent(rep));
+    if (exchanged && !env.json) // a proxy's or portal's page
+        noteBadContent(rep, QStringLiteral("the reply is not the cloud's JSON"));
     qCDebug(lcCloudHttp) << "reply" << cloudlog::redactedUrl(rep->request().url()) << "HTTP"
                          << rep->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt()
                          << rep->error() << "success" << env.success;
@@ -738,9 +904,10 @@ void ApiManager::continueGetFirmwareInfo(bool success)
             SLOT(getFirmwareInfoHandler(QNetworkReply *)));
 }
 
-QNetworkRequest ApiManager::firmwareRequest(const QUrl &url)
+QNetworkRequest ApiManager::firmwareRequest(const QUrl &url, bool image)
 {
     QNetworkRequest req(url);
+    req.setAttribute(kImageAttribute, image);
     // No secrets travel here; a redirect may move to another https host, never to http.
     req.setAttribute(QNetworkRequest::RedirectPolicyAttribute,
                      QNetworkRequest::NoLessSafeRedirectPolicy);
@@ -766,7 +933,7 @@ void ApiManager::getFirmwareInfoHandler(QNetworkReply *rep)
         return;
     }
     qCDebug(lcCloudHttp) << "GET" << cloudlog::redactedUrl(url);
-    QNetworkReply *image = send(firmwareRequest(url), Transfer::Firmware, QByteArray(),
+    QNetworkReply *image = send(firmwareRequest(url, true), Transfer::Firmware, QByteArray(),
                                 SLOT(fwDownloadHandler(QNetworkReply *)));
     connect(image, SIGNAL(downloadProgress(qint64, qint64)), this,
             SLOT(fwDownloadProgressHandler(qint64, qint64)));
@@ -801,7 +968,7 @@ void ApiManager::fwDownloadHandler(QNetworkReply *rep)
         emit fwDownloadCompleted(false);
         return;
     }
-    send(firmwareRequest(md5Url), Transfer::Md5Text, QByteArray(),
+    send(firmwareRequest(md5Url, false), Transfer::Md5Text, QByteArray(),
          SLOT(fwMd5Handler(QNetworkReply *)));
 }
 

@@ -20,8 +20,13 @@
 //
 // Transport: Qt's secure TLS defaults, peers always verified (extra trust anchors only from the
 // deployment settings); API and token POSTs follow no redirect; firmware GETs follow only
-// redirects that stay on https; every request has a transfer (inactivity) time-out; reply
-// sizes are bounded. Tokens and secrets travel only in POST bodies and never reach a log line.
+// redirects that stay on https; reply sizes are bounded. Every request of this manager (the
+// welcome page's GET included) has the transfer (inactivity) time-out and a bound of its own:
+// it ends within kRequestTimeoutMs of its start, the firmware image once its transfer falls
+// below kFirmwareFloorBytesPerS over the last kFirmwareRateWindowMs. A request cut by its
+// bound fails as one that timed out does. A failed request is logged once per host and cause
+// (warning, cloud.http). Tokens and secrets travel only in POST bodies and never reach a log
+// line.
 
 #include "CloudWire.h"
 #include "DeploymentSettings.h"
@@ -62,8 +67,14 @@ public:
     // value cannot be written. Used for the "log" of storestats and the "modules" list.
     using JsonWriter = std::function<QByteArray(const QVariant &)>;
 
-    // Inactivity time-out of every request, and the caps on what a reply may bring.
+    // Inactivity time-out of every request, the bounds of a request as a whole, and the caps
+    // on what a reply may bring.
     static constexpr int kTransferTimeoutMs = 30000;
+    static constexpr int kRequestTimeoutMs = 60000; // every request but the firmware image
+    // The image may take hours over a slow link, but not stall at a trickle: it fails once
+    // less than the floor rate came in over the last window.
+    static constexpr qint64 kFirmwareFloorBytesPerS = 4096;
+    static constexpr int kFirmwareRateWindowMs = 60000;
     static constexpr qint64 kMaxReplyBytes = 1 << 20;       // API and token replies
     static constexpr qint64 kMaxFirmwareBytes = 32ll << 20; // the firmware image
     static constexpr qint64 kMaxMd5TextBytes = 4096;        // the MD5 text
@@ -78,7 +89,22 @@ public:
     // storeStats and deviceCheckDoubleMac report failure without sending anything.
     void setJsonWriter(JsonWriter writer);
     // The transfer time-out is the inherited setTransferTimeout(), kTransferTimeoutMs unless
-    // changed (tests use a short one); it applies to requests started afterwards.
+    // changed (tests use a short one); it applies to requests started afterwards, as do the
+    // two bounds below (kRequestTimeoutMs; kFirmwareFloorBytesPerS over
+    // kFirmwareRateWindowMs unless changed).
+    void setRequestTimeout(int ms) { requestTimeoutMs = ms; }
+    void setFirmwareFloor(qint64 bytesPerS, int windowMs)
+    {
+        firmwareFloorBytesPerS = bytesPerS;
+        firmwareRateWindowMs = windowMs;
+    }
+    // Ends a reply of this manager that its sender gave up (abandoned, or its content judged
+    // useless): it is not logged as a failure.
+    void dropReply(QNetworkReply *rep);
+    // Ends a reply of this manager as failed for cause: its finished() is reported as for any
+    // failed exchange, and the cause is logged (once per host and cause). The first cause
+    // given stands.
+    void failReply(QNetworkReply *rep, const QString &cause);
 
     // The last firmware image; meaningful only after fwDownloadCompleted(true).
     const QByteArray &firmwareImage() const { return fwImage; }
@@ -173,6 +199,18 @@ private slots:
 private:
     enum class Transfer { Form, Firmware, Md5Text };
 
+    // Watches a new reply for its bound and logs its failure when it ends.
+    void watch(QNetworkReply *rep, bool image);
+    void watchFloorRate(QNetworkReply *rep);
+    // Stops a reply that announces or brings more than its cap, once: progress reports
+    // already on their way may still arrive after the abort.
+    bool overCap(QNetworkReply *rep, qint64 got, qint64 total);
+    // Logs a failed request once per host and cause.
+    void logFailure(const QUrl &url, const QString &cause);
+    // Logs a reply whose exchange worked but which is no answer of the cloud.
+    void noteBadContent(QNetworkReply *rep, const QString &cause);
+    // Why a reply that ended failed (empty when it did not).
+    QString failureCause(QNetworkReply *rep) const;
     // Drops the method in progress: its continuation, its handler and its reply.
     void abandonMethod();
     // Drops the request in progress (its handler and reply) before the next one is sent.
@@ -188,13 +226,17 @@ private:
     bool isCurrent(QNetworkReply *rep);
     cloudwire::Envelope parseReply(QNetworkReply *rep);
     QUrl apiUrl(const QString &path) const;
-    static QNetworkRequest firmwareRequest(const QUrl &url);
+    static QNetworkRequest firmwareRequest(const QUrl &url, bool image);
     void dropContinuation(const char *continuationSlot);
     // The last step of a station method: POST with the station token, or report the failure.
     void stationCall(const char *method, QMap<QString, QByteArray> fields, bool success);
 
     DeploymentSettings cfg;
     QSet<QByteArray> refusalsLogged;
+    QSet<QString> failuresLogged; // host and cause
+    int requestTimeoutMs = kRequestTimeoutMs;
+    qint64 firmwareFloorBytesPerS = kFirmwareFloorBytesPerS;
+    int firmwareRateWindowMs = kFirmwareRateWindowMs;
     // System CAs plus the extra ones, when there are any; filled on the first https request
     // (trustBuilt then set).
     QList<QSslCertificate> trustAnchors;

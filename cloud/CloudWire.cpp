@@ -45,8 +45,11 @@ QVariantMap jsonObject(const QByteArray &content)
 
 Envelope parseEnvelope(bool transportOk, const QByteArray &content)
 {
-    const QVariantMap map = jsonObject(content);
+    QJsonParseError err{};
+    const QJsonDocument doc = QJsonDocument::fromJson(content, &err);
     Envelope env;
+    env.json = err.error == QJsonParseError::NoError && doc.isObject();
+    const QVariantMap map = env.json ? doc.object().toVariantMap() : QVariantMap();
     const QVariant error = map.value(QStringLiteral("error"));
     const QVariant status = map.value(QStringLiteral("status"));
     env.success = transportOk && error.isNull() && status.toString() == QLatin1String("ok");
@@ -64,10 +67,12 @@ TokenReply parseTokenReply(bool transportOk, const QByteArray &content)
     const QJsonValue error = obj.value(QLatin1String("error"));
     const bool errorNull = error.isUndefined() || error.isNull();
     reply.idFail = !errorNull;
-    reply.ok = transportOk && errorNull;
+    const QJsonValue token = obj.value(QLatin1String("access_token"));
+    // A call with an empty token can only be refused: without one, nothing is granted.
+    reply.ok = transportOk && errorNull && token.isString() && !token.toString().isEmpty();
     if (!reply.ok)
         return reply;
-    reply.token = obj.value(QLatin1String("access_token")).toVariant().toByteArray();
+    reply.token = token.toString().toUtf8();
     const QJsonValue expires = obj.value(QLatin1String("expires_in"));
     if (expires.isDouble()) {
         const double s = expires.toDouble();

@@ -25,6 +25,7 @@ QVariantMap jsonObject(const QByteArray &content);
 struct Envelope
 {
     bool success = false;
+    bool json = false; // the content was a JSON object
     QVariantMap body;  // the "body" member when it is an object, else empty
     QVariantMap error; // the "error" member when it is an object, else empty
 };
@@ -35,9 +36,11 @@ Envelope parseEnvelope(bool transportOk, const QByteArray &content);
 
 struct TokenReply
 {
-    bool ok = false;      // transportOk and a null "error"
+    // transportOk, a JSON object, a null "error" and a non-empty text "access_token": anything
+    // else (a proxy's or a captive portal's page answering 200) is no token.
+    bool ok = false;
     bool idFail = false;  // the reply carried a non-null "error": the login was refused
-    QByteArray token;     // "access_token" (empty when absent)
+    QByteArray token;     // "access_token"; empty unless ok
     qint64 expiresIn = 0; // "expires_in" in whole seconds; 0 when absent or not a JSON number
 };
 TokenReply parseTokenReply(bool transportOk, const QByteArray &content);

@@ -18,6 +18,8 @@
 #include <QRegularExpression>
 #include <QTimer>
 
+#include <memory>
+
 namespace {
 
 QString text(int row)
@@ -25,7 +27,8 @@ QString text(int row)
     return QString::fromUtf8(uiText(MessageId(row)));
 }
 
-// Redirects of the version GET: a few, and only to https.
+// Redirects of the version GET: a few, and only to https. Counted here as they are followed:
+// the toolkit's own count is not the one this limit means.
 constexpr int kMaxRedirects = 5;
 
 } // namespace
@@ -116,7 +119,7 @@ void WelcomePage::cutLinks()
     if (QNetworkReply *old = versionReply.data()) {
         versionReply.clear();
         disconnect(old, nullptr, this, nullptr);
-        old->abort();
+        api->dropReply(old);
         old->deleteLater();
     }
     step = Step::Idle;
@@ -186,13 +189,18 @@ void WelcomePage::sendVersionCheck()
     QNetworkRequest request(minVersionUrl(api->settings()));
     request.setAttribute(QNetworkRequest::RedirectPolicyAttribute,
                          QNetworkRequest::NoLessSafeRedirectPolicy);
-    request.setMaximumRedirectsAllowed(kMaxRedirects);
     QNetworkReply *rep = api->get(request);
     versionReply = rep;
-    // A body over the cap is no answer: stop the transfer as soon as it shows.
+    auto redirects = std::make_shared<int>(0);
+    connect(rep, &QNetworkReply::redirected, this, [this, rep, redirects] {
+        if (rep == versionReply.data() && ++*redirects > kMaxRedirects)
+            api->failReply(rep, QStringLiteral("more than %1 redirects").arg(kMaxRedirects));
+    });
+    // A body over the cap is no answer, like any other body that is no number: stop the
+    // transfer as soon as it shows.
     connect(rep, &QNetworkReply::downloadProgress, this, [this, rep] {
         if (rep == versionReply.data() && versionBodyTooLong(rep))
-            rep->abort();
+            api->dropReply(rep);
     });
 }
 

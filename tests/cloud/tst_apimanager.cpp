@@ -5,11 +5,13 @@
 #include "FakeCloud.h"
 #include "WaitUntil.h"
 
+#include <QCryptographicHash>
 #include <QJsonDocument>
 #include <QLoggingCategory>
 #include <QRegularExpression>
 #include <QSignalSpy>
 #include <QSslConfiguration>
+#include <QSslError>
 
 #include <functional>
 #include <memory>
@@ -45,6 +47,29 @@ Script status(int code, const QByteArray &body)
     return s;
 }
 
+// A reply that never falls silent for long but takes far longer than any wait of these tests:
+// one byte every 20 ms.
+Script dripping(const QByteArray &body)
+{
+    Script s;
+    s.body = body;
+    s.dripChunks = int(body.size());
+    s.dripIntervalMs = 20;
+    return s;
+}
+
+QByteArray padded(const QByteArray &head, const QByteArray &tail = "\"}")
+{
+    return head + QByteArray(1000, 'x') + tail;
+}
+
+// Expects the one warning of a failed request (none when cause is empty).
+void expectFailureLine(const QString &cause)
+{
+    if (!cause.isEmpty())
+        QTest::ignoreMessage(QtWarningMsg, FakeCloud::failureWarning(cause));
+}
+
 } // namespace
 
 class TestApiManager : public QObject
@@ -76,7 +101,14 @@ private slots:
     void replyFailures_data();
     void replyFailures();
     void hangingReplyTimesOut();
+    void requestBounds_data();
+    void requestBounds();
+    void slowHonestImageNotCut();
+    void tokenReplyWithoutToken_data();
+    void tokenReplyWithoutToken();
     void untrustedCertificate();
+    void failureSaidOnce_data();
+    void failureSaidOnce();
     void missingSettings_data();
     void missingSettings();
     void lateReplyAfterNewRequest();
@@ -453,15 +485,18 @@ void TestApiManager::checkDeviceGrant_data()
     QTest::addColumn<Script>("script");
     QTest::addColumn<bool>("granted");
     QTest::addColumn<bool>("idFail");
+    QTest::addColumn<QString>("logged"); // the failure's cause in its warning, if it gives one
     Script drop;
     drop.drop = true;
-    QTest::newRow("granted") << Script() << true << false;
-    QTest::newRow("refused-400") << status(400, R"({"error":"invalid_grant"})") << false << true;
-    QTest::newRow("refused-200") << status(200, R"({"error":"x"})") << false << true;
+    QTest::newRow("granted") << Script() << true << false << QString();
+    QTest::newRow("refused-400") << status(400, R"({"error":"invalid_grant"})") << false << true
+                                 << QString();
+    QTest::newRow("refused-200") << status(200, R"({"error":"x"})") << false << true << QString();
     QTest::newRow("error-null") << status(200, R"({"access_token":"t","error":null})") << true
-                                << false;
-    QTest::newRow("server-error-html") << status(500, "<html>down</html>") << false << false;
-    QTest::newRow("dropped") << drop << false << false;
+                                << false << QString();
+    QTest::newRow("server-error-html")
+        << status(500, "<html>down</html>") << false << false << QStringLiteral("HTTP 500 ");
+    QTest::newRow("dropped") << drop << false << false << QStringLiteral(".*RemoteHostClosedError");
 }
 
 // Guards against a network failure shown as a refused station (or the reverse), and JSON
@@ -469,6 +504,8 @@ void TestApiManager::checkDeviceGrant_data()
 void TestApiManager::checkDeviceGrant()
 {
     QFETCH(Script, script);
+    QFETCH(QString, logged);
+    expectFailureLine(logged);
     cloud->setScript("/oauth2device/token", script);
     auto api = makeApi();
     QSignalSpy done(api.get(), &ApiManager::completed);
@@ -484,18 +521,21 @@ void TestApiManager::associateDevice_data()
     QTest::addColumn<QByteArray>("failing"); // the token endpoint that fails
     QTest::addColumn<Script>("script");
     QTest::addColumn<QVariantList>("report");
+    QTest::addColumn<QString>("logged");
     Script drop;
     drop.drop = true;
     QTest::newRow("user-refused") << QByteArray("/oauth2/token")
                                   << status(400, R"({"error":"invalid_grant"})")
                                   << QVariantList{false, QVariantMap{{"idFail", true}},
-                                                  QVariantMap()};
+                                                  QVariantMap()}
+                                  << QString();
     QTest::newRow("user-network") << QByteArray("/oauth2/token") << drop
                                   << QVariantList{false, QVariantMap{{"idFail", false}},
-                                                  QVariantMap()};
+                                                  QVariantMap()}
+                                  << QStringLiteral(".*RemoteHostClosedError");
     QTest::newRow("station-refused")
         << QByteArray("/oauth2device/token") << status(400, R"({"error":"invalid_grant"})")
-        << QVariantList{false, QVariantMap(), QVariantMap()};
+        << QVariantList{false, QVariantMap(), QVariantMap()} << QString();
 }
 
 // Guards against the wrong "idFail" (the dialog then shows the wrong message) and a post
@@ -504,6 +544,8 @@ void TestApiManager::associateDevice()
 {
     QFETCH(QByteArray, failing);
     QFETCH(Script, script);
+    QFETCH(QString, logged);
+    expectFailureLine(logged);
     cloud->setScript(failing, script);
     auto api = makeApi();
     QSignalSpy done(api.get(), &ApiManager::completed);
@@ -521,32 +563,32 @@ void TestApiManager::ipChain_data()
     QTest::addColumn<bool>("success");
     QTest::addColumn<QVariantMap>("report");
     QTest::addColumn<QByteArray>("translationSent"); // null: none sent
+    QTest::addColumn<QString>("logged");
     const QVariantMap ip{
         {"wifi_country", "FR"}, {"timezone_code", "Europe/Paris"}, {"channel_mask", 8191}};
     QVariantMap translated = ip;
     translated.insert("wifi_country", "FR");
     translated.insert("wifi_country_tr", "TR:FR");
     QTest::newRow("both-ok") << Script() << Script() << true << translated
-                             << QByteArray("country=FR");
-    QTest::newRow("ipinfo-fails") << status(
-                                         500,
-                                         R"({"status":"failed","error":{"code":9},"body":{"x":1}})")
-                                  << Script() << false << QVariantMap{{"x", 1}} << QByteArray();
-    QTest::newRow("translation-fails")
-        << Script() << status(500, "{}") << true << ip << QByteArray("country=FR");
+                             << QByteArray("country=FR") << QString();
+    QTest::newRow("ipinfo-fails")
+        << status(500, R"({"status":"failed","error":{"code":9},"body":{"x":1}})") << Script()
+        << false << QVariantMap{{"x", 1}} << QByteArray() << QString();
+    QTest::newRow("translation-fails") << Script() << status(500, "{}") << true << ip
+                                       << QByteArray("country=FR") << QStringLiteral("HTTP 500 ");
     QVariantMap noCountry = ip;
     noCountry.insert("wifi_country", QVariant());
     noCountry.insert("wifi_country_tr", "TR:FR");
     QTest::newRow("translation-without-country")
         << Script() << status(200, R"({"status":"ok","body":{}})") << true << noCountry
-        << QByteArray("country=FR");
+        << QByteArray("country=FR") << QString();
     QTest::newRow("ipinfo-without-country")
         << status(200, R"({"status":"ok","body":{"timezone_code":"UTC"}})")
         << status(200, R"({"status":"ok","body":{}})") << true
         << QVariantMap{{"timezone_code", "UTC"},
                        {"wifi_country", QVariant()},
                        {"wifi_country_tr", "TR:"}}
-        << QByteArray("country=");
+        << QByteArray("country=") << QString();
 }
 
 // Guards against the chain's report (always true once the IP information came), a lost
@@ -556,6 +598,8 @@ void TestApiManager::ipChain()
     QFETCH(Script, ipInfo);
     QFETCH(Script, translation);
     QFETCH(QByteArray, translationSent);
+    QFETCH(QString, logged);
+    expectFailureLine(logged);
     cloud->setScript("/mgt/getipinfo", ipInfo);
     cloud->setScript("/mgt/wificountrytranslation", translation);
     auto api = makeApi();
@@ -626,22 +670,28 @@ void TestApiManager::replyFailures_data()
 {
     QTest::addColumn<Script>("script");
     QTest::addColumn<QVariantMap>("error");
+    QTest::addColumn<QString>("logged");
     Script redirect = status(302, R"({"status":"ok"})");
     redirect.headers = {{"Location", "/mgt/elsewhere"}};
     Script drop;
     drop.drop = true;
     Script huge = status(200, R"({"status":"ok","body":{"pad":")" +
                                   QByteArray(ApiManager::kMaxReplyBytes, 'x') + "\"}}");
-    QTest::newRow("redirect-not-followed") << redirect << QVariantMap();
-    QTest::newRow("malformed-json") << status(200, R"({"status":"ok",)") << QVariantMap();
+    QTest::newRow("redirect-not-followed")
+        << redirect << QVariantMap() << QStringLiteral("HTTP 302 ");
+    QTest::newRow("malformed-json") << status(200, R"({"status":"ok",)") << QVariantMap()
+                                    << QStringLiteral("the reply is not the cloud's JSON");
     QTest::newRow("http-400-json-error")
         << status(400, R"({"status":"failed","error":{"code":21,"message":"bad"}})")
-        << QVariantMap{{"code", 21}, {"message", "bad"}};
-    QTest::newRow("dropped-connection") << drop << QVariantMap();
-    QTest::newRow("oversized-reply") << huge << QVariantMap();
+        << QVariantMap{{"code", 21}, {"message", "bad"}} << QString();
+    QTest::newRow("dropped-connection")
+        << drop << QVariantMap() << QStringLiteral(".*RemoteHostClosedError");
+    QTest::newRow("oversized-reply")
+        << huge << QVariantMap()
+        << QStringLiteral("reply over %1 bytes").arg(ApiManager::kMaxReplyBytes);
     Script unsized = status(200, R"({"status":"ok"})");
     unsized.unsized = true;
-    QTest::newRow("unsized-ok-is-still-ok") << unsized << QVariantMap();
+    QTest::newRow("unsized-ok-is-still-ok") << unsized << QVariantMap() << QString();
 }
 
 // Guards against a failed exchange reported as success (a followed redirect resends the
@@ -650,8 +700,8 @@ void TestApiManager::replyFailures()
 {
     QFETCH(Script, script);
     const bool expectOk = script.unsized;
-    if (QTest::currentDataTag() == QByteArray("oversized-reply"))
-        QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("^reply over ")));
+    QFETCH(QString, logged);
+    expectFailureLine(logged);
     cloud->setScript("/mgt/ping", script);
     auto api = makeApi();
     QSignalSpy done(api.get(), &ApiManager::completed);
@@ -668,12 +718,146 @@ void TestApiManager::hangingReplyTimesOut()
     Script hang;
     hang.hang = true;
     cloud->setScript("/mgt/ping", hang);
+    expectFailureLine(QStringLiteral("no data for 300 ms"));
     auto api = makeApi();
     api->setTransferTimeout(300);
     QSignalSpy done(api.get(), &ApiManager::completed);
     api->ping();
     QVERIFY(done.wait(5000));
     QCOMPARE(done.first(), (QVariantList{false, QVariantMap(), QVariantMap()}));
+}
+
+void TestApiManager::requestBounds_data()
+{
+    QTest::addColumn<Call>("call");
+    QTest::addColumn<QByteArray>("path"); // the reply that drips
+    QTest::addColumn<Script>("script");
+    QTest::addColumn<QString>("cause");
+    const QString bound = QStringLiteral("no end within 300 ms");
+    const QByteArray okPad = R"({"status":"ok","pad":")";
+    const QByteArray md5 =
+        QCryptographicHash::hash(QByteArray(4096, 'f'), QCryptographicHash::Md5).toHex();
+
+    QTest::newRow("version-text") << Call([](ApiManager &a) {
+        a.get(QNetworkRequest(QUrl(QStringLiteral("https://") + a.settings().firmwareHost +
+                                   QStringLiteral("/OrvalonWizard_MinVersion.txt"))));
+    }) << QByteArray("/OrvalonWizard_MinVersion.txt")
+                                  << dripping("27648" + QByteArray(1000, ' ')) << bound;
+    QTest::newRow("ping") << Call([](ApiManager &a) { a.ping(); }) << QByteArray("/mgt/ping")
+                          << dripping(padded(okPad)) << bound;
+    QTest::newRow("station-token")
+        << Call([](ApiManager &a) { a.checkDeviceGrant(kMac, kSecret); })
+        << QByteArray("/oauth2device/token") << dripping(padded(R"({"access_token":")")) << bound;
+    QTest::newRow("api-method") << Call([](ApiManager &a) { a.getDevice(kMac, kSecret); })
+                                << QByteArray("/api/getdevice") << dripping(padded(okPad)) << bound;
+    QTest::newRow("md5-text") << Call([](ApiManager &a) { a.getFirmwareInfo(kMac, kSecret, 1, 2); })
+                              << FakeCloud::kFirmwarePath + ".md5"
+                              << dripping(md5 + "  " + QByteArray(1000, ' ')) << bound;
+    // 100 bytes every 20 ms (about 5 KB/s, some 13 s for the whole image), under the test's
+    // floor of 32 KiB/s.
+    Script trickle;
+    trickle.dripChunks = 64 * 1024 / 100 + 1;
+    trickle.dripIntervalMs = 20;
+    QTest::newRow("firmware-image")
+        << Call([](ApiManager &a) { a.getFirmwareInfo(kMac, kSecret, 1, 2); })
+        << FakeCloud::kFirmwarePath << trickle << QStringLiteral("under 32768 bytes/s over 300 ms");
+}
+
+// Guards against a request kept going for as long as its server drips (a failing proxy, a
+// captive portal): each one ends at its own bound, failing as a time-out does, and says why.
+void TestApiManager::requestBounds()
+{
+    QFETCH(Call, call);
+    QFETCH(QByteArray, path);
+    QFETCH(Script, script);
+    QFETCH(QString, cause);
+    cloud->setFirmware(QByteArray(4096, 'f'));
+    if (path == FakeCloud::kFirmwarePath) // a larger image, so that the trickle lasts
+        cloud->setFirmware(QByteArray(64 * 1024, 'f'));
+    cloud->setScript(path, script);
+    auto api = makeApi();
+    api->setRequestTimeout(300);
+    api->setFirmwareFloor(32 * 1024, 300);
+    expectFailureLine(cause);
+    QSignalSpy done(api.get(), &ApiManager::completed);
+    QSignalSpy fwDone(api.get(), &ApiManager::fwDownloadCompleted);
+    QSignalSpy finished(api.get(), &QNetworkAccessManager::finished);
+    call(*api);
+    // The client, not the fake, ended the reply: it went before its last byte.
+    QVERIFY(lateReplyEnds(path, false));
+    const QByteArray tag = QTest::currentDataTag();
+    if (tag == "version-text") {
+        QCOMPARE(finished.size(), 1);
+        QCOMPARE(finished.first().at(0).value<QNetworkReply *>()->error(),
+                 QNetworkReply::OperationCanceledError);
+    } else if (tag == "md5-text" || tag == "firmware-image") {
+        QCOMPARE(fwDone.size(), 1);
+        QCOMPARE(fwDone.first().at(0).toBool(), false);
+    } else if (tag == "station-token") {
+        QCOMPARE(done.size(), 1);
+        QCOMPARE(done.first(),
+                 (QVariantList{false, QVariantMap{{"idFail", false}}, QVariantMap()}));
+    } else {
+        QCOMPARE(done.size(), 1);
+        QCOMPARE(done.first(), (QVariantList{false, QVariantMap(), QVariantMap()}));
+    }
+}
+
+// Guards against a bound that cuts the firmware image over a slow but honest link: it comes
+// in well above the floor and takes several times the other requests' bound.
+void TestApiManager::slowHonestImageNotCut()
+{
+    const QByteArray image(256 * 1024, 'i');
+    cloud->setFirmware(image);
+    Script steady;
+    steady.dripChunks = 32; // 8 KiB every 50 ms: 160 KiB/s for about 1.6 s
+    steady.dripIntervalMs = 50;
+    cloud->setScript(FakeCloud::kFirmwarePath, steady);
+    auto api = makeApi();
+    api->setRequestTimeout(300);
+    api->setFirmwareFloor(32 * 1024, 300);
+    QSignalSpy fwDone(api.get(), &ApiManager::fwDownloadCompleted);
+    api->getFirmwareInfo(kMac, kSecret, 1, 2);
+    QVERIFY(lateReplyEnds(FakeCloud::kFirmwarePath, true));
+    WAIT_COMPARE(fwDone.size(), 1);
+    QCOMPARE(fwDone.first().at(0).toBool(), true);
+    QCOMPARE(api->firmwareImage(), image);
+}
+
+void TestApiManager::tokenReplyWithoutToken_data()
+{
+    QTest::addColumn<Script>("script");
+    Script portal = status(200, "<html><body>Sign in to the hotel Wi-Fi</body></html>");
+    portal.contentType = "text/html";
+    QTest::newRow("html-page") << portal;
+    QTest::newRow("json-without-token") << status(200, R"({"expires_in":3600})");
+    QTest::newRow("empty-token") << status(200, R"({"access_token":"","expires_in":3600})");
+    QTest::newRow("token-not-text") << status(200, R"({"access_token":12,"expires_in":3600})");
+}
+
+// Guards against a proxy's or captive portal's page taken as a granted token: the method fails
+// as for a refused token (no "idFail": not a wrong login) and no call goes out with an empty
+// token.
+void TestApiManager::tokenReplyWithoutToken()
+{
+    QFETCH(Script, script);
+    cloud->setScript("/oauth2device/token", script);
+    auto api = makeApi();
+    QSignalSpy done(api.get(), &ApiManager::completed);
+    expectFailureLine(QStringLiteral("no token in the reply"));
+    api->getDevice(kMac, kSecret);
+    WAIT_COMPARE(done.size(), 1);
+    QCOMPARE(done.first(), (QVariantList{false, QVariantMap(), QVariantMap()}));
+    api->checkDeviceGrant(kMac, kSecret);
+    WAIT_COMPARE(done.size(), 2);
+    QCOMPARE(done.last(), (QVariantList{false, QVariantMap{{"idFail", false}}, QVariantMap()}));
+    QSignalSpy fwDone(api.get(), &ApiManager::fwDownloadCompleted);
+    api->getFirmwareInfo(kMac, kSecret, 1, 2);
+    WAIT_COMPARE(fwDone.size(), 1);
+    QCOMPARE(fwDone.first().at(0).toBool(), false);
+    for (const FakeCloud::Request &r : cloud->requests())
+        QCOMPARE(r.path, QByteArray("/oauth2device/token"));
+    QCOMPARE(cloud->requests().size(), 3);
 }
 
 // Guards against ignored certificate errors and a client that changes the process's TLS
@@ -687,6 +871,7 @@ void TestApiManager::untrustedCertificate()
     s.apiHost = rogue.host();
     auto api = makeApi(s);
     QCOMPARE(QSslConfiguration::defaultConfiguration().protocol(), before);
+    expectFailureLine(QStringLiteral(".*SslHandshakeFailedError"));
     QSignalSpy done(api.get(), &ApiManager::completed);
     api->ping();
     QVERIFY(done.wait(5000));
@@ -710,6 +895,7 @@ void TestApiManager::untrustedCertificate()
     const qsizetype served = cloud->requests().size();
     QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral(
                                            "no certificate authority in .*broken-ca\\.pem")));
+    expectFailureLine(QStringLiteral(".*SslHandshakeFailedError"));
     QSignalSpy refused(untrusting.get(), &ApiManager::completed);
     untrusting->ping();
     QVERIFY(refused.wait(5000));
@@ -914,6 +1100,70 @@ void TestApiManager::noSecretInLogs()
     }
     const QString all = lines.join(QLatin1Char('\n'));
     for (const QByteArray &secret : std::as_const(secrets))
+        QVERIFY2(!all.contains(QString::fromUtf8(secret)), secret.constData());
+}
+
+void TestApiManager::failureSaidOnce_data()
+{
+    QTest::addColumn<bool>("tls");
+    QTest::newRow("untrusted-certificate") << true;
+    QTest::newRow("version-text-404") << false;
+}
+
+// Guards against a failure that only a debug line tells of (a proxy that replaces certificates
+// looks like no Internet), against one line per retry (the welcome page retries every second),
+// and against a secret or a query value in the line.
+void TestApiManager::failureSaidOnce()
+{
+    QFETCH(bool, tls);
+    FakeCloud rogue(FakeCloud::Cert::Untrusted);
+    QVERIFY(rogue.listen());
+    DeploymentSettings s = cloud->clientSettings();
+    if (tls)
+        s.apiHost = rogue.host();
+    cloud->setScript("/OrvalonWizard_MinVersion.txt", status(404, "gone"));
+    auto api = makeApi(s);
+    const QUrl versionUrl(cloud->baseUrl() +
+                          QStringLiteral("/OrvalonWizard_MinVersion.txt?key=query-secret"));
+
+    QStringList lines;
+    captured = &lines;
+    QtMessageHandler previous = qInstallMessageHandler(capture);
+    QSignalSpy done(api.get(), &ApiManager::completed);
+    QSignalSpy finished(api.get(), &QNetworkAccessManager::finished);
+    for (int attempt = 1; attempt <= 2; ++attempt) {
+        if (tls) {
+            api->ping();
+            WAIT_COMPARE(done.size(), attempt);
+            QCOMPARE(done.last().at(0).toBool(), false);
+        } else {
+            std::unique_ptr<QNetworkReply> version(api->get(QNetworkRequest(versionUrl)));
+            WAIT_COMPARE(finished.size(), attempt);
+        }
+    }
+    qInstallMessageHandler(previous);
+    captured = nullptr;
+
+    const QString host = tls ? rogue.host() : cloud->host();
+    const QStringList said = lines.filter(QRegularExpression(QStringLiteral("^request to ")));
+    QCOMPARE(said.size(), 1);
+    QVERIFY2(
+        said.first().startsWith(QStringLiteral("request to ") + host + QStringLiteral(" failed: ")),
+        qPrintable(said.first()));
+    if (tls) {
+        QVERIFY2(said.first().contains(QStringLiteral("SslHandshakeFailedError")),
+                 qPrintable(said.first()));
+        QVERIFY2(said.first().contains(
+                     QSslError(QSslError::UnableToGetLocalIssuerCertificate).errorString()),
+                 qPrintable(said.first()));
+    } else {
+        QVERIFY2(said.first().contains(QStringLiteral("HTTP 404 ")) &&
+                     said.first().contains(QStringLiteral("ContentNotFoundError")),
+                 qPrintable(said.first()));
+    }
+    const QString all = lines.join(QLatin1Char('\n'));
+    for (const QByteArray &secret :
+         {FakeCloud::kMgtKey, FakeCloud::kClientSecret, kSecret, QByteArray("query-secret")})
         QVERIFY2(!all.contains(QString::fromUtf8(secret)), secret.constData());
 }
 

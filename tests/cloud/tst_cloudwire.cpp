@@ -131,8 +131,15 @@ void TestCloudWire::tokenReply_data()
     QTest::newRow("negative-expires")
         << true << QByteArray(R"({"access_token":"t","expires_in":-5})") << true << false
         << QByteArray("t") << qint64(0);
-    QTest::newRow("no-token") << true << QByteArray(R"({"expires_in":60})") << true << false
-                              << QByteArray() << qint64(60);
+    // A page or an object without a token grants nothing, and is no refused login either.
+    QTest::newRow("no-token") << true << QByteArray(R"({"expires_in":60})") << false << false
+                              << QByteArray() << qint64(0);
+    QTest::newRow("empty-token") << true << QByteArray(R"({"access_token":"","expires_in":60})")
+                                 << false << false << QByteArray() << qint64(0);
+    QTest::newRow("token-not-text") << true << QByteArray(R"({"access_token":7,"expires_in":60})")
+                                    << false << false << QByteArray() << qint64(0);
+    QTest::newRow("html-200") << true << QByteArray("<html>Sign in</html>") << false << false
+                              << QByteArray() << qint64(0);
     QTest::newRow("error-null") << true << QByteArray(R"({"access_token":"t","error":null})")
                                 << true << false << QByteArray("t") << qint64(0);
     QTest::newRow("refused-200") << true << QByteArray(R"({"error":"x"})") << false << true
@@ -146,7 +153,8 @@ void TestCloudWire::tokenReply_data()
 }
 
 // Guards against a "3600" string accepted as a lifetime (a toInt() shortcut), against JSON
-// null read as a refusal, and against idFail for a failure without a refusal.
+// null read as a refusal, against idFail for a failure without a refusal, and against a
+// reply without a token (a captive portal's page) taken as a granted empty one.
 void TestCloudWire::tokenReply()
 {
     QFETCH(bool, transportOk);

@@ -51,6 +51,12 @@ FakeCloud::Script redirectTo(const QByteArray &location)
     return s;
 }
 
+// The warning of a failed request: the fake's host, then the cause.
+QString failed(const char *cause)
+{
+    return FakeCloud::failureWarning(QLatin1String(cause)).pattern();
+}
+
 struct Event
 {
     bool done;
@@ -101,12 +107,12 @@ void TestFirmware::chain_data()
         c.setFirmware(image());
         c.setScript(FakeCloud::kFirmwarePath, served(404, "gone"));
     }) << false << QList<QByteArray>{fw}
-                               << qint64(-3) << QString();
+                               << qint64(-3) << failed("HTTP 404 ");
     QTest::newRow("md5-404") << Setup([](FakeCloud &c) {
         c.setFirmware(image());
         c.setScript(FakeCloud::kFirmwarePath + ".md5", served(404, "gone"));
     }) << false << QList<QByteArray>{fw, md5}
-                             << size << QString();
+                             << size << failed("HTTP 404 ");
     QTest::newRow("unsized-image") << Setup([](FakeCloud &c) {
         c.setFirmware(image());
         FakeCloud::Script unsized;
@@ -135,7 +141,7 @@ void TestFirmware::chain_data()
             FakeCloud::kFirmwarePath,
             redirectTo("http://127.0.0.1:" + QByteArray::number(c.port()) + "/cdn/station.bin"));
     }) << false << QList<QByteArray>{fw}
-                                      << qint64(-3) << QString();
+                                      << qint64(-3) << failed(".*InsecureRedirectError");
     QTest::newRow("http-fw_url") << Setup([](FakeCloud &c) {
         c.setFirmware(image());
         c.setFirmwareUrl("http://127.0.0.1:" + QByteArray::number(c.port()) +
@@ -155,7 +161,7 @@ void TestFirmware::chain_data()
         huge.headers = {{"Content-Length", QByteArray::number(ApiManager::kMaxFirmwareBytes + 1)}};
         c.setScript(FakeCloud::kFirmwarePath, huge);
     }) << false << QList<QByteArray>{fw}
-                                     << qint64(0) << QStringLiteral("reply over");
+                                     << qint64(0) << failed("reply over ");
 }
 
 // Guards against firmware sent on without a matching digest, fetched over plain http or

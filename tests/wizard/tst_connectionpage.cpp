@@ -411,6 +411,11 @@ void TestConnectionPage::scenario()
     if (boundedMac)
         QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral(
                                                "address change refused: already 3 changes")));
+    // A cloud request that fails is said once (per host and cause) on the cloud's category.
+    if (setup.contains(QStringLiteral("fwRefused")) || setup.contains(QStringLiteral("ipFail")) ||
+        setup.contains(QStringLiteral("trFail")))
+        QTest::ignoreMessage(QtWarningMsg,
+                             FakeCloud::failureWarning(QStringLiteral("HTTP (403|500) ")));
 
     ConnectionRig rig(setup.contains(QStringLiteral("mfg")) ? MfgMode : NormalMode);
     QVERIFY(rig.ok);

@@ -115,6 +115,8 @@ void TestFirmwareUpdater::outcome()
         FakeCloud::Script fail;
         fail.status = 500;
         b.cloud.setScript(FakeCloud::kFirmwarePath, fail);
+        // Said once on the cloud's category.
+        QTest::ignoreMessage(QtWarningMsg, FakeCloud::failureWarning(QStringLiteral("HTTP 500 ")));
     }
 
     QSignalSpy started(b.box.get(), &FirmwareUpdater::started);

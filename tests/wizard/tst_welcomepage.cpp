@@ -29,6 +29,13 @@ QString text(int row)
 const QByteArray kVersionPath = "/OrvalonWizard_MinVersion.txt";
 const QByteArray kPingPath = "/mgt/ping";
 
+// Expects the one warning of a failed request (none when cause is empty).
+void expectFailureLine(const QString &cause)
+{
+    if (!cause.isEmpty())
+        QTest::ignoreMessage(QtWarningMsg, FakeCloud::failureWarning(cause));
+}
+
 } // namespace
 
 class TstWelcomePage : public QObject
@@ -42,6 +49,7 @@ private slots:
     void versionCheck();
     void redirect_data();
     void redirect();
+    void redirectLoopStops();
     void pingRetriesUntilAnswered();
     void manufacturingModeSkipsChecks();
     void staleVersionReplyIgnored();
@@ -128,50 +136,65 @@ void TstWelcomePage::versionCheck_data()
 {
     QTest::addColumn<QByteArray>("body");
     QTest::addColumn<int>("httpStatus"); // 0: 200
-    QTest::addColumn<QString>("how");    // "", "drop", "hang", "unsized"
+    QTest::addColumn<QString>("how");    // "", "drop", "hang", "unsized", "pieces", "drip"
     QTest::addColumn<bool>("tooOld");
+    QTest::addColumn<QString>("logged"); // the cause in the failure's warning, if any
 
-    QTest::newRow("equal") << QByteArray("27648") << 0 << "" << false;
-    QTest::newRow("equal, line feed") << QByteArray("27648\n") << 0 << "" << false;
-    QTest::newRow("older minimum") << QByteArray("27000") << 0 << "" << false;
-    QTest::newRow("newer") << QByteArray("27649") << 0 << "" << true;
-    QTest::newRow("newer, spaces around") << QByteArray(" 27700 ") << 0 << "" << true;
-    QTest::newRow("newer, CRLF and tab") << QByteArray("\t27649\r\n") << 0 << "" << true;
-    QTest::newRow("newer, 32-bit maximum") << QByteArray("2147483647") << 0 << "" << true;
-    QTest::newRow("trailing letter") << QByteArray("27649x") << 0 << "" << false;
-    QTest::newRow("two numbers") << QByteArray("27649 27650") << 0 << "" << false;
-    QTest::newRow("hexadecimal") << QByteArray("0x6C01") << 0 << "" << false;
+    QTest::newRow("equal") << QByteArray("27648") << 0 << "" << false << QString();
+    QTest::newRow("equal, line feed") << QByteArray("27648\n") << 0 << "" << false << QString();
+    QTest::newRow("older minimum") << QByteArray("27000") << 0 << "" << false << QString();
+    QTest::newRow("newer") << QByteArray("27649") << 0 << "" << true << QString();
+    QTest::newRow("newer, spaces around") << QByteArray(" 27700 ") << 0 << "" << true << QString();
+    QTest::newRow("newer, CRLF and tab")
+        << QByteArray("\t27649\r\n") << 0 << "" << true << QString();
+    QTest::newRow("newer, 32-bit maximum")
+        << QByteArray("2147483647") << 0 << "" << true << QString();
+    QTest::newRow("trailing letter") << QByteArray("27649x") << 0 << "" << false << QString();
+    QTest::newRow("two numbers") << QByteArray("27649 27650") << 0 << "" << false << QString();
+    QTest::newRow("hexadecimal") << QByteArray("0x6C01") << 0 << "" << false << QString();
     QTest::newRow("NUL inside") << QByteArray("27649\0"
                                               "1",
                                               7)
-                                << 0 << "" << false;
-    QTest::newRow("empty") << QByteArray("") << 0 << "" << false;
-    QTest::newRow("negative") << QByteArray("-1") << 0 << "" << false;
-    QTest::newRow("beyond 32 bits") << QByteArray("4294967296") << 0 << "" << false;
-    QTest::newRow("beyond 32 bits by one") << QByteArray("2147483648") << 0 << "" << false;
+                                << 0 << "" << false << QString();
+    QTest::newRow("empty") << QByteArray("") << 0 << "" << false << QString();
+    QTest::newRow("negative") << QByteArray("-1") << 0 << "" << false << QString();
+    QTest::newRow("beyond 32 bits") << QByteArray("4294967296") << 0 << "" << false << QString();
+    QTest::newRow("beyond 32 bits by one")
+        << QByteArray("2147483648") << 0 << "" << false << QString();
     // Over 4 KiB: a number padded with white space would read as "too old" if read whole.
-    QTest::newRow("too long") << QByteArray("27649") + QByteArray(5000, ' ') << 0 << "" << false;
+    QTest::newRow("too long") << QByteArray("27649") + QByteArray(5000, ' ') << 0 << "" << false
+                              << QString();
     QTest::newRow("too long, no length")
-        << QByteArray("27649") + QByteArray(100000, ' ') << 0 << "unsized" << false;
+        << QByteArray("27649") + QByteArray(100000, ' ') << 0 << "unsized" << false << QString();
+    // Cut as soon as it shows too long: no answer, and no failure of the exchange either.
+    QTest::newRow("too long, in pieces")
+        << QByteArray("27649") + QByteArray(100000, ' ') << 0 << "pieces" << false << QString();
     QTest::newRow("4 KiB exactly")
-        << QByteArray("27649") + QByteArray(4091, ' ') << 0 << "" << true;
-    QTest::newRow("404") << QByteArray("27649") << 404 << "" << false;
-    QTest::newRow("500") << QByteArray("27649") << 500 << "" << false;
-    QTest::newRow("connection dropped") << QByteArray("27649") << 0 << "drop" << false;
-    QTest::newRow("time-out") << QByteArray("27649") << 0 << "hang" << false;
+        << QByteArray("27649") + QByteArray(4091, ' ') << 0 << "" << true << QString();
+    QTest::newRow("404") << QByteArray("27649") << 404 << "" << false << "HTTP 404 ";
+    QTest::newRow("500") << QByteArray("27649") << 500 << "" << false << "HTTP 500 ";
+    QTest::newRow("connection dropped")
+        << QByteArray("27649") << 0 << "drop" << false << ".*RemoteHostClosedError";
+    QTest::newRow("time-out") << QByteArray("27649") << 0 << "hang" << false
+                              << "no data for 300 ms";
+    // A byte every 20 ms (a failing proxy): never silent for long, never done.
+    QTest::newRow("dripping") << QByteArray("27649") + QByteArray(1000, ' ') << 0 << "drip" << false
+                              << "no end within 300 ms";
 }
 
 // Newer than this build stops the wizard with the download link and sends no ping; every
-// other reply (equal, older, not a number, too long, an HTTP or network failure) is no
-// restriction: one ping, then ready.
+// other reply (equal, older, not a number, too long, an HTTP or network failure, one that
+// never ends) is no restriction: one ping, then ready. A failure of the exchange is said once.
 void TstWelcomePage::versionCheck()
 {
     QFETCH(QByteArray, body);
     QFETCH(int, httpStatus);
     QFETCH(QString, how);
     QFETCH(bool, tooOld);
+    QFETCH(QString, logged);
 
     make(NormalMode);
+    expectFailureLine(logged);
     FakeCloud::Script script;
     script.status = httpStatus;
     script.body = body;
@@ -179,6 +202,14 @@ void TstWelcomePage::versionCheck()
     script.drop = how == QLatin1String("drop");
     script.hang = how == QLatin1String("hang");
     script.unsized = how == QLatin1String("unsized");
+    if (how == QLatin1String("pieces")) {
+        script.dripChunks = 25;
+        script.dripIntervalMs = 20;
+    } else if (how == QLatin1String("drip")) {
+        script.dripChunks = int(body.size());
+        script.dripIntervalMs = 20;
+        f->api()->setRequestTimeout(300);
+    }
     f->cloud.setScript(kVersionPath, script);
     if (script.hang)
         f->api()->setTransferTimeout(300);
@@ -212,8 +243,9 @@ void TstWelcomePage::redirect_data()
 {
     QTest::addColumn<QString>("scheme");
     QTest::addColumn<bool>("tooOld");
-    QTest::newRow("to https: followed") << "https" << true;
-    QTest::newRow("to http: refused") << "http" << false;
+    QTest::addColumn<QString>("logged");
+    QTest::newRow("to https: followed") << "https" << true << QString();
+    QTest::newRow("to http: refused") << "http" << false << ".*InsecureRedirectError";
 }
 
 // The version file may move to another https address; a redirect to plain http is not
@@ -222,7 +254,9 @@ void TstWelcomePage::redirect()
 {
     QFETCH(QString, scheme);
     QFETCH(bool, tooOld);
+    QFETCH(QString, logged);
     make(NormalMode);
+    expectFailureLine(logged);
     FakeCloud::Script moved;
     moved.status = 302;
     moved.headers << qMakePair(
@@ -244,12 +278,30 @@ void TstWelcomePage::redirect()
     }
 }
 
+// A version file that redirects to itself is given up after five redirects, the limit the
+// page asks for, and counts as no answer.
+void TstWelcomePage::redirectLoopStops()
+{
+    make(NormalMode);
+    expectFailureLine(QStringLiteral("more than 5 redirects"));
+    FakeCloud::Script loop;
+    loop.status = 302;
+    loop.headers << qMakePair(QByteArray("Location"),
+                              (f->cloud.baseUrl() + QString::fromLatin1(kVersionPath)).toUtf8());
+    f->cloud.setScript(kVersionPath, loop);
+    f->wizard->show();
+    QVERIFY2(waitUntil([&] { return isReady(); }, 10000), qPrintable(status()->text()));
+    QCOMPARE(f->cloud.requestsTo(kVersionPath).size(), 1 + 5);
+}
+
 // Without the cloud the page retries once per interval, shows row 15 with the spinner still
 // turning after the first failure, and sends exactly one ping per result: a result slot
-// linked again on each retry would multiply the pings.
+// linked again on each retry would multiply the pings. The failure is said once, not once
+// per retry.
 void TstWelcomePage::pingRetriesUntilAnswered()
 {
     make(NormalMode);
+    expectFailureLine(QStringLiteral("HTTP 503 "));
     FakeCloud::Script down;
     down.status = 503;
     f->cloud.setScript(kPingPath, down);

@@ -338,6 +338,11 @@ QList<FakeCloud::Request> FakeCloud::requestsTo(const QByteArray &path) const
     return out;
 }
 
+QRegularExpression FakeCloud::failureWarning(const QString &cause)
+{
+    return QRegularExpression(QStringLiteral("^request to 127\\.0\\.0\\.1:\\d+ failed: ") + cause);
+}
+
 QVariant FakeCloud::decodeStatsLog(const QByteArray &onceDecoded)
 {
     const QJsonDocument doc = QJsonDocument::fromJson(QByteArray::fromPercentEncoding(onceDecoded));

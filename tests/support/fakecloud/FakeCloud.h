@@ -19,6 +19,7 @@
 #include <QObject>
 #include <QPair>
 #include <QPointer>
+#include <QRegularExpression>
 #include <QSet>
 #include <QSslCertificate>
 #include <QString>
@@ -124,6 +125,9 @@ public:
 
     // The statistics "log" field after the form's decoding: decoded once more and parsed.
     static QVariant decodeStatsLog(const QByteArray &onceDecoded);
+    // The cloud client's warning of a failed request to a fake on 127.0.0.1 (any port) whose
+    // cause begins with the pattern cause, for QTest::ignoreMessage.
+    static QRegularExpression failureWarning(const QString &cause);
 
 signals:
     void requestReceived(const QByteArray &path);
