@@ -5,6 +5,7 @@
 
 #include "ApiManager.h"
 #include "MfgBench.h"
+#include "OwedCommand.h"
 #include "TabRound.h"
 
 #include <QAbstractSpinBox>
@@ -62,14 +63,21 @@ bool startHeld(MfgBench &b, HeldOnce &held, const QString &tab, const QString &r
            QTest::qWaitFor([&held] { return held.held() == 1; }, 10000);
 }
 
-// A BT TX test whose start the station leaves unanswered past both close bounds, then Exit:
-// the dialog has gone with its stop still held.
-bool exitWithBtStartHeld(MfgBench &b, HeldOnce &held)
+// A BT TX test whose start the station leaves unanswered, then Exit: the dialog closing, its
+// stop held for the start's reply.
+bool exitDuringBtStart(MfgBench &b, HeldOnce &held)
 {
     if (!b.open() || !startHeld(b, held, QStringLiteral("BT"), QStringLiteral("btTxRadio")))
         return false;
     b.button("exitButton")->click();
-    return b.waitGone(30000);
+    return b.status() == QStringLiteral("Stopping...");
+}
+
+// The same with the start unanswered past both close bounds: the dialog has gone with its stop
+// still held.
+bool exitWithBtStartHeld(MfgBench &b, HeldOnce &held)
+{
+    return exitDuringBtStart(b, held) && b.waitGone(30000);
 }
 
 // A BT TX test running, its start answered; the station's log cleared.
@@ -1028,6 +1036,55 @@ private slots:
         b.f.dm.wifiInit();
         QVERIFY(b.f.dm.wait(20000));
         QVERIFY(b.f.dm.isWifiInitialised());
+        QTRY_VERIFY_WITH_TIMEOUT(!b.f.dm.findChild<QObject *>(QStringLiteral("mfgHeldStop")),
+                                 20000);
+        QVERIFY(b.f.waitIdle());
+        QCOMPARE(b.sent({0x0142, 0x0105}), Types{});
+    }
+
+    // Guards against a dialog that waits in its close for a stop already given up: after the
+    // window's restart (which cut the loss report the dialog listens to) the station was lost,
+    // the stop gave up, and the dialog stayed on "Stopping..." until its close bounds ended.
+    void closingDialogHearsStopGivenUp()
+    {
+        HeldOnce slowStart(0x0140, 40000);
+        MfgBench b(0xEF);
+        const auto unhold = slowStart.install(b.f.station);
+        QVERIFY(exitDuringBtStart(b, slowStart));
+        auto *stop = b.f.dm.findChild<OwedCommand *>(QStringLiteral("mfgHeldStop"));
+        QVERIFY(stop);
+        int closedAtStopEnd = -1;
+        QObject::connect(stop, &OwedCommand::settled, stop,
+                         [&] { closedAtStopEnd = b.finished->count(); });
+        QTest::ignoreMessage(QtWarningMsg,
+                             QRegularExpression(QStringLiteral("stop.*given up.*station link")));
+        b.kit.postInterfaceChange();
+        b.kit.postStationLoss();
+        QTRY_VERIFY_WITH_TIMEOUT(closedAtStopEnd >= 0, 20000);
+        QCOMPARE(closedAtStopEnd, 1);
+        QVERIFY(b.waitGone());
+        slowStart.release();
+        QVERIFY(b.f.waitIdle());
+        QCOMPARE(b.sent({0x0142, 0x0105}), Types{});
+    }
+
+    // Guards against a stop handed over inside the report of a station loss: the closing
+    // dialog's stop was held for its start's reply, the start had ended (its reply not read
+    // yet), and the loss made the dialog go; the stop went out as the dialog let it go, before
+    // it heard of the loss itself.
+    void stopNotHandedOverIntoLoss()
+    {
+        HeldOnce slowStart(0x0140, 40000);
+        MfgBench b(0xEF);
+        const auto unhold = slowStart.install(b.f.station);
+        QVERIFY(exitDuringBtStart(b, slowStart));
+        QTest::ignoreMessage(QtWarningMsg,
+                             QRegularExpression(QStringLiteral("stop.*given up.*station link")));
+        // Nothing delivered between the start's end and the loss.
+        slowStart.release();
+        QVERIFY(b.f.dm.wait(20000));
+        b.kit.postStationLoss();
+        QVERIFY(b.waitGone());
         QTRY_VERIFY_WITH_TIMEOUT(!b.f.dm.findChild<QObject *>(QStringLiteral("mfgHeldStop")),
                                  20000);
         QVERIFY(b.f.waitIdle());
