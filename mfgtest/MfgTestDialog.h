@@ -24,8 +24,9 @@
 //
 // Closing. Exit, the window's close button, Escape and a test failure all end in the one close
 // path: the stop of a running test is sent and its reply awaited, 5 s at most, 5 s more while
-// the stop is still held behind the command before it; then the dialog hides with finished(0)
-// and is deleted later. The bounds free the operator, not the stop: one still held goes on
+// the stop is still held behind the command before it and may still go out, and no longer
+// than the stop lasts (answered or given up); then the dialog hides with finished(0) and is
+// deleted later. The bounds free the operator, not the stop: one still held goes on
 // without the dialog (MfgHeldStop) and goes out when the command before it ends; a new dialog
 // starts no test meanwhile. The path runs once (`closing`). Every box of the dialog
 // goes through runBox(), which counts the nesting and keeps the open boxes: a close that comes
