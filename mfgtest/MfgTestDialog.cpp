@@ -187,11 +187,11 @@ MfgTestDialog::MfgTestDialog(DeviceManager *dm, QWidget *parent)
     connect(closeBound, &QTimer::timeout, this, [this] {
         if (!closing)
             return;
-        // The bound ends the wait for the stop's reply, not the stop: one still held (behind a
-        // start that has not answered yet) goes out first while the station link is up, the
-        // dialog waiting for that one more bound at most (a station that never answers the
+        // The bound ends the wait for the stop's reply, not the stop: one that may still go out
+        // (held behind a start that has not answered yet, on its own connection) goes first,
+        // the dialog waiting for that one more bound at most (a station that never answers the
         // start would hold it for the whole reply wait).
-        if (stopHeld() && !closeBoundOver && deviceManager->isConnected()) {
+        if (stop && stop->mayGoOut() && !closeBoundOver) {
             closeBoundOver = true;
             closeBound->start();
             return;
@@ -520,10 +520,9 @@ void MfgTestDialog::closeNow()
     // The bounds free the operator, not the stop: it goes on without the dialog.
     if (MfgHeldStop *s = stop) {
         disconnect(s, nullptr, this, nullptr);
-        s->leave(linkLost);
+        s->leave();
     }
     stop = nullptr;
-    stopReplyDue = false;
     if (boxDepth > 0) {
         // Deleting now would delete the boxes' own loops' owner: wait for the outermost box.
         deleteWhenBoxesClosed = true;
@@ -575,7 +574,6 @@ void MfgTestDialog::quitOnError(bool displayPopup)
         qCInfo(lcMfgTest, "a closed test dialog's test command failed");
         return;
     }
-    linkLost = linkLost || !displayPopup;
     running = false;
     if (closing) {
         // A close path is already under way and waits in a box (the error box of an earlier
@@ -600,21 +598,17 @@ void MfgTestDialog::quitOnError(bool displayPopup)
 
 bool MfgTestDialog::handOverStop(MfgTabKind kind, bool startReplyDue, std::function<void()> call)
 {
-    // A stop given again by the operator takes the place of one whose reply is still due.
-    if (MfgHeldStop *earlier = stop) {
-        disconnect(earlier, nullptr, this, nullptr);
-        earlier->settle();
-    }
     stopKind = kind;
-    stopReplyDue = false;
     stop = MfgHeldStop::owe(deviceManager, std::move(call), this);
     connect(stop, &MfgHeldStop::handedOver, this, &MfgTestDialog::stopHandedOver);
-    connect(stop, &MfgHeldStop::givenUp, this, &MfgTestDialog::stopSpent);
+    connect(stop, &MfgHeldStop::commandBeforeEnded, this, &MfgTestDialog::startUnanswered);
+    connect(stop, &MfgHeldStop::givenUp, this, &MfgTestDialog::stopAbandoned);
+    connect(stop, &OwedCommand::settled, this, &MfgTestDialog::stopEnded);
     // The start still to answer: a stop handed over now would be dropped and the station would
     // go on testing, or its reply would be read as the start's.
     if (!startReplyDue)
         stop->release();
-    return stopReplyDue;
+    return stop && stop->isOut();
 }
 
 bool MfgTestDialog::stopHeld() const
@@ -626,7 +620,6 @@ void MfgTestDialog::stopHandedOver()
 {
     if (closed)
         return;
-    stopReplyDue = true;
     if (stopKind == MFG_TAB_WIFI && deviceManager->isWifiInitialised())
         wifiReplies.append({true, stopWifiMode, 0, wifiVisit});
     if (closing) {
@@ -638,13 +631,32 @@ void MfgTestDialog::stopHandedOver()
     heldStopSent(stopKind);
 }
 
-void MfgTestDialog::stopSpent()
+void MfgTestDialog::stopAbandoned(bool testMayRun)
+{
+    // Its end (stopEnded) follows.
+    if (!closed && testMayRun)
+        stopGivenUp(stopKind);
+}
+
+void MfgTestDialog::stopEnded()
+{
+    if (closed || sender() != stop)
+        return;
+    stop = nullptr;
+    if (closing)
+        closeNow();
+}
+
+void MfgTestDialog::startUnanswered()
 {
     if (closed)
         return;
-    const MfgTabKind kind = stopKind;
-    stopSettled();
-    stopGivenUp(kind);
+    // Every reply of the ended command came before its end: a start still awaited ended
+    // without one (dropped, or the station changed its interface), and none will come.
+    if (stopKind == MFG_TAB_WIFI)
+        wifiReplies.removeIf([](const WifiReply &r) { return !r.stop; });
+    else
+        btFamilyStartDue = false;
 }
 
 void MfgTestDialog::giveStart(MfgTabKind kind, const std::function<void()> &call)
@@ -665,34 +677,18 @@ void MfgTestDialog::heldStopSent(MfgTabKind kind)
         restoreWifiTab();
 }
 
-void MfgTestDialog::stopSettled()
+bool MfgTestDialog::stopReplied(MfgTabKind kind)
 {
-    if (MfgHeldStop *s = stop) {
-        disconnect(s, nullptr, this, nullptr);
-        s->settle();
-    }
-    stop = nullptr;
-    stopReplyDue = false;
-    if (closing)
-        closeNow();
+    if (!stop || !stop->isOut() || stopKind != kind)
+        return false;
+    stop->replied();
+    return true;
 }
 
 void MfgTestDialog::workerFinished()
 {
-    if (closed)
-        return;
-    if (openingSet == OpeningSet::Due)
+    if (!closed && openingSet == OpeningSet::Due)
         sendOpeningSet();
-    // A queued finished can come from a command that ended before the current one began.
-    if (!stopHeld() || deviceManager->isRunning())
-        return;
-    // Every reply of the ended command came before its finished: a start still awaited ended
-    // without one (dropped, or the station changed its interface), and none will come.
-    if (stopKind == MFG_TAB_WIFI)
-        wifiReplies.removeIf([](const WifiReply &r) { return !r.stop; });
-    else
-        btFamilyStartDue = false;
-    sendHeldStop();
 }
 
 void MfgTestDialog::startDropped()
@@ -718,8 +714,8 @@ void MfgTestDialog::startDropped()
 // A start that never reached the station: nothing to stop, and the tab is free again.
 void MfgTestDialog::cancelStopOf(MfgTabKind kind)
 {
-    if (stopHeld() && stopKind == kind)
-        stopSettled();
+    if (stop && stopKind == kind)
+        stop->startNeverRan();
 }
 
 void MfgTestDialog::restoreBusy(MfgTabKind kind)

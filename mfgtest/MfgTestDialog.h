@@ -6,9 +6,17 @@
 //
 // Stops. Every tab's stop lives in one MfgHeldStop from the moment it is owed to its end: it
 // is held while a command runs (and while the start's reply is still to come, until the dialog
-// releases it), handed over when that ends, given again after a drop (bounded), given up on
-// the loss of its connection; the dialog keeps only its screen. A start or a band step the
-// manager drops restores its tab with "Station busy, try again" and Exit enabled.
+// releases it or that command ends), handed over when that ends, given again after a drop
+// (bounded), given up on the loss of its connection or when it cannot go out; it decides when
+// it goes, when it ends quietly and when it gives up, and the dialog hears every end. The
+// dialog keeps its screen, and tells the stop what only it sees there: the start's reply came
+// (it alone reads the tab's statuses, which also answer the stop), the start never reached the
+// station (its own ticket's drop), the stop's reply came, the operator gave the stop again,
+// and the dialog goes. What stays here, and why: the tab the stop belongs to (the screen it
+// restores), the replies the tab still expects (read by the tab, in order), and the close's
+// bounds (they free the operator, not the stop). A start or a band step the manager drops
+// restores its tab with "Station busy, try again" and Exit enabled; a stop given up while the
+// test may still run shows the same text with Stop enabled again.
 //
 // Opening. The neutral country set goes out once before any test of the dialog: at once, or,
 // while a stop of an earlier dialog is still carried, once that stop has ended. Start answers
@@ -16,8 +24,9 @@
 //
 // Closing. Exit, the window's close button, Escape and a test failure all end in the one close
 // path: the stop of a running test is sent and its reply awaited, 5 s at most, 5 s more while
-// the stop is still held behind the command before it; then the dialog hides with finished(0)
-// and is deleted later. The bounds free the operator, not the stop: one still held goes on
+// the stop is still held behind the command before it and may still go out, and no longer
+// than the stop lasts (answered or given up); then the dialog hides with finished(0) and is
+// deleted later. The bounds free the operator, not the stop: one still held goes on
 // without the dialog (MfgHeldStop) and goes out when the command before it ends; a new dialog
 // starts no test meanwhile. The path runs once (`closing`). Every box of the dialog
 // goes through runBox(), which counts the nesting and keeps the open boxes: a close that comes
@@ -180,9 +189,12 @@ private slots:
     // never by its code: a Wi-Fi start and a permanent test's stop share one).
     void workerFinished();
     void startDropped();
-    // The stop went to the station; its attempts were spent.
+    // The stop went to the station; it was given up (testMayRun: Stop is offered again); it
+    // ended, in any way; the command it was held behind ended.
     void stopHandedOver();
-    void stopSpent();
+    void stopAbandoned(bool testMayRun);
+    void stopEnded();
+    void startUnanswered();
     // The opening country set: given once nothing of an earlier dialog is carried any more.
     void sendOpeningSet();
     void openingSetDropped();
@@ -244,12 +256,14 @@ private:
     // A start step of the tab kind (the RF tab's band, reboot and reconnection steps too), given
     // through the start ticket.
     void giveStart(MfgTabKind kind, const std::function<void()> &call);
-    // The start's reply has come (or its command ended without one): the held stop may go.
+    // The start's reply has come: the held stop goes once the start's command has ended.
     void sendHeldStop();
     // The stop went out after being held: the tab takes its stopped look.
     void heldStopSent(MfgTabKind kind);
-    // The stop's reply came (or the stop was given up): a close that waited for it goes on.
-    void stopSettled();
+    // The reply of the tab's stop came: it ends (a close that waited for it goes on). False
+    // when no stop of the tab is out.
+    bool stopReplied(MfgTabKind kind);
+    // The tab's start never reached the station: its stop, still held, has nothing to stop.
     void cancelStopOf(MfgTabKind kind);
     bool stopHeld() const;
     // A stop of an earlier dialog is carried, or the opening country set is not done yet.
@@ -259,7 +273,7 @@ private:
     // The stop was dropped as often as it may be: "Station busy, try again", the test still
     // running, so Stop and Exit give its stop again.
     void stopGivenUp(MfgTabKind kind);
-    bool stopOutstanding() const { return stopHeld() || stopReplyDue; }
+    bool stopOutstanding() const { return !stop.isNull(); }
     void setRfFieldsEnabled(bool enabled);
     void setBtFieldsEnabled(bool enabled);
     void restoreRfTab();
@@ -331,7 +345,6 @@ private:
     // ---- close path ----
     bool closing = false; // a close path has begun; none begins again
     bool closed = false;  // done(0) has run
-    bool linkLost = false; // mfgError(false): no stop can go out any more
     bool deleteWhenBoxesClosed = false;
     int boxDepth = 0;
     QList<QPointer<SafeMessageBox>> openBoxes;
@@ -353,8 +366,7 @@ private:
     quint64 wifiVisit = 0;
 
     // ---- the stop of the current test (any tab): its loop is MfgHeldStop's ----
-    QPointer<MfgHeldStop> stop;
-    bool stopReplyDue = false; // handed over, its reply still to come
+    QPointer<MfgHeldStop> stop; // held, or out with its reply still to come
     MfgTabKind stopKind = MFG_TAB_NONE;
     int stopWifiMode = 0;         // the Wi-Fi mode the stop belongs to
     QTimer *closeBound = nullptr; // a close waits this long at most for the stop's reply

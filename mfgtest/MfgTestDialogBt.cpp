@@ -442,10 +442,9 @@ void MfgTestDialog::btFamilyStatus(MfgTabKind kind, int status)
     if (btFamilyStartDue) {
         btFamilyStartDue = false;
         if (stopHeld() && stopKind == kind) {
-            // The start the held stop waited for has answered: the stop goes out now, or at
-            // the worker's end when the start's command is still ending.
-            if (!deviceManager->isRunning())
-                sendHeldStop();
+            // The start the held stop waited for has answered: the stop goes once the start's
+            // command has ended.
+            sendHeldStop();
             return;
         }
         if (closing || currentTabKind() != kind || !running)
@@ -461,9 +460,8 @@ void MfgTestDialog::btFamilyStatus(MfgTabKind kind, int status)
         stopTest();
         return;
     }
-    if (!stopReplyDue || stopKind != kind)
+    if (!stopReplied(kind))
         return;
-    stopSettled();
     if (!closing && currentTabKind() == kind)
         restoreBtFamily(kind);
 }

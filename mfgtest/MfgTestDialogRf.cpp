@@ -370,8 +370,7 @@ void MfgTestDialog::rfTestStopped(uint first, uint last, uint nb)
 {
     QObject::disconnect(deviceManager, &DeviceManager::rfMfgPacketStatus, this,
                         &MfgTestDialog::rfTestStopped);
-    if (stopReplyDue && stopKind == MFG_TAB_RF)
-        stopSettled();
+    stopReplied(MFG_TAB_RF);
     if (closing || rfStep != RfStopping)
         return;
     rfStep = RfIdle;

@@ -276,16 +276,15 @@ void MfgTestDialog::updateWifiMfgStatus(int status)
         return;
     const WifiReply reply = wifiReplies.takeFirst();
     if (!reply.stop && stopHeld() && stopKind == MFG_TAB_WIFI) {
-        // The start the held stop waited for has answered: the stop goes out now, or at the
-        // worker's end when the start's command is still ending.
-        if (!deviceManager->isRunning())
-            sendHeldStop();
+        // The start the held stop waited for has answered: the stop goes once the start's
+        // command has ended.
+        sendHeldStop();
         return;
     }
     const bool lastStop = std::none_of(wifiReplies.cbegin(), wifiReplies.cend(),
                                        [](const WifiReply &r) { return r.stop; });
-    if (reply.stop && lastStop && stopReplyDue && stopKind == MFG_TAB_WIFI)
-        stopSettled();
+    if (reply.stop && lastStop)
+        stopReplied(MFG_TAB_WIFI);
     if (closing)
         return;
     if (!reply.stop) {

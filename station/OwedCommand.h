@@ -8,8 +8,9 @@
 // when its bounds end first it ends the stop, which then says in its own log why.
 //
 // Contract:
-//  - An OwedCommand is a child of the DeviceManager it is owed through (of() finds it there),
-//    so the close sees it whether its caller (a dialog) is still open or gone.
+//  - An OwedCommand is a direct child of the DeviceManager it is owed through (madeFor() and
+//    of() find it there, and only there), so the close sees it whether its caller (a dialog) is
+//    still open or gone.
 //  - isOwed(): the command is still to be handed over (held, or given again after a drop).
 //    Once handed over it is no longer owed: it runs as the manager's command, which the close
 //    awaits as any other.
@@ -32,13 +33,16 @@ public:
     virtual bool isOwed() const = 0;
     virtual void sessionEnds() = 0;
 
-    // The commands still owed through manager (its direct children).
+    // Every command made for manager, owed or not: its direct children.
+    static QList<OwedCommand *> madeFor(const QObject *manager)
+    {
+        return manager->findChildren<OwedCommand *>(QString(), Qt::FindDirectChildrenOnly);
+    }
+    // Those still owed.
     static QList<OwedCommand *> of(const QObject *manager)
     {
         QList<OwedCommand *> owed;
-        const QList<OwedCommand *> all =
-            manager->findChildren<OwedCommand *>(QString(), Qt::FindDirectChildrenOnly);
-        for (OwedCommand *c : all)
+        for (OwedCommand *c : madeFor(manager))
             if (c->isOwed())
                 owed.append(c);
         return owed;

@@ -394,7 +394,7 @@ void OrvalonWizard::releaseWifi()
     disconnect(deviceManager, &QThread::finished, this, nullptr);
     disconnect(deviceManager, &DeviceManager::commandDropped, this, nullptr);
     disconnect(deviceManager, &DeviceManager::fwUpdateProgress, closeTimer, nullptr);
-    for (OwedCommand *owed : deviceManager->findChildren<OwedCommand *>()) {
+    for (OwedCommand *owed : OwedCommand::madeFor(deviceManager)) {
         disconnect(owed, nullptr, this, nullptr);
         disconnect(owed, nullptr, closeTimer, nullptr);
     }

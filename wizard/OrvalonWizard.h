@@ -34,7 +34,9 @@ public:
         int closeWaitMs = 5000;   // statistics upload answer at the close
         int releaseWaitMs = 1500; // wifiReleaseOK() before the station is disconnected
         // A station command still running before the release; a firmware write's every chunk
-        // restarts it.
+        // restarts it, and so does the hand-over of a command still owed (a factory test's
+        // stop held behind the command before it): the close then waits up to twice this long,
+        // once for the command before the stop and once for the stop's own.
         int commandWaitMs = 5000;
     };
 

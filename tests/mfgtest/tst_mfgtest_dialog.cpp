@@ -5,6 +5,7 @@
 
 #include "ApiManager.h"
 #include "MfgBench.h"
+#include "OwedCommand.h"
 #include "TabRound.h"
 
 #include <QAbstractSpinBox>
@@ -18,7 +19,9 @@
 
 #include <algorithm>
 #include <atomic>
+#include <memory>
 #include <optional>
+#include <utility>
 
 using Types = QList<uint16_t>;
 using Action = std::function<void(MfgBench &)>;
@@ -60,14 +63,58 @@ bool startHeld(MfgBench &b, HeldOnce &held, const QString &tab, const QString &r
            QTest::qWaitFor([&held] { return held.held() == 1; }, 10000);
 }
 
-// A BT TX test whose start the station leaves unanswered past both close bounds, then Exit:
-// the dialog has gone with its stop still held.
-bool exitWithBtStartHeld(MfgBench &b, HeldOnce &held)
+// A BT TX test whose start the station leaves unanswered, then Exit: the dialog closing, its
+// stop held for the start's reply.
+bool exitDuringBtStart(MfgBench &b, HeldOnce &held)
 {
     if (!b.open() || !startHeld(b, held, QStringLiteral("BT"), QStringLiteral("btTxRadio")))
         return false;
     b.button("exitButton")->click();
-    return b.waitGone(30000);
+    return b.status() == QStringLiteral("Stopping...");
+}
+
+// The same with the start unanswered past both close bounds: the dialog has gone with its stop
+// still held.
+bool exitWithBtStartHeld(MfgBench &b, HeldOnce &held)
+{
+    return exitDuringBtStart(b, held) && b.waitGone(30000);
+}
+
+// A BT TX test running, its start answered; the station's log cleared.
+bool startBt(MfgBench &b)
+{
+    if (!b.showTab(QStringLiteral("BT")))
+        return false;
+    b.w<QRadioButton>("btTxRadio")->click();
+    b.button("startButton")->click();
+    if (!waitUntil([&b] { return b.status() == QStringLiteral("Running..."); }, 10000) ||
+        !b.f.waitIdle())
+        return false;
+    b.f.station.clearLog();
+    return true;
+}
+
+// A BT TX test running, then the station's interface released by a command whose answer
+// slowRelease holds; the station's log cleared before the release.
+bool btRunningWhileReleaseHeld(MfgBench &b, HeldOnce &slowRelease)
+{
+    return b.open() && startBt(b) && slowRelease.start(b.f.dm, [&b] { b.f.dm.wifiRelease(); });
+}
+
+// The first refusal of a BT stop (the station's interface down) brings the interface up again
+// at once, after first (when given); the stop is then due again.
+void raiseWifiOnFirstStopRefusal(MfgBench &b, QObject &context,
+                                 const std::function<void()> &first = {})
+{
+    auto done = std::make_shared<bool>(false);
+    QObject::connect(&b.f.dm, &DeviceManager::commandDropped, &context,
+                     [&b, first, done](int command, quint64) {
+                         if (command != DEVICE_CMD_BT_MFG_STOP || std::exchange(*done, true))
+                             return;
+                         if (first)
+                             first();
+                         b.f.dm.wifiInit();
+                     });
 }
 
 // The country sets (configuration item 8) the station received since the last clear of its
@@ -902,6 +949,146 @@ private slots:
                                  20000);
         QVERIFY(DeviceManagerFixture::waitIdle(b.f.dm));
         QTRY_COMPARE_WITH_TIMEOUT(b.sent(kBtTypes + Types{0x0038}), sent, 10000);
+    }
+
+    // Guards against the window's close taking an idle manager for a finished one while a stop
+    // is still owed: the station's interface went down under a running BT test (a release
+    // still running when the close began), so the stop was refused at that command's end and
+    // was due again once the interface was back. The close let its own Wi-Fi release out at
+    // once and the stop never went.
+    void windowCloseWaitsForRefusedStop()
+    {
+        HeldOnce slowRelease(0x0038, 40000);
+        MfgBench b(0xEF);
+        const auto unhold = slowRelease.install(b.f.station);
+        QVERIFY(btRunningWhileReleaseHeld(b, slowRelease));
+        b.button("stopButton")->click();
+        QCOMPARE(b.status(), QStringLiteral("Stopping..."));
+        QObject context;
+        raiseWifiOnFirstStopRefusal(b, context);
+        QSignalSpy quit(b.kit.wizard.get(), &OrvalonWizard::quitApp);
+        b.kit.wizard->close();
+        // Behind the window's own link: the close has begun before the release ends.
+        QObject::connect(b.kit.api(), &ApiManager::completed, &context,
+                         [&slowRelease] { slowRelease.release(); });
+        QVERIFY(quit.wait(30000));
+        QTRY_VERIFY_WITH_TIMEOUT(!b.f.dm.findChild<QObject *>(QStringLiteral("mfgHeldStop")),
+                                 20000);
+        QVERIFY(DeviceManagerFixture::waitIdle(b.f.dm));
+        QCOMPARE(b.sent(kBtTypes + Types{0x0030, 0x0038}),
+                 (Types{0x0038, 0x0030, 0x0142, 0x0105, 0x0038}));
+    }
+
+    // Guards against a new dialog's opening country set overtaking an earlier dialog's stop
+    // that waits to be given again: the stop was refused at the end of the command before it
+    // (the station's interface gone down meanwhile) and the new dialog opened then, with the
+    // manager idle. The set went out at once, before the old test was stopped.
+    void newDialogSetWaitsForRefusedStop()
+    {
+        HeldOnce slowRelease(0x0038, 40000);
+        MfgBench b(0xEF);
+        const auto unhold = slowRelease.install(b.f.station);
+        QVERIFY(btRunningWhileReleaseHeld(b, slowRelease));
+        b.button("exitButton")->click();
+        QVERIFY(b.waitGone(30000));
+        QVERIFY(b.kit.waitForPage(&b.kit.wizard->endPage));
+        QObject context;
+        raiseWifiOnFirstStopRefusal(b, context, [&b] {
+            b.kit.wizard->setCurrentWidget(b.kit.wizard->mfgTestPage);
+            b.dialog = b.kit.wizard->mfgTestPage->dialog();
+        });
+        slowRelease.release();
+        QTRY_VERIFY(b.dialog);
+        QTRY_VERIFY_WITH_TIMEOUT(!b.f.dm.findChild<QObject *>(QStringLiteral("mfgHeldStop")),
+                                 20000);
+        QVERIFY(b.waitSent(0x0003));
+        QVERIFY(b.f.waitIdle());
+        // The set ends with a hello.
+        QCOMPARE(b.sent(kBtTypes + Types{0x0030, 0x0038, 0x0003}),
+                 (Types{0x0038, 0x0030, 0x0142, 0x0105, 0x0003}));
+        QCOMPARE(countrySets(b), (QList<QByteArray>{hex("00 08 FF 3F 14 41 4C 4C 00 00")}));
+        QVERIFY(b.dialog && b.dialog->isVisible());
+        QCOMPARE(b.seen(), SeenBoxes{});
+    }
+
+    // Guards against a held stop going to the station connected after a loss that no look of
+    // the stop saw (lost and connected again while the GUI thread was busy, after the window's
+    // restart had cut the loss report the stop listens to): the lost session's BT stop and
+    // leave reached the new session, whose link is up again.
+    void heldStopNotToNextSession()
+    {
+        HeldOnce slowStart(0x0140, 40000);
+        MfgBench b(0xEF);
+        const auto unhold = slowStart.install(b.f.station);
+        QVERIFY(exitWithBtStartHeld(b, slowStart));
+        b.kit.postInterfaceChange();
+        QTest::ignoreMessage(QtWarningMsg,
+                             QRegularExpression(QStringLiteral("stop.*given up.*station link")));
+        // From here to the new session's Wi-Fi up, nothing is delivered on the GUI thread.
+        slowStart.release();
+        QVERIFY(b.f.dm.wait(20000));
+        b.f.station.unplug();
+        b.kit.postStationLoss();
+        QVERIFY(b.f.station.replug());
+        // The window's restart has connected the station again.
+        QVERIFY(b.f.dm.wait(20000));
+        QVERIFY(b.f.dm.isConnected());
+        b.f.dm.wifiInit();
+        QVERIFY(b.f.dm.wait(20000));
+        QVERIFY(b.f.dm.isWifiInitialised());
+        QTRY_VERIFY_WITH_TIMEOUT(!b.f.dm.findChild<QObject *>(QStringLiteral("mfgHeldStop")),
+                                 20000);
+        QVERIFY(b.f.waitIdle());
+        QCOMPARE(b.sent({0x0142, 0x0105}), Types{});
+    }
+
+    // Guards against a dialog that waits in its close for a stop already given up: after the
+    // window's restart (which cut the loss report the dialog listens to) the station was lost,
+    // the stop gave up, and the dialog stayed on "Stopping..." until its close bounds ended.
+    void closingDialogHearsStopGivenUp()
+    {
+        HeldOnce slowStart(0x0140, 40000);
+        MfgBench b(0xEF);
+        const auto unhold = slowStart.install(b.f.station);
+        QVERIFY(exitDuringBtStart(b, slowStart));
+        auto *stop = b.f.dm.findChild<OwedCommand *>(QStringLiteral("mfgHeldStop"));
+        QVERIFY(stop);
+        int closedAtStopEnd = -1;
+        QObject::connect(stop, &OwedCommand::settled, stop,
+                         [&] { closedAtStopEnd = b.finished->count(); });
+        QTest::ignoreMessage(QtWarningMsg,
+                             QRegularExpression(QStringLiteral("stop.*given up.*station link")));
+        b.kit.postInterfaceChange();
+        b.kit.postStationLoss();
+        QTRY_VERIFY_WITH_TIMEOUT(closedAtStopEnd >= 0, 20000);
+        QCOMPARE(closedAtStopEnd, 1);
+        QVERIFY(b.waitGone());
+        slowStart.release();
+        QVERIFY(b.f.waitIdle());
+        QCOMPARE(b.sent({0x0142, 0x0105}), Types{});
+    }
+
+    // Guards against a stop handed over inside the report of a station loss: the closing
+    // dialog's stop was held for its start's reply, the start had ended (its reply not read
+    // yet), and the loss made the dialog go; the stop went out as the dialog let it go, before
+    // it heard of the loss itself.
+    void stopNotHandedOverIntoLoss()
+    {
+        HeldOnce slowStart(0x0140, 40000);
+        MfgBench b(0xEF);
+        const auto unhold = slowStart.install(b.f.station);
+        QVERIFY(exitDuringBtStart(b, slowStart));
+        QTest::ignoreMessage(QtWarningMsg,
+                             QRegularExpression(QStringLiteral("stop.*given up.*station link")));
+        // Nothing delivered between the start's end and the loss.
+        slowStart.release();
+        QVERIFY(b.f.dm.wait(20000));
+        b.kit.postStationLoss();
+        QVERIFY(b.waitGone());
+        QTRY_VERIFY_WITH_TIMEOUT(!b.f.dm.findChild<QObject *>(QStringLiteral("mfgHeldStop")),
+                                 20000);
+        QVERIFY(b.f.waitIdle());
+        QCOMPARE(b.sent({0x0142, 0x0105}), Types{});
     }
 
     // Guards against a stop given up after its retries leaving Stop disabled and the test taken
