@@ -108,6 +108,7 @@ private slots:
     void stationIdEscaped();
     void lossDuringBox_data();
     void lossDuringBox();
+    void refusalAfterStationLoss();
     void restartDuringScan();
     void unplugged_data();
     void unplugged();
@@ -1150,6 +1151,36 @@ void TestWifiPage::lossDuringBox()
     QVERIFY(rig.waitIdle());
     QCOMPARE(rig.reads.load(), 0);
     QVERIFY(rig.staticIp()->isHidden());
+    QVERIFY(rig.edit("keyEdit")->isHidden() || !rig.edit("keyEdit")->isEnabled());
+}
+
+// A wrong-key refusal whose delivery comes after a station loss was posted: the page lets the
+// loss go first, and the window's restart it brings shows its box. Guards against the refusal's
+// "Wrong password" box opened after that, over the restarted window, and the key entry it leads
+// to behind the connection page.
+void TestWifiPage::refusalAfterStationLoss()
+{
+    WifiPageRig rig;
+    rig.addNetwork("Home", 0x84, 60);
+    sb_add_fault(rig.sb(), WifiPageRig::kJoin, 1, SB_FAULT_STATUS, 8);
+    QVERIFY(rig.chooseNetwork(QStringLiteral("Home"), QStringLiteral("wrong horse")));
+    HeldMessage join(WifiPageRig::kJoin);
+    const auto unhold = join.install(rig.station);
+    rig.button("wifiConnectButton")->click();
+    QVERIFY(join.waitEntered());
+    // The refusal's delivery to the page is posted once the join command has ended, before this
+    // thread turns its event loop again: the station loss is posted behind it.
+    join.release();
+    QVERIFY(rig.dm->wait(10000));
+    QObject context;
+    QMetaObject::invokeMethod(
+        &context, [&rig] { rig.kit.postStationLoss(); }, Qt::QueuedConnection);
+    QTRY_COMPARE(rig.wizard->currentPage(), static_cast<WizardPage *>(&rig.wizard->connectionPage));
+    QVERIFY(rig.waitIdle());
+    QStringList texts;
+    for (const ShownBox &box : rig.boxes())
+        texts << box.text;
+    QCOMPARE(texts, QStringList{row(25)});
     QVERIFY(rig.edit("keyEdit")->isHidden() || !rig.edit("keyEdit")->isEnabled());
 }
 
