@@ -222,8 +222,9 @@ void WelcomePage::showReady()
     cableText->show();
     statsBox->show();
     // The page's only input appears now: the focus, left on the page while the checks ran,
-    // goes to it.
-    takeFocus();
+    // goes to it, unless the user moved it meanwhile.
+    if (focusIsIdle())
+        takeFocus();
 }
 
 bool WelcomePage::parseMinVersion(const QByteArray &body, int *version)

@@ -3,6 +3,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QCoreApplication>
+#include <QFocusEvent>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QIcon>
@@ -27,6 +28,27 @@ QString text(int row)
 {
     return QString::fromUtf8(uiText(MessageId(row)));
 }
+
+// The list of networks. The toolkit's view makes its first row current whenever it takes the
+// focus with none; here only Tab and Shift+Tab do that, and they choose the row as well: the
+// user moved into the list. The focus the page gives it, or the window's coming back to the
+// front, leaves no row chosen until the user chooses one.
+class NetworkList : public QListWidget
+{
+protected:
+    void focusInEvent(QFocusEvent *event) override
+    {
+        if (!currentItem()) {
+            const Qt::FocusReason reason = event->reason();
+            if ((reason == Qt::TabFocusReason || reason == Qt::BacktabFocusReason) && count() > 0)
+                setCurrentRow(0, QItemSelectionModel::ClearAndSelect);
+            else
+                // No current row, set on purpose: the view then makes none current itself.
+                setCurrentIndex(QModelIndex());
+        }
+        QListWidget::focusInEvent(event);
+    }
+};
 } // namespace
 
 void WifiPage::setWidgetsVisible(std::initializer_list<QWidget *> widgets, bool visible)
@@ -88,7 +110,7 @@ QLayout *WifiPage::createLayout()
     named(searchButton, "wifiSearchButton");
     connect(searchButton, &QPushButton::clicked, this, &WifiPage::getWifiList);
 
-    networkList = new QListWidget;
+    networkList = new NetworkList;
     named(networkList, "networkList");
     // A screen reader names the list by the label above it.
     networkList->setAccessibleName(text(107));
@@ -498,14 +520,6 @@ void WifiPage::focusList()
 {
     if (!isVisible() || !networkList->isVisibleTo(this) || !networkList->isEnabled())
         return;
-    // Tab makes the first row current when none is; the page takes as chosen only a row shown
-    // as chosen.
-    if (QListWidgetItem *item = networkList->currentItem()) {
-        if (!item->isSelected())
-            networkList->setCurrentItem(item, QItemSelectionModel::ClearAndSelect);
-    } else if (networkList->count() > 0) {
-        networkList->setCurrentRow(0, QItemSelectionModel::ClearAndSelect);
-    }
     networkList->setFocus(Qt::OtherFocusReason);
 }
 
@@ -513,8 +527,8 @@ void WifiPage::focusList()
 
 void WifiPage::wifiSelected(int idx)
 {
-    // The list makes its first row current, unselected, when it takes the focus with none:
-    // the row the page takes as chosen is the one shown as chosen.
+    // A row that becomes current is shown as chosen, whatever made it current: the row the page
+    // takes as chosen is the one shown as chosen.
     QListWidgetItem *item = networkList->item(idx);
     if (item && !item->isSelected())
         networkList->setCurrentItem(item, QItemSelectionModel::ClearAndSelect);

@@ -163,9 +163,10 @@ private:
     // The key field takes the focus when it is shown: after a choice by click or Return, a
     // hidden network found, a key refused. Moves through the list by keyboard leave it there.
     void focusKeyEntry();
-    // The list takes the focus with a row current and shown as chosen, as when Tab enters it
-    // (a secured row shows the key field and leaves the focus in the list): when a scan ends,
-    // the hidden box is unticked, the static entry is left or a refused join leads back.
+    // The list takes the focus with no row chosen, so that Return joins nothing the user did
+    // not choose: when a scan ends, the hidden box is unticked, the static entry is left, or a
+    // refused join or save leads back. The first arrow key, Home, End or letter chooses a row;
+    // Tab into the list from another stop chooses its first.
     void focusList();
     // After a scan: the list, or Search when the scan gave none, takes the focus unless the
     // user moved it meanwhile.

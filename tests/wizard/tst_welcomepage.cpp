@@ -11,6 +11,7 @@
 
 #include <QCheckBox>
 #include <QLabel>
+#include <QLineEdit>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QPushButton>
@@ -57,6 +58,7 @@ private slots:
     void statisticsSwitch();
     void keyboardStartsOnStatisticsBox_data();
     void keyboardStartsOnStatisticsBox();
+    void readyKeepsFocusMovedMeanwhile();
 
 private:
     // The window over the simulated station and the fake cloud, not shown yet, with a short
@@ -420,6 +422,30 @@ void TstWelcomePage::keyboardStartsOnStatisticsBox()
     QCOMPARE(QApplication::focusWidget(), next());
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
     QCOMPARE(QApplication::focusWidget(), statsBox());
+    f->wizard->hide();
+}
+
+// While the checks run, the user puts the focus on an input of the window outside the page (a
+// field the test adds beside the page): the page that becomes ready leaves it there. Guards
+// against a page whose input, as it appears, takes the focus from wherever the user moved it.
+void TstWelcomePage::readyKeepsFocusMovedMeanwhile()
+{
+    make(NormalMode);
+    FakeCloud::Script down;
+    down.status = 503;
+    f->cloud.setScript(kPingPath, down);
+    auto *elsewhere = new QLineEdit(f->wizard.get());
+    elsewhere->setObjectName(QStringLiteral("elsewhere"));
+    f->wizard->show();
+    QVERIFY(QTest::qWaitForWindowActive(f->wizard.get()));
+    // Still checking: the ping is refused until the focus has moved.
+    QVERIFY(waitUntil([&] { return f->cloud.requestsTo(kPingPath).size() >= 1; }, 10000));
+    QVERIFY(!isReady());
+    elsewhere->setFocus(Qt::MouseFocusReason);
+    QCOMPARE(QApplication::focusWidget(), elsewhere);
+    f->cloud.clearScripts();
+    QVERIFY2(waitUntil([&] { return isReady(); }, 10000), qPrintable(status()->text()));
+    QCOMPARE(QApplication::focusWidget(), elsewhere);
     f->wizard->hide();
 }
 

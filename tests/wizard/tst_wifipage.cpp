@@ -108,6 +108,7 @@ private slots:
     void stationIdEscaped();
     void lossDuringBox_data();
     void lossDuringBox();
+    void refusalAfterStationLoss();
     void restartDuringScan();
     void unplugged_data();
     void unplugged();
@@ -567,9 +568,13 @@ void TestWifiPage::hiddenFormAligned()
 
 void TestWifiPage::tabFollowsScreen_data()
 {
-    QTest::addColumn<QString>("state");     // list (a network chosen), hidden, static
+    // scan (the list as its scan leaves it), list (a network chosen), hidden, static
+    QTest::addColumn<QString>("state");
     QTest::addColumn<QString>("focused");   // the tab stop that holds the focus in that state
     QTest::addColumn<QStringList>("stops"); // the tab stops, from the top ("static": a field)
+    QTest::newRow("scan") << "scan"
+                          << "networkList"
+                          << QStringList{"wifiSearchButton", "networkList", "hiddenBox"};
     QTest::newRow("list") << "list"
                           << "keyEdit"
                           << QStringList{"wifiSearchButton", "networkList", "hiddenBox", "keyEdit",
@@ -583,8 +588,9 @@ void TestWifiPage::tabFollowsScreen_data()
                             << QStringList{"static", "wifiBackButton", "wifiConnectButton"};
 }
 
-// Guards against a tab order that jumps about the page (key field, hidden box, Search, list)
-// and against static fields that open without the focus.
+// Guards against a tab order that jumps about the page (key field, hidden box, Search, list),
+// against a first stop that is not the top one (Search at the top right reached last), and
+// against static fields that open without the focus.
 void TestWifiPage::tabFollowsScreen()
 {
     QFETCH(QString, state);
@@ -631,6 +637,11 @@ void TestWifiPage::tabFollowsScreen()
     // Each stop lies below the one before, or to its right on the same line.
     const QString jump = tabround::outOfScreenOrder(round, stopName);
     QVERIFY2(jump.isEmpty(), qPrintable(jump));
+    // The page's first stop is the top one: Tab from the page itself, which holds the focus
+    // while none of its inputs does, lands there.
+    rig.page()->setFocus(Qt::OtherFocusReason);
+    QTest::keyClick(rig.page(), Qt::Key_Tab);
+    QCOMPARE(stopName(QApplication::focusWidget()), stops.first());
     rig.wizard->hide();
 }
 
@@ -1143,6 +1154,36 @@ void TestWifiPage::lossDuringBox()
     QVERIFY(rig.edit("keyEdit")->isHidden() || !rig.edit("keyEdit")->isEnabled());
 }
 
+// A wrong-key refusal whose delivery comes after a station loss was posted: the page lets the
+// loss go first, and the window's restart it brings shows its box. Guards against the refusal's
+// "Wrong password" box opened after that, over the restarted window, and the key entry it leads
+// to behind the connection page.
+void TestWifiPage::refusalAfterStationLoss()
+{
+    WifiPageRig rig;
+    rig.addNetwork("Home", 0x84, 60);
+    sb_add_fault(rig.sb(), WifiPageRig::kJoin, 1, SB_FAULT_STATUS, 8);
+    QVERIFY(rig.chooseNetwork(QStringLiteral("Home"), QStringLiteral("wrong horse")));
+    HeldMessage join(WifiPageRig::kJoin);
+    const auto unhold = join.install(rig.station);
+    rig.button("wifiConnectButton")->click();
+    QVERIFY(join.waitEntered());
+    // The refusal's delivery to the page is posted once the join command has ended, before this
+    // thread turns its event loop again: the station loss is posted behind it.
+    join.release();
+    QVERIFY(rig.dm->wait(10000));
+    QObject context;
+    QMetaObject::invokeMethod(
+        &context, [&rig] { rig.kit.postStationLoss(); }, Qt::QueuedConnection);
+    QTRY_COMPARE(rig.wizard->currentPage(), static_cast<WizardPage *>(&rig.wizard->connectionPage));
+    QVERIFY(rig.waitIdle());
+    QStringList texts;
+    for (const ShownBox &box : rig.boxes())
+        texts << box.text;
+    QCOMPARE(texts, QStringList{row(25)});
+    QVERIFY(rig.edit("keyEdit")->isHidden() || !rig.edit("keyEdit")->isEnabled());
+}
+
 // A restart while the scan reports. Guards against results of the first visit's scan filling
 // the list behind the restarted window, or twice on the next visit.
 void TestWifiPage::restartDuringScan()
@@ -1613,107 +1654,152 @@ void TestWifiPage::choiceTakesFocus()
     rig.wizard->hide();
 }
 
-// When the list comes back after a wait or another view, it takes the focus with a row current
-// and shown as chosen, as when Tab enters it, so Down walks on at once: the page's first scan,
-// a rescan by Search (pressed by Space), a join refused for another cause than the key, the
-// hidden box unticked by Space, Back from the static entry. Guards against a list that comes
-// back with the focus on nothing (Down does nothing, two Tabs are needed to reach the list) or
-// with no row shown current.
+// When the list comes back after a wait or another view, it takes the focus with no row chosen,
+// whatever the user tried before: the page's first scan, a rescan by Search (pressed by Space),
+// a join refused for another cause than the key, Back from the static entry, a save that never
+// reached the station, the hidden box unticked by Space. The first row is an open network and
+// the user's choice lies further down. Guards against a list that comes back with the focus on
+// nothing (Down does nothing, two Tabs are needed to reach the list), and against one that comes
+// back with a row chosen for the user, so that one Return joins a network the user never chose
+// (the open first row, with an empty key).
 void TestWifiPage::listTakesFocusBack_data()
 {
     QTest::addColumn<QString>("how");
     QTest::newRow("scan-ends") << "scan-ends";
     QTest::newRow("search-rescan") << "search-rescan";
     QTest::newRow("join-refused") << "join-refused";
-    QTest::newRow("hidden-unticked") << "hidden-unticked";
     QTest::newRow("back-from-static") << "back-from-static";
+    QTest::newRow("save-failed") << "save-failed";
+    QTest::newRow("hidden-unticked") << "hidden-unticked";
 }
 
 void TestWifiPage::listTakesFocusBack()
 {
     QFETCH(QString, how);
+    // A command still running when the save is handed over: the save never reaches the
+    // station.
+    HeldOnce held(0x01B0, 1500);
     WifiPageRig rig;
-    rig.addNetwork("Home", 0x84, 60);
+    const auto unhold = held.install(rig.station);
     rig.addNetwork("Cafe", 0x00, 60);
+    rig.addNetwork("Home", 0x84, 60);
     rig.addNetwork("Bureau", 0x84, 60);
     if (how == QLatin1String("join-refused"))
         sb_add_fault(rig.sb(), WifiPageRig::kJoin, 1, SB_FAULT_STATUS, 15);
     if (how == QLatin1String("back-from-static"))
         sb_add_fault(rig.sb(), WifiPageRig::kDhcp, 1, SB_FAULT_STATUS, 1);
+    DeviceManager *dm = rig.dm;
+    if (how == QLatin1String("save-failed"))
+        QObject::connect(
+            dm, &DeviceManager::netwDownDone, rig.wizard,
+            [&held, dm] { QVERIFY(held.start(*dm, [dm] { dm->ethLinkCheck(); })); },
+            Qt::SingleShotConnection);
     QVERIFY(rig.start());
     rig.wizard->show();
     QVERIFY(QTest::qWaitForWindowActive(rig.wizard));
     QVERIFY(rig.enterAndScan());
     QListWidget *list = rig.list();
+    QLineEdit *key = rig.edit("keyEdit");
+    QPushButton *connect = rig.button("wifiConnectButton");
     const auto press = [](Qt::Key k, Qt::KeyboardModifiers m = Qt::NoModifier) {
         QTest::keyClick(QApplication::focusWidget(), k, m);
     };
-    // The list holds the focus, with this row current and the only one shown as chosen.
+    const auto focusName = [] {
+        return QApplication::focusWidget() ? QApplication::focusWidget()->objectName()
+                                           : QStringLiteral("nothing");
+    };
+    // The list holds the focus, with this row current and the only one shown as chosen (-1:
+    // none current, none shown as chosen, nothing to join).
     const auto listAt = [&](int row) -> QString {
         if (QApplication::focusWidget() != list)
-            return QStringLiteral("the focus is on %1")
-                .arg(QApplication::focusWidget() ? QApplication::focusWidget()->objectName()
-                                                 : QStringLiteral("nothing"));
-        if (list->currentRow() != row ||
-            list->selectedItems() != QList<QListWidgetItem *>{list->item(row)})
+            return QStringLiteral("the focus is on ") + focusName();
+        const QList<QListWidgetItem *> shown =
+            row < 0 ? QList<QListWidgetItem *>{} : QList<QListWidgetItem *>{list->item(row)};
+        if (list->currentRow() != row || list->selectedItems() != shown)
             return QStringLiteral("row %1 current, %2 shown as chosen, not row %3")
                 .arg(list->currentRow())
                 .arg(list->selectedItems().size())
                 .arg(row);
+        if (row < 0 && (key->isVisible() || connect->isEnabled()))
+            return QStringLiteral("nothing chosen, but the key field or Connect is there");
         return QString();
     };
-    // Into the list by Tab from Search, as the user reaches it without the page's help.
-    const auto enterList = [&] {
+    // The user's choice, by keys from Search: Tab into the list (its first row), Down to
+    // "Bureau".
+    const auto chooseBureau = [&] {
         rig.button("wifiSearchButton")->setFocus(Qt::TabFocusReason);
         press(Qt::Key_Tab);
-        return listAt(0);
-    };
-    if (how != QLatin1String("scan-ends"))
-        QCOMPARE(enterList(), QString());
-    if (how == QLatin1String("search-rescan")) {
+        const QString first = listAt(0);
         press(Qt::Key_Down);
+        press(Qt::Key_Down);
+        return first.isEmpty() ? listAt(2) : first;
+    };
+    // ... and its key, joined by Return.
+    const auto joinBureau = [&] {
+        const QString chosen = chooseBureau();
+        if (!chosen.isEmpty())
+            return chosen;
+        press(Qt::Key_Return);
+        if (QApplication::focusWidget() != key)
+            return QStringLiteral("Return on the row: the focus is on ") + focusName();
+        WifiPageRig::typeText(key, kWpaKey);
+        press(Qt::Key_Return);
+        return QString();
+    };
+    if (how == QLatin1String("search-rescan")) {
+        QCOMPARE(chooseBureau(), QString());
         press(Qt::Key_Tab, Qt::ShiftModifier);
-        QCOMPARE(QApplication::focusWidget(), rig.button("wifiSearchButton"));
+        QCOMPARE(focusName(), QStringLiteral("wifiSearchButton"));
         press(Qt::Key_Space);
         QVERIFY(!rig.button("wifiSearchButton")->isEnabled());
         QVERIFY(rig.waitRequests(WifiPageRig::kScan, 2));
         QVERIFY(rig.waitScanned());
     } else if (how == QLatin1String("join-refused")) {
-        press(Qt::Key_Tab);
-        press(Qt::Key_Tab);
-        QCOMPARE(QApplication::focusWidget(), rig.edit("keyEdit"));
-        WifiPageRig::typeText(QApplication::focusWidget(), kWpaKey);
-        press(Qt::Key_Return);
+        QCOMPARE(joinBureau(), QString());
         QVERIFY(rig.waitBoxes(1));
         QCOMPARE(rig.boxes().first().text, row(94));
         QVERIFY(rig.waitRequests(WifiPageRig::kLeave, 1));
-    } else if (how == QLatin1String("hidden-unticked")) {
-        press(Qt::Key_Down);
-        press(Qt::Key_Tab);
-        QCOMPARE(QApplication::focusWidget(), rig.hiddenBox());
-        press(Qt::Key_Space);
-        QCOMPARE(QApplication::focusWidget(), rig.edit("hiddenSsidEdit"));
-        press(Qt::Key_Tab, Qt::ShiftModifier);
-        QCOMPARE(QApplication::focusWidget(), rig.hiddenBox());
-        press(Qt::Key_Space);
-        QVERIFY(!rig.hiddenBox()->isChecked());
     } else if (how == QLatin1String("back-from-static")) {
-        press(Qt::Key_Tab);
-        press(Qt::Key_Tab);
-        WifiPageRig::typeText(QApplication::focusWidget(), kWpaKey);
-        press(Qt::Key_Return);
+        QCOMPARE(joinBureau(), QString());
         QTRY_VERIFY_WITH_TIMEOUT(rig.staticIp()->isVisible(), 15000);
         QTRY_VERIFY(rig.staticIp()->isAncestorOf(QApplication::focusWidget()));
         rig.button("wifiBackButton")->setFocus(Qt::TabFocusReason);
         press(Qt::Key_Space);
         QVERIFY(!rig.staticIp()->isVisible());
+    } else if (how == QLatin1String("save-failed")) {
+        QCOMPARE(joinBureau(), QString());
+        QVERIFY(rig.waitBoxes(1, 20000));
+        QCOMPARE(rig.boxes().first().text, row(104));
+        QVERIFY(rig.waitIdle());
+    } else if (how == QLatin1String("hidden-unticked")) {
+        QCOMPARE(chooseBureau(), QString());
+        press(Qt::Key_Tab);
+        QCOMPARE(focusName(), QStringLiteral("hiddenBox"));
+        press(Qt::Key_Space);
+        QCOMPARE(focusName(), QStringLiteral("hiddenSsidEdit"));
+        press(Qt::Key_Tab, Qt::ShiftModifier);
+        QCOMPARE(focusName(), QStringLiteral("hiddenBox"));
+        press(Qt::Key_Space);
+        QVERIFY(!rig.hiddenBox()->isChecked());
     }
-    QTRY_VERIFY2(listAt(0).isEmpty(), qPrintable(listAt(0)));
-    // A secured row: the key field is there, the focus stays in the list.
-    QVERIFY(rig.edit("keyEdit")->isVisible());
+    QTRY_VERIFY2(listAt(-1).isEmpty(), qPrintable(listAt(-1)));
+    // Return in the list with no row chosen joins nothing.
+    const unsigned joins = rig.count(WifiPageRig::kJoin);
+    press(Qt::Key_Return);
+    QVERIFY(rig.waitIdle());
+    QCOMPARE(rig.count(WifiPageRig::kJoin), joins);
+    QVERIFY2(listAt(-1).isEmpty(), qPrintable(listAt(-1)));
+    QVERIFY(list->isEnabled());
+    // The first arrow key chooses a row and shows it chosen; Return joins that one, and only it.
     press(Qt::Key_Down);
-    QVERIFY2(listAt(1).isEmpty(), qPrintable(listAt(1)));
-    QVERIFY(rig.button("wifiConnectButton")->isEnabled());
+    QVERIFY2(listAt(0).isEmpty(), qPrintable(listAt(0)));
+    QVERIFY(connect->isEnabled());
+    QSignalSpy next(rig.page(), &WizardPage::goToNextPage);
+    press(Qt::Key_Return);
+    QVERIFY(rig.waitFor(next, 1, 20000));
+    QCOMPARE(rig.count(WifiPageRig::kJoin), joins + 1);
+    QCOMPARE(rig.joins().last().ssid, QByteArray("Cafe"));
+    QCOMPARE(rig.joins().last().keyLen, 0u);
     rig.wizard->hide();
 }
 

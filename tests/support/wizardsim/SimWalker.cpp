@@ -350,8 +350,8 @@ bool SimWalker::driveWifi(QWidget *page)
             wanted = i;
     if (wanted < 0)
         return true; // the scan is still filling the list
-    // By keyboard, a row chosen while the focus is in the list (the list takes it when its scan
-    // ends, its first row chosen) is taken by Return, which leads to its key.
+    // By keyboard, the row is chosen with the focus in the list (the list takes it when its scan
+    // ends, with no row chosen) and taken by Return, which leads to its key.
     if (list->currentRow() != wanted || !list->item(wanted)->isSelected() ||
         (keyboard && focusTarget() == list)) {
         if (keyboard)
@@ -372,6 +372,9 @@ void SimWalker::chooseByKeys(QListWidget *list, int row)
         misses << QStringLiteral("Tab into the network list");
         list->setFocus(Qt::TabFocusReason);
     }
+    // The list holds the focus with no row chosen when the page gave it: Home chooses the first.
+    if (!list->currentItem() && focusTarget() == list)
+        keyAtFocus(Qt::Key_Home);
     for (int i = 0; i < list->count() && list->currentRow() != row && focusTarget() == list; i++)
         keyAtFocus(list->currentRow() < row ? Qt::Key_Down : Qt::Key_Up);
     if (focusTarget() != list || list->currentRow() != row || !list->item(row)->isSelected()) {

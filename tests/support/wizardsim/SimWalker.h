@@ -75,7 +75,8 @@ private:
     bool driveNaming(QWidget *page);
     // The Wi-Fi page: the walk's network chosen from the scan, its key typed, Connect.
     bool driveWifi(QWidget *page);
-    // By keyboard: Tab into the list, the arrows down (or up) to the row, Return on it.
+    // By keyboard: Tab into the list (or Home in the list that holds the focus with no row
+    // chosen), the arrows down (or up) to the row, Return on it.
     void chooseByKeys(QListWidget *list, int row);
     // A hidden network: the box ticked, its name typed and searched, then its key and Connect.
     bool driveHidden(QWidget *page);
