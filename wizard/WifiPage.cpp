@@ -7,6 +7,7 @@
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QIcon>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -47,6 +48,19 @@ protected:
                 setCurrentIndex(QModelIndex());
         }
         QListWidget::focusInEvent(event);
+    }
+
+    // With no row current the toolkit's view answers every move with its first row; End
+    // chooses the last one, as it does once a row is chosen.
+    void keyPressEvent(QKeyEvent *event) override
+    {
+        if (!currentItem() && event->key() == Qt::Key_End && event->modifiers() == Qt::NoModifier &&
+            count() > 0) {
+            setCurrentRow(count() - 1, QItemSelectionModel::ClearAndSelect);
+            event->accept();
+            return;
+        }
+        QListWidget::keyPressEvent(event);
     }
 };
 } // namespace

@@ -122,6 +122,8 @@ private slots:
 
     void keyboardWalksList_data();
     void keyboardWalksList();
+    void firstKeyChoosesRow_data();
+    void firstKeyChoosesRow();
     void choiceTakesFocus_data();
     void choiceTakesFocus();
     void listTakesFocusBack_data();
@@ -1584,6 +1586,48 @@ void TestWifiPage::keyboardWalksList()
     press(Qt::Key_Return);
     QVERIFY(rig.waitFor(next));
     QCOMPARE(rig.joins().value(0).ssid, QByteArray("Bureau"));
+    rig.wizard->hide();
+}
+
+// The first key in a list that took the focus with no row chosen chooses the row it names and
+// shows it chosen. Guards against End answered with the first row, as the toolkit's view does
+// when no row is current.
+void TestWifiPage::firstKeyChoosesRow_data()
+{
+    QTest::addColumn<QString>("keys"); // "Down", "Home", "End", or a letter typed
+    QTest::addColumn<int>("chosen");
+    QTest::newRow("down-first") << "Down" << 0;
+    QTest::newRow("home-first") << "Home" << 0;
+    QTest::newRow("end-last") << "End" << 2;
+    QTest::newRow("letter-names-row") << "B" << 2;
+}
+
+void TestWifiPage::firstKeyChoosesRow()
+{
+    QFETCH(QString, keys);
+    QFETCH(int, chosen);
+    WifiPageRig rig;
+    rig.addNetwork("Cafe", 0x00, 60);
+    rig.addNetwork("Home", 0x84, 60);
+    rig.addNetwork("Bureau", 0x84, 60);
+    QVERIFY(rig.start());
+    rig.wizard->show();
+    QVERIFY(QTest::qWaitForWindowActive(rig.wizard));
+    QVERIFY(rig.enterAndScan());
+    QListWidget *list = rig.list();
+    QTRY_COMPARE(QApplication::focusWidget(), list);
+    QCOMPARE(list->currentRow(), -1);
+    if (keys == QLatin1String("Down"))
+        QTest::keyClick(list, Qt::Key_Down);
+    else if (keys == QLatin1String("Home"))
+        QTest::keyClick(list, Qt::Key_Home);
+    else if (keys == QLatin1String("End"))
+        QTest::keyClick(list, Qt::Key_End);
+    else
+        QTest::keyClicks(list, keys);
+    QCOMPARE(QApplication::focusWidget(), list);
+    QCOMPARE(list->currentRow(), chosen);
+    QCOMPARE(list->selectedItems(), QList<QListWidgetItem *>{list->item(chosen)});
     rig.wizard->hide();
 }
 
