@@ -434,6 +434,7 @@ void TstWelcomePage::readyKeepsFocusMovedMeanwhile()
     FakeCloud::Script down;
     down.status = 503;
     f->cloud.setScript(kPingPath, down);
+    expectFailureLine(QStringLiteral("HTTP 503 "));
     auto *elsewhere = new QLineEdit(f->wizard.get());
     elsewhere->setObjectName(QStringLiteral("elsewhere"));
     f->wizard->show();
