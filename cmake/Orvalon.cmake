@@ -24,8 +24,10 @@ endif()
 # with the flags dpkg-buildflags gives (fixed to Debian 12's where it is not installed). The
 # build type keeps its own optimisation and debug level, and the sources keep their real paths.
 # The sanitizer and fuzz builds keep their own instrumentation.
+set(ORVALON_HARDENED OFF)
 if(NOT ORVALON_SANITIZE AND NOT ORVALON_TSAN AND NOT ORVALON_FUZZ AND
    CMAKE_BUILD_TYPE MATCHES "^(Release|RelWithDebInfo|MinSizeRel)$")
+    set(ORVALON_HARDENED ON)
     set(ORVALON_HARDENING_CPPFLAGS -Wdate-time -D_FORTIFY_SOURCE=2)
     set(ORVALON_HARDENING_CFLAGS -fstack-protector-strong -Wformat -Werror=format-security)
     set(ORVALON_HARDENING_CXXFLAGS ${ORVALON_HARDENING_CFLAGS})

@@ -58,6 +58,9 @@ bool listsPackage(const QString &field, const char *pkg)
 const QString kSource = QStringLiteral(ORVALON_SOURCE_DIR);
 const QString kBuild = QStringLiteral(ORVALON_BUILD_DIR);
 
+// The release build is hardened as Debian's packages are; the sanitizer builds are not.
+constexpr bool kHardened = ORVALON_HARDENED;
+
 // The installed-tree paths, relative to the prefix.
 const QString kBinary = QStringLiteral("bin/orvalon-wizard");
 const QString kUdevRule = QStringLiteral("lib/udev/rules.d/70-orvalon-station.rules");
@@ -205,15 +208,17 @@ void TestInstallation::debianPackage()
         QVERIFY(!sections.out.contains(" .note "));
         // Hardened as Debian's own packages: the string and memory calls that parse what the
         // station and the network send go through the C library's checked forms, and the
-        // stack is protected.
-        const Run symbols =
-            run(readelf, {QStringLiteral("--dyn-syms"), QStringLiteral("-W"), packaged});
-        QCOMPARE(symbols.exitCode, 0);
-        QVERIFY2(QRegularExpression(QStringLiteral("\\b__\\w+_chk\\b"))
-                     .match(QString::fromUtf8(symbols.out))
-                     .hasMatch(),
-                 "no fortified function imported");
-        QVERIFY2(symbols.out.contains("__stack_chk_fail"), "no stack protector");
+        // stack is protected. Only the release build is: a sanitizer build brings its own.
+        if (kHardened) {
+            const Run symbols =
+                run(readelf, {QStringLiteral("--dyn-syms"), QStringLiteral("-W"), packaged});
+            QCOMPARE(symbols.exitCode, 0);
+            QVERIFY2(QRegularExpression(QStringLiteral("\\b__\\w+_chk\\b"))
+                         .match(QString::fromUtf8(symbols.out))
+                         .hasMatch(),
+                     "no fortified function imported");
+            QVERIFY2(symbols.out.contains("__stack_chk_fail"), "no stack protector");
+        }
     }
 
     // The post-install step reloads the udev rules, so the station works without a replug.
@@ -255,7 +260,7 @@ void TestInstallation::debianPackage()
     QVERIFY2(check.exitCode >= 0, check.err.constData());
     QStringList errors;
     for (const QByteArray &line : check.out.split('\n'))
-        if (line.startsWith("E: ") || line.contains(": hardening-") ||
+        if (line.startsWith("E: ") || (kHardened && line.contains(": hardening-")) ||
             line.contains(": binary-has-unneeded-section"))
             errors << QString::fromUtf8(line);
     QVERIFY2(errors.isEmpty(), qPrintable(errors.join(QLatin1Char('\n'))));
