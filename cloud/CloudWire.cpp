@@ -34,22 +34,20 @@ QByteArray encodeForm(const QMap<QString, QByteArray> &fields)
     return body;
 }
 
-QVariantMap jsonObject(const QByteArray &content)
+QVariantMap jsonObject(const QByteArray &content, bool *isObject)
 {
     QJsonParseError err{};
     const QJsonDocument doc = QJsonDocument::fromJson(content, &err);
-    if (err.error != QJsonParseError::NoError || !doc.isObject())
-        return {};
-    return doc.object().toVariantMap();
+    const bool object = err.error == QJsonParseError::NoError && doc.isObject();
+    if (isObject)
+        *isObject = object;
+    return object ? doc.object().toVariantMap() : QVariantMap();
 }
 
 Envelope parseEnvelope(bool transportOk, const QByteArray &content)
 {
-    QJsonParseError err{};
-    const QJsonDocument doc = QJsonDocument::fromJson(content, &err);
     Envelope env;
-    env.json = err.error == QJsonParseError::NoError && doc.isObject();
-    const QVariantMap map = env.json ? doc.object().toVariantMap() : QVariantMap();
+    const QVariantMap map = jsonObject(content, &env.json);
     const QVariant error = map.value(QStringLiteral("error"));
     const QVariant status = map.value(QStringLiteral("status"));
     env.success = transportOk && error.isNull() && status.toString() == QLatin1String("ok");

@@ -20,7 +20,8 @@ QByteArray encodeForm(const QMap<QString, QByteArray> &fields);
 
 // The content as a JSON object's map; empty when it is not a JSON object (a scalar, an array,
 // invalid UTF-8, broken JSON). JSON null members are kept as null variants (test with isNull()).
-QVariantMap jsonObject(const QByteArray &content);
+// isObject, when given, says whether it was one (an empty object gives an empty map too).
+QVariantMap jsonObject(const QByteArray &content, bool *isObject = nullptr);
 
 struct Envelope
 {
