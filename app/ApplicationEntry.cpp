@@ -140,10 +140,8 @@ int runWizardApplication(QApplication &application, const WizardStartup &startup
     QCoreApplication::setOrganizationName(QStringLiteral("Orvalon"));
     QGuiApplication::setDesktopFileName(QStringLiteral("orvalon-wizard"));
 
-    // Installed whether or not a file was found: an empty translator changes nothing.
     QTranslator translator;
-    (void)translator.load(qtTranslationBase(startup.localeName));
-    application.installTranslator(&translator);
+    (void)installToolkitTranslation(translator, startup.localeName);
 
     if (!acquireSingleInstanceLock(startup.lockPath)) {
         // No window adopts the services: they go here (the station worker never started).

@@ -6,6 +6,8 @@
 
 #include "BuildSettings.h"
 
+class QTranslator;
+
 // The catalogue column for a locale name ("fr_FR" as QLocale::name() gives it, "zh_TW.UTF-8",
 // "zh_Hant_HK", "C"): a Chinese locale of the traditional script gives the traditional-Chinese
 // column; otherwise the column named by the whole name (without its encoding or modifier),
@@ -17,8 +19,15 @@ int catalogueLanguage(const QString &localeName);
 // holds it (package qt6-translations-l10n): that folder + "/qt_" + the full name (the
 // translator's search falls back from qt_fr_FR to qt_fr, and the file brings the qtbase_ file
 // beside it), or qt_zh_TW for every Chinese locale of the traditional script, the toolkit's
-// one traditional-Chinese file.
+// one traditional-Chinese file. Only for the languages de, es, fr, it, ja, nb, nl, ru, sv and
+// zh (the language part, any case); empty for every other locale.
 QString qtTranslationBase(const QString &localeName);
+
+// Loads translator with the toolkit's translation for localeName (qtTranslationBase; nothing
+// is read for an empty one) and installs it in the application whether or not a file was
+// found: an empty translator changes nothing. True when a file was loaded. The translator
+// must outlive its installation.
+bool installToolkitTranslation(QTranslator &translator, const QString &localeName);
 
 // The system locale's name as the start-up reads it from the environment (LC_ALL, else
 // LC_MESSAGES, else LANG; LANGUAGE first where it says more): "zh_TW" for LANG=zh_TW.UTF-8.

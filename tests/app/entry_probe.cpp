@@ -11,11 +11,14 @@
 //                                   font for catalogue column COLUMN, one a line (the toolkit
 //                                   keeps the first font it built for a family list, so each
 //                                   column needs a process of its own)
-//   orvalon-entry-probe language    prints the catalogue column the system locale chooses and
-//                                   the toolkit translation file it loads ("" none), one a line
+//   orvalon-entry-probe language    prints the catalogue column the system locale chooses, the
+//                                   toolkit translation file the entry installs for it ("" none),
+//                                   the Next button's text and the application's layout
+//                                   direction ("ltr" or "rtl") that follow, one a line
 #include <QApplication>
 #include <QCoreApplication>
 #include <QGlyphRun>
+#include <QGuiApplication>
 #include <QRawFont>
 #include <QTextLayout>
 #include <QTranslator>
@@ -81,12 +84,14 @@ int main(int argc, char **argv)
         return 0;
     }
     if (argc == 2 && std::strcmp(argv[1], "language") == 0) {
-        QCoreApplication application(argc, argv);
+        QGuiApplication application(argc, argv);
         const QString locale = systemLocaleName();
         QTranslator translator;
-        (void)translator.load(qtTranslationBase(locale));
-        std::printf("%s\n%s\n", languageNames[catalogueLanguage(locale)],
-                    translator.filePath().toUtf8().constData());
+        (void)installToolkitTranslation(translator, locale);
+        std::printf("%s\n%s\n%s\n%s\n", languageNames[catalogueLanguage(locale)],
+                    translator.filePath().toUtf8().constData(),
+                    QCoreApplication::translate("QWizard", "&Next >").toUtf8().constData(),
+                    QGuiApplication::isRightToLeft() ? "rtl" : "ltr");
         return 0;
     }
     std::fprintf(stderr, "usage: %s lock PATH | mode | han COLUMN TEXT | language\n", argv[0]);

@@ -3,6 +3,7 @@
 // the executable's real path.
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QLibraryInfo>
 #include <QProcess>
 #include <QScopeGuard>
@@ -66,11 +67,11 @@ void TestStartupChoices::localeChoices_data()
     addRow("zh-simplified", "zh", "zh_CN", "qt_zh", "");
     addRow("zh_CN-simplified", "zh_CN", "zh_CN", "qt_zh_CN", "qt_zh_CN.qm");
     addRow("zh_SG-simplified", "zh_SG", "zh_CN", "qt_zh_SG", "");
-    // The buttons follow the locale, the pages their column: English pages, Portuguese buttons.
-    addRow("pt_BR-english-column", "pt_BR", "en_US", "qt_pt_BR", "qt_pt_BR.qm");
+    // English pages: the toolkit's English buttons, though the system has Portuguese ones.
+    addRow("pt_BR-english-column", "pt_BR", "en_US", "", "");
     addRow("de_DE-with-modifier", "de_DE@euro", "de_DE", "qt_de_DE@euro", "qt_de.qm");
-    addRow("C-english", "C", "en_US", "qt_C", "");
-    addRow("empty-english", "", "en_US", "qt_", "");
+    addRow("C-english", "C", "en_US", "", "");
+    addRow("empty-english", "", "en_US", "", "");
     addRow("upper-case-language", "JA_JP", "ja_JP", "qt_JA_JP", "");
 }
 
@@ -91,7 +92,8 @@ void TestStartupChoices::localeChoices()
     // The file search falls back from the full name to the language, and that file holds
     // the toolkit texts the wizard shows (its navigation buttons).
     QTranslator translator;
-    QCOMPARE(translator.load(qtFile), !loaded.isEmpty());
+    QCOMPARE(installToolkitTranslation(translator, locale), !loaded.isEmpty());
+    const auto uninstall = qScopeGuard([&] { QCoreApplication::removeTranslator(&translator); });
     QCOMPARE(translator.filePath(), loaded);
     if (!loaded.isEmpty())
         QVERIFY(!translator.translate("QWizard", "&Next >").isEmpty());
@@ -130,7 +132,7 @@ void TestStartupChoices::localeFromEnvironment_data()
 {
     QTest::addColumn<QStringList>("environment"); // NAME=VALUE, over none of the locale's
     QTest::addColumn<QString>("column");
-    QTest::addColumn<QString>("loaded");
+    QTest::addColumn<QString>("loaded"); // "" none: the toolkit's English texts
 
     const QString tw = systemFile("qt_zh_TW.qm");
     QTest::newRow("LANG-zh_TW") << QStringList{"LANG=zh_TW.UTF-8"} << "zh_TW" << tw;
@@ -144,23 +146,42 @@ void TestStartupChoices::localeFromEnvironment_data()
                                 << systemFile("qt_zh_CN.qm");
     QTest::newRow("LANG-de_AT") << QStringList{"LANG=de_AT.UTF-8"} << "de_DE"
                                 << systemFile("qt_de.qm");
+    QTest::newRow("LANG-fr_FR") << QStringList{"LANG=fr_FR.UTF-8"} << "fr_FR"
+                                << systemFile("qt_fr.qm");
     QTest::newRow("LANG-ja_JP") << QStringList{"LANG=ja_JP.UTF-8"} << "ja_JP"
                                 << systemFile("qt_ja.qm");
-    QTest::newRow("LANG-pt_BR") << QStringList{"LANG=pt_BR.UTF-8"} << "en_US"
-                                << systemFile("qt_pt_BR.qm");
+    // Swedish and Norwegian keep the toolkit's own buttons beside the English pages; where the
+    // system has no file for the language (Debian ships no qt_nb), the translator stays empty.
+    QTest::newRow("LANG-sv_SE") << QStringList{"LANG=sv_SE.UTF-8"} << "en_US"
+                                << systemFile("qt_sv.qm");
+    const QString nb = systemFile("qt_nb.qm");
+    QTest::newRow("LANG-nb_NO") << QStringList{"LANG=nb_NO.UTF-8"} << "en_US"
+                                << (QFileInfo::exists(nb) ? nb : QString());
+    // Languages the system's toolkit speaks but the pages do not: English buttons, and no
+    // right-to-left window for Hebrew, Arabic or Persian.
+    for (const char *locale : {"pt_BR", "pl_PL", "he_IL", "ar_EG", "fa_IR", "tr_TR"})
+        QTest::addRow("LANG-%s", locale)
+            << QStringList{QStringLiteral("LANG=%1.UTF-8").arg(QLatin1String(locale))} << "en_US"
+            << "";
     QTest::newRow("LANG-C") << QStringList{"LANG=C"} << "en_US"
                             << "";
 }
 
 // Guards against a traditional-Chinese system locale shown in simplified Chinese (the column
-// taken from the language "zh" alone) or under the toolkit's English buttons: the locale as it
-// reaches a started program, from LANG, LC_MESSAGES or LC_ALL.
+// taken from the language "zh" alone) or under the toolkit's English buttons, and against a
+// locale outside the pages' languages given the toolkit's buttons of its own language or, for
+// Hebrew, Arabic and Persian, a mirrored window, also by a stray ".qm" in the folder the
+// wizard is started from: the locale as it reaches a started program, from LANG, LC_MESSAGES
+// or LC_ALL, and the translation the entry installs for it.
 void TestStartupChoices::localeFromEnvironment()
 {
     QFETCH(QStringList, environment);
     QFETCH(QString, column);
     QFETCH(QString, loaded);
 
+    QTemporaryDir startedIn;
+    QVERIFY(startedIn.isValid());
+    QVERIFY(QFile::copy(systemFile("qtbase_he.qm"), startedIn.filePath(QStringLiteral(".qm"))));
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     for (const char *name : {"LANG", "LANGUAGE", "LC_ALL", "LC_MESSAGES"})
         env.remove(QString::fromLatin1(name));
@@ -168,12 +189,17 @@ void TestStartupChoices::localeFromEnvironment()
         env.insert(setting.section(QLatin1Char('='), 0, 0), setting.section(QLatin1Char('='), 1));
     QProcess p;
     p.setProcessEnvironment(env);
+    p.setWorkingDirectory(startedIn.path());
     p.start(QStringLiteral(ORVALON_ENTRY_PROBE), {QStringLiteral("language")});
     QVERIFY(p.waitForFinished(30000));
     QCOMPARE(p.exitCode(), 0);
     const QStringList lines = QString::fromUtf8(p.readAllStandardOutput()).split(QLatin1Char('\n'));
     QCOMPARE(lines.value(0), column);
     QCOMPARE(lines.value(1), loaded);
+    const QString next = lines.value(2);
+    QVERIFY2(!next.isEmpty(), "no Next text");
+    QCOMPARE(next != QLatin1String("&Next >"), !loaded.isEmpty());
+    QCOMPARE(lines.value(3), QStringLiteral("ltr"));
 }
 
 void TestStartupChoices::modeFromExecutablePath_data()

@@ -117,11 +117,19 @@ void TestE2eEntry::languageFromLocale_data()
                            << "zh_CN" << true;
     QTest::newRow("C") << "C"
                        << "en_US" << false;
+    // Swedish buttons beside English pages; the system's Portuguese and Hebrew buttons (and
+    // the Hebrew file's right-to-left window) stay out of English pages.
+    QTest::newRow("sv_SE") << "sv_SE"
+                           << "en_US" << true;
+    QTest::newRow("pt_BR") << "pt_BR"
+                           << "en_US" << false;
+    QTest::newRow("he_IL") << "he_IL"
+                           << "en_US" << false;
 }
 
 // The locale picks the catalogue column (application name, page texts) and the toolkit's own
-// translation (the Next button); the window is shown with its first page and closes on
-// request with the event loop's 0.
+// translation (the Next button); the window is shown left to right with its first page and
+// closes on request with the event loop's 0.
 void TestE2eEntry::languageFromLocale()
 {
     QFETCH(QString, locale);
@@ -142,6 +150,7 @@ void TestE2eEntry::languageFromLocale()
     QString appName, expectedName, nextText, translatedNext;
     WizardPage *first = nullptr;
     bool visible = false;
+    Qt::LayoutDirection direction = Qt::LayoutDirectionAuto;
     const int rc =
         runWizardApplication(*qobject_cast<QApplication *>(QCoreApplication::instance()), startup,
                              sim->createServices(), [&](InstallerWizard &wizard) {
@@ -152,6 +161,7 @@ void TestE2eEntry::languageFromLocale()
                                  setLanguage(catalogueLanguage(locale));
                                  first = wizard.currentPage();
                                  visible = wizard.isVisible();
+                                 direction = wizard.layoutDirection();
                                  if (auto *next = wizard.welcomePage.findChild<QPushButton *>(
                                          QStringLiteral("nextButton")))
                                      nextText = next->text();
@@ -164,6 +174,7 @@ void TestE2eEntry::languageFromLocale()
     QVERIFY(first != nullptr);
     QCOMPARE(nextText, translatedNext);
     QCOMPARE(translatedNext != QLatin1String("&Next >"), toolkitTranslated);
+    QCOMPARE(direction, Qt::LeftToRight);
 
     // The lock file the start made: a regular file every user may lock.
     struct stat st;
