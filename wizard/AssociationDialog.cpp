@@ -153,7 +153,7 @@ void AssociationDialog::focusLoginField()
 void AssociationDialog::done(int r)
 {
     passwordEdit->clear();
-    messageLabel->clear();
+    setLinkText(messageLabel, QString());
     waiting = false;
     disconnect(apiManager, nullptr, this, nullptr);
     emailEdit->setEnabled(true);
@@ -179,7 +179,7 @@ void AssociationDialog::fitTextWidth(int width)
 
 void AssociationDialog::showMessage(const QString &message)
 {
-    messageLabel->setText(message);
+    setLinkText(messageLabel, message);
     fitTextWidth(qMax(width(), minimumWidth()));
     // A longer message than the room kept for it makes the open dialog taller, never clipped.
     if (QLayout *l = layout()) {
@@ -218,7 +218,7 @@ void AssociationDialog::associateComplete(bool success, QVariantMap body)
         return;
     waiting = false;
     if (success) {
-        messageLabel->clear();
+        setLinkText(messageLabel, QString());
         accept();
         return;
     }

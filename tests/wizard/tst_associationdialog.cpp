@@ -17,6 +17,7 @@
 #include "FakeCloud.h"
 #include "LogCapture.h"
 #include "MessageCatalogue.h"
+#include "ReadAloud.h"
 #include "TabRound.h"
 #include "WaitUntil.h"
 #include "WrappedLines.h"
@@ -82,6 +83,8 @@ private slots:
     void typedWhereTheFocusIs();
     void tabRound_data();
     void tabRound();
+    void tabHeardOncePerMove_data();
+    void tabHeardOncePerMove();
     void lateReplyAfterCancelReachesNobody();
     void textsBreakCleanly_data();
     void textsBreakCleanly();
@@ -219,6 +222,31 @@ void TestAssociationDialog::tabRound()
     QCOMPARE(QApplication::focusWidget(), networkFailure ? passwordEdit() : emailEdit());
     const QString fault = tabround::roundFault(stops);
     QVERIFY2(fault.isEmpty(), qPrintable(fault));
+    dialog->reject();
+}
+
+void TestAssociationDialog::tabHeardOncePerMove_data()
+{
+    QTest::addColumn<bool>("backward");
+    QTest::newRow("tab") << false;
+    QTest::newRow("shift-tab") << true;
+}
+
+// Every Tab (or Shift+Tab) once round the dialog is heard as one focus event, for the widget
+// the keys then go to. Guards against the empty message line taking the last focus event
+// after the e-mail field's, so that a screen reader holds the empty line while the typing goes
+// into the field.
+void TestAssociationDialog::tabHeardOncePerMove()
+{
+    QFETCH(bool, backward);
+    dialog->open();
+    QVERIFY(QTest::qWaitForWindowActive(dialog));
+    QCOMPARE(QApplication::focusWidget(), emailEdit());
+    for (int move = 0; move < 7; ++move) {
+        const QString fault = backward ? readaloud::heardOneMove(Qt::Key_Backtab, Qt::ShiftModifier)
+                                       : readaloud::heardOneMove(Qt::Key_Tab);
+        QVERIFY2(fault.isEmpty(), qPrintable(fault));
+    }
     dialog->reject();
 }
 

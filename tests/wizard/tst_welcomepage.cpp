@@ -6,6 +6,7 @@
 #include "BuildSettings.h"
 #include "LogManager.h"
 #include "MessageCatalogue.h"
+#include "ReadAloud.h"
 #include "WaitUntil.h"
 #include "WizardKit.h"
 
@@ -59,6 +60,8 @@ private slots:
     void keyboardStartsOnStatisticsBox_data();
     void keyboardStartsOnStatisticsBox();
     void readyKeepsFocusMovedMeanwhile();
+    void tabHeardOnceOnTheInput_data();
+    void tabHeardOnceOnTheInput();
 
 private:
     // The window over the simulated station and the fake cloud, not shown yet, with a short
@@ -447,6 +450,33 @@ void TstWelcomePage::readyKeepsFocusMovedMeanwhile()
     f->cloud.clearScripts();
     QVERIFY2(waitUntil([&] { return isReady(); }, 10000), qPrintable(status()->text()));
     QCOMPARE(QApplication::focusWidget(), elsewhere);
+    f->wizard->hide();
+}
+
+void TstWelcomePage::tabHeardOnceOnTheInput_data()
+{
+    QTest::addColumn<bool>("backward");
+    QTest::newRow("tab") << false;
+    QTest::newRow("shift-tab") << true;
+}
+
+// Tab and Shift+Tab between Next and the statistics box are each heard once, on the box or on
+// Next. Guards against the text "Please click Next." taking a focus event of its own after the
+// box's, so that a screen reader holds the text while the keys go to the box.
+void TstWelcomePage::tabHeardOnceOnTheInput()
+{
+    QFETCH(bool, backward);
+    make(NormalMode);
+    f->wizard->show();
+    QVERIFY(QTest::qWaitForWindowActive(f->wizard.get()));
+    QVERIFY(waitUntil([&] { return isReady(); }, 10000));
+    const int key = backward ? Qt::Key_Backtab : Qt::Key_Tab;
+    const Qt::KeyboardModifiers mod = backward ? Qt::ShiftModifier : Qt::NoModifier;
+    for (QWidget *expected : {static_cast<QWidget *>(next()), static_cast<QWidget *>(statsBox())}) {
+        const QString fault = readaloud::heardOneMove(key, mod);
+        QVERIFY2(fault.isEmpty(), qPrintable(fault));
+        QCOMPARE(QApplication::focusWidget(), expected);
+    }
     f->wizard->hide();
 }
 
