@@ -9,6 +9,7 @@
 #include <QRegularExpression>
 #include <QScreen>
 #include <QTextDocument>
+#include <QTextDocumentFragment>
 
 #include <cmath>
 
@@ -154,6 +155,7 @@ void AssociationDialog::done(int r)
 {
     passwordEdit->clear();
     setLinkText(messageLabel, QString());
+    describeLogin(QString());
     waiting = false;
     disconnect(apiManager, nullptr, this, nullptr);
     emailEdit->setEnabled(true);
@@ -177,8 +179,18 @@ void AssociationDialog::fitTextWidth(int width)
     }
 }
 
+void AssociationDialog::describeLogin(const QString &refusal)
+{
+    // The refusal stands above the fields, out of the focus: the fields the focus returns to
+    // read it while it is shown.
+    const QString plain = QTextDocumentFragment::fromHtml(refusal).toPlainText();
+    emailEdit->setAccessibleDescription(plain);
+    passwordEdit->setAccessibleDescription(plain);
+}
+
 void AssociationDialog::showMessage(const QString &message)
 {
+    describeLogin(QString());
     setLinkText(messageLabel, message);
     fitTextWidth(qMax(width(), minimumWidth()));
     // A longer message than the room kept for it makes the open dialog taller, never clipped.
@@ -201,6 +213,9 @@ void AssociationDialog::associate()
     if (waiting)
         return;
     showMessage(text(58));
+    // The message names the wait: it holds the focus while the fields are disabled, never
+    // Cancel, where one Space would end the sign-in.
+    messageLabel->setFocus(Qt::OtherFocusReason);
     waiting = true;
     associateButton->setEnabled(false);
     emailEdit->setEnabled(false);
@@ -219,14 +234,16 @@ void AssociationDialog::associateComplete(bool success, QVariantMap body)
     waiting = false;
     if (success) {
         setLinkText(messageLabel, QString());
+        describeLogin(QString());
         accept();
         return;
     }
     const bool refused = body.value(QStringLiteral("idFail")).toBool();
     showMessage(text(refused ? 11 : 7));
+    describeLogin(messageLabel->text());
     emailEdit->setEnabled(true);
     passwordEdit->setEnabled(true);
     loginValidator();
-    // The fields were disabled while the cloud was asked, which sent the focus to Cancel.
+    // The message held the focus while the cloud was asked.
     focusLoginField();
 }

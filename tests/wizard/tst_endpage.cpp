@@ -239,6 +239,8 @@ private slots:
     void namingFieldReadAloud();
     void namingFieldHeardOncePerMove_data();
     void namingFieldHeardOncePerMove();
+    void namingOkPressedByReturn_data();
+    void namingOkPressedByReturn();
     void typedWhereTheFocusIs_data();
     void typedWhereTheFocusIs();
     void association_data();
@@ -653,6 +655,34 @@ void TestEndPage::namingFieldHeardOncePerMove()
         reachedField = reachedField || QApplication::focusWidget() == nameEdit;
     }
     QVERIFY(reachedField);
+    collect(rig);
+}
+
+void TestEndPage::namingOkPressedByReturn_data()
+{
+    QTest::addColumn<int>("key");
+    QTest::newRow("space") << int(Qt::Key_Space);
+    QTest::newRow("return") << int(Qt::Key_Return);
+}
+
+// The naming step's OK, focused, names the station under Return as under Space. Guards against
+// a button outside a dialog that lets Return pass to the page, where it does nothing.
+void TestEndPage::namingOkPressedByReturn()
+{
+    QFETCH(int, key);
+    Rig rig(NormalMode, {});
+    rig.f.cloud.setScript("/api/getdevice", okBody("{}"));
+    QVERIFY(rig.enter());
+    auto *nameEdit = rig.child<QLineEdit>("nameEdit");
+    auto *ok = rig.child<QPushButton>("okButton");
+    QTRY_VERIFY_WITH_TIMEOUT(nameEdit->isVisible() && nameEdit->isEnabled(), 20000);
+    QVERIFY(QTest::qWaitForWindowActive(rig.f.wizard.get()));
+    QTest::keyClicks(nameEdit, QStringLiteral("Garden"));
+    QVERIFY(ok->isEnabled());
+    ok->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(ok, Qt::Key(key));
+    QTRY_VERIFY_WITH_TIMEOUT(!rig.namings().isEmpty(), 20000);
+    QTRY_VERIFY_WITH_TIMEOUT(rig.onFinalScreen(), 20000);
     collect(rig);
 }
 

@@ -114,6 +114,15 @@ public:
     void clear() { heard.clear(); }
     // The widget of the last focus event, or null.
     QWidget *last() const { return heard.isEmpty() ? nullptr : heard.last().widget.data(); }
+    // Empty when every event was for an enabled widget that is none of avoid (object names),
+    // and there were at most most of them; else what was heard.
+    QString faultDuringWait(int most, const QStringList &avoid = {}) const
+    {
+        bool ok = heard.size() <= most;
+        for (const HeardFocus &h : heard)
+            ok = ok && h.enabled && !avoid.contains(h.objectName);
+        return ok ? QString() : QStringLiteral("heard ") + describe();
+    }
     // The events as "name" (or "name(disabled)"), for messages.
     QString describe() const
     {

@@ -1,0 +1,233 @@
+// The Wi-Fi page by keyboard and as a listener hears it: its buttons under Return, where the
+// focus goes during its waits, what its refusals read and how its list shows the focus. The
+// real window over the simulated station and the fake cloud (WifiPageRig).
+#include <QAccessible>
+#include <QApplication>
+#include <QSignalSpy>
+#include <QTest>
+
+#include "ReadAloud.h"
+#include "WifiPageRig.h"
+
+using namespace wifitest;
+
+namespace {
+
+const QString kWpaKey = QStringLiteral("correct horse");
+
+} // namespace
+
+class TestWifiPageFocus : public QObject
+{
+    Q_OBJECT
+private slots:
+    void cleanup();
+
+    void buttonsPressedByReturn_data();
+    void buttonsPressedByReturn();
+    void refusalReadWithItsField_data();
+    void refusalReadWithItsField();
+    void waitHeardOnItsStatus_data();
+    void waitHeardOnItsStatus();
+
+private:
+    // The rig shown and active, scanned; state: list (a network chosen, its key typed),
+    // hidden (the hidden network's name typed), static (the static entry after a refused
+    // DHCP).
+    bool reach(WifiPageRig &rig, const QString &state);
+};
+
+void TestWifiPageFocus::cleanup()
+{
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QVERIFY(QApplication::topLevelWidgets().isEmpty());
+}
+
+bool TestWifiPageFocus::reach(WifiPageRig &rig, const QString &state)
+{
+    rig.addNetwork("Home", 0x84, 60);
+    if (state == QLatin1String("static"))
+        sb_add_fault(rig.sb(), WifiPageRig::kDhcp, 1, SB_FAULT_STATUS, 1);
+    if (!rig.start())
+        return false;
+    rig.wizard->show();
+    if (!QTest::qWaitForWindowActive(rig.wizard) || !rig.enterAndScan())
+        return false;
+    if (state == QLatin1String("list") || state == QLatin1String("static")) {
+        if (!rig.clickRow(QStringLiteral("Home")))
+            return false;
+        rig.typeKey(kWpaKey);
+    }
+    if (state == QLatin1String("static")) {
+        rig.button("wifiConnectButton")->click();
+        return QTest::qWaitFor(
+            [&] {
+                return rig.staticIp()->isVisible() && rig.button("wifiConnectButton")->isEnabled();
+            },
+            15000);
+    }
+    if (state == QLatin1String("hidden")) {
+        rig.hiddenBox()->setChecked(true);
+        QTest::keyClicks(rig.edit("hiddenSsidEdit"), QStringLiteral("Other"));
+        return rig.button("hiddenSearchButton")->isEnabled();
+    }
+    return true;
+}
+
+void TestWifiPageFocus::buttonsPressedByReturn_data()
+{
+    QTest::addColumn<QString>("state");
+    QTest::addColumn<QString>("button");
+    QTest::addColumn<int>("key");
+    const struct
+    {
+        const char *state;
+        const char *button;
+    } buttons[] = {{"scanned", "wifiSearchButton"},
+                   {"hidden", "hiddenSearchButton"},
+                   {"static", "wifiBackButton"},
+                   {"static", "wifiConnectButton"}};
+    for (const auto &b : buttons)
+        for (const int key : {int(Qt::Key_Space), int(Qt::Key_Return)})
+            QTest::addRow("%s-%s", b.button, key == Qt::Key_Space ? "space" : "return")
+                << QString::fromLatin1(b.state) << QString::fromLatin1(b.button) << key;
+}
+
+// A focused button of the page does what it says under Return as under Space: Search scans
+// again, the hidden network's Search probes for it, the static entry's Back returns to the
+// list and its Connect joins. Guards against a button outside a dialog that lets Return pass
+// to the page, which does nothing there (or presses Next behind it).
+void TestWifiPageFocus::buttonsPressedByReturn()
+{
+    QFETCH(QString, state);
+    QFETCH(QString, button);
+    QFETCH(int, key);
+    WifiPageRig rig;
+    QVERIFY(reach(rig, state));
+    QPushButton *pressed = rig.button(button.toLatin1().constData());
+    pressed->setFocus(Qt::TabFocusReason);
+    QCOMPARE(QApplication::focusWidget(), pressed);
+    const unsigned scans = rig.count(WifiPageRig::kScan);
+    const int joins = rig.joins().size();
+    QTest::keyClick(pressed, Qt::Key(key));
+    if (button == QLatin1String("wifiSearchButton"))
+        QVERIFY(rig.waitRequests(WifiPageRig::kScan, scans + 1));
+    else if (button == QLatin1String("hiddenSearchButton"))
+        QVERIFY(rig.waitRequests(WifiPageRig::kProbe, 1));
+    else if (button == QLatin1String("wifiBackButton"))
+        QTRY_VERIFY(rig.staticIp()->isHidden() && rig.list()->isVisible());
+    else
+        QTRY_COMPARE_WITH_TIMEOUT(rig.joins().size(), joins + 1, 15000);
+    QVERIFY(rig.waitIdle());
+    rig.wizard->hide();
+}
+
+void TestWifiPageFocus::refusalReadWithItsField_data()
+{
+    QTest::addColumn<QString>("refusal");
+    QTest::newRow("hidden-network-not-found") << "hidden";
+    QTest::newRow("octet-999") << "octet";
+}
+
+// A refusal shown beside a field is read with the field that has the focus, and no longer once
+// it is gone: "Wi-Fi network not found" with the hidden network's name, the invalid address
+// with the octet that holds 999. Guards against a refusal that changes only a text or an
+// icon out of the focus, so the field the focus returns to reads as before.
+void TestWifiPageFocus::refusalReadWithItsField()
+{
+    QFETCH(QString, refusal);
+    WifiPageRig rig;
+    const auto description = [] {
+        QAccessibleInterface *a =
+            QAccessible::queryAccessibleInterface(QApplication::focusWidget());
+        return a ? a->text(QAccessible::Description) : QString();
+    };
+    if (refusal == QLatin1String("hidden")) {
+        QVERIFY(reach(rig, QStringLiteral("hidden")));
+        QLineEdit *name = rig.edit("hiddenSsidEdit");
+        const QString usual =
+            QAccessible::queryAccessibleInterface(name)->text(QAccessible::Description);
+        QTest::keyClick(name, Qt::Key_Return);
+        QTRY_COMPARE_WITH_TIMEOUT(rig.label("wifiMessageLabel")->text(), row(99), 15000);
+        QTRY_COMPARE(QApplication::focusWidget(), name);
+        QVERIFY2(description().contains(row(99)), qPrintable(description()));
+        // A new search takes the refusal away.
+        rig.addNetwork("Other", 0x84, 50);
+        QTest::keyClick(name, Qt::Key_Return);
+        QTRY_VERIFY_WITH_TIMEOUT(rig.edit("keyEdit")->isVisible(), 15000);
+        QCOMPARE(QAccessible::queryAccessibleInterface(name)->text(QAccessible::Description),
+                 usual);
+    } else {
+        QVERIFY(reach(rig, QStringLiteral("static")));
+        IPField *field = rig.staticIp()->gatewayField;
+        QLineEdit *octet = field->octet(3);
+        octet->setFocus(Qt::TabFocusReason);
+        octet->clear();
+        QTest::keyClicks(octet, QStringLiteral("999"));
+        QCOMPARE(QApplication::focusWidget(), octet);
+        QVERIFY2(description().startsWith(QStringLiteral("4/4")), qPrintable(description()));
+        QVERIFY2(description().contains(row(54)), qPrintable(description()));
+        QTest::keyClick(octet, Qt::Key_Backspace);
+        QCOMPARE(description(), QStringLiteral("4/4"));
+    }
+    QVERIFY(rig.waitIdle());
+    rig.wizard->hide();
+}
+
+void TestWifiPageFocus::waitHeardOnItsStatus_data()
+{
+    QTest::addColumn<QString>("wait");
+    QTest::newRow("static-join") << "static";
+    QTest::newRow("dhcp-join") << "dhcp";
+    QTest::newRow("scan") << "scan";
+    QTest::newRow("hidden-probe") << "hidden";
+}
+
+// From the key press that starts a wait to its end (the page done, or the list back after a
+// scan) the listener hears at most two focus events, none for a disabled widget, and the
+// wait's own status text among them: Return in an octet of the static entry, Return in the key
+// field, Search. Guards against the focus that runs over the inputs as they are disabled (and
+// rests on a disabled Connect), and against a scan that holds it on a pane with no name.
+void TestWifiPageFocus::waitHeardOnItsStatus()
+{
+    QFETCH(QString, wait);
+    WifiPageRig rig;
+    const bool hidden = wait == QLatin1String("hidden");
+    QVERIFY(reach(rig, wait == QLatin1String("static") ? QStringLiteral("static")
+                       : wait == QLatin1String("dhcp") ? QStringLiteral("list")
+                       : hidden                        ? QStringLiteral("hidden")
+                                                       : QStringLiteral("scanned")));
+    if (hidden)
+        rig.addNetwork("Other", 0x84, 50);
+    QWidget *start = wait == QLatin1String("static")
+                         ? static_cast<QWidget *>(rig.staticIp()->ipField->octet(3))
+                     : wait == QLatin1String("dhcp") ? rig.widget("keyEdit")
+                     : hidden                        ? rig.widget("hiddenSsidEdit")
+                                                     : rig.widget("wifiSearchButton");
+    start->setFocus(Qt::TabFocusReason);
+    QSignalSpy next(rig.page(), &WizardPage::goToNextPage);
+    const unsigned scans = rig.count(WifiPageRig::kScan);
+    const QString status = wait == QLatin1String("static")
+                               ? rig.staticIp()->statusLabel->objectName()
+                               : rig.label("wifiMessageLabel")->objectName();
+    readaloud::FocusLog heard;
+    QTest::keyClick(start, wait == QLatin1String("scan") ? Qt::Key_Space : Qt::Key_Return);
+    if (wait == QLatin1String("scan")) {
+        QVERIFY(rig.waitRequests(WifiPageRig::kScan, scans + 1));
+        QVERIFY(rig.waitScanned());
+        QTRY_COMPARE(QApplication::focusWidget(), rig.list());
+    } else if (hidden) {
+        QVERIFY(rig.waitRequests(WifiPageRig::kProbe, 1));
+        QTRY_COMPARE_WITH_TIMEOUT(QApplication::focusWidget(), rig.widget("keyEdit"), 15000);
+    } else {
+        QVERIFY(rig.waitFor(next, 1, 20000));
+    }
+    QVERIFY2(heard.faultDuringWait(2).isEmpty(), qPrintable(heard.faultDuringWait(2)));
+    QVERIFY(!heard.events().isEmpty());
+    QCOMPARE(heard.events().first().objectName, status);
+    QVERIFY(rig.waitIdle());
+    rig.wizard->hide();
+}
+
+QTEST_MAIN(TestWifiPageFocus)
+#include "tst_wifipagefocus.moc"
