@@ -11,7 +11,9 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QPainter>
 #include <QPushButton>
+#include <QStyleOptionFocusRect>
 
 #include <cstring>
 
@@ -37,6 +39,22 @@ QString text(int row)
 class NetworkList : public QListWidget
 {
 protected:
+    // With no row current the view draws no focus at all: the list then shows the focus frame
+    // of the style, as a focused input does.
+    void paintEvent(QPaintEvent *event) override
+    {
+        QListWidget::paintEvent(event);
+        if (!hasFocus() || currentIndex().isValid())
+            return;
+        QPainter painter(viewport());
+        QStyleOptionFocusRect frame;
+        frame.initFrom(this);
+        frame.rect = viewport()->rect().adjusted(1, 1, -1, -1);
+        frame.backgroundColor = palette().color(QPalette::Base);
+        frame.state |= QStyle::State_HasFocus | QStyle::State_KeyboardFocusChange;
+        style()->drawPrimitive(QStyle::PE_FrameFocusRect, &frame, &painter, this);
+    }
+
     void focusInEvent(QFocusEvent *event) override
     {
         if (!currentItem()) {

@@ -3,8 +3,14 @@
 // real window over the simulated station and the fake cloud (WifiPageRig).
 #include <QAccessible>
 #include <QApplication>
+#include <QImage>
+#include <QScreen>
 #include <QSignalSpy>
+#include <QStyle>
+#include <QStyleFactory>
 #include <QTest>
+
+#include <memory>
 
 #include "ReadAloud.h"
 #include "WifiPageRig.h"
@@ -14,6 +20,21 @@ using namespace wifitest;
 namespace {
 
 const QString kWpaKey = QStringLiteral("correct horse");
+
+// Two pictures of one size that differ nowhere by more than a gradient's rounding.
+bool looksAlike(const QImage &a, const QImage &b)
+{
+    if (a.size() != b.size())
+        return false;
+    for (int y = 0; y < a.height(); ++y)
+        for (int x = 0; x < a.width(); ++x) {
+            const QRgb p = a.pixel(x, y), q = b.pixel(x, y);
+            if (qAbs(qRed(p) - qRed(q)) > 8 || qAbs(qGreen(p) - qGreen(q)) > 8 ||
+                qAbs(qBlue(p) - qBlue(q)) > 8)
+                return false;
+        }
+    return true;
+}
 
 } // namespace
 
@@ -29,6 +50,8 @@ private slots:
     void refusalReadWithItsField();
     void waitHeardOnItsStatus_data();
     void waitHeardOnItsStatus();
+    void listShowsTheFocusWithNoRowChosen_data();
+    void listShowsTheFocusWithNoRowChosen();
 
 private:
     // The rig shown and active, scanned; state: list (a network chosen, its key typed),
@@ -225,6 +248,63 @@ void TestWifiPageFocus::waitHeardOnItsStatus()
     QVERIFY2(heard.faultDuringWait(2).isEmpty(), qPrintable(heard.faultDuringWait(2)));
     QVERIFY(!heard.events().isEmpty());
     QCOMPARE(heard.events().first().objectName, status);
+    QVERIFY(rig.waitIdle());
+    rig.wizard->hide();
+}
+
+void TestWifiPageFocus::listShowsTheFocusWithNoRowChosen_data()
+{
+    QTest::addColumn<QString>("style");
+    for (const QString &key : QStyleFactory::keys())
+        QTest::newRow(qPrintable(key)) << key;
+}
+
+// The list after a scan holds the focus with no row chosen, and shows it, in every style the
+// toolkit offers: its picture focused differs from its picture with the focus on Search.
+// Guards against a list whose focus draws nothing until a row is current, so that a sighted
+// keyboard user cannot tell where the keys go.
+void TestWifiPageFocus::listShowsTheFocusWithNoRowChosen()
+{
+    QFETCH(QString, style);
+    // Outlives the list that draws with it.
+    std::unique_ptr<QStyle> look(QStyleFactory::create(style));
+    QVERIFY(look);
+    WifiPageRig rig;
+    QVERIFY(reach(rig, QStringLiteral("scanned")));
+    rig.list()->setStyle(look.get());
+    QTRY_COMPARE(QApplication::focusWidget(), rig.list());
+    QVERIFY(!rig.list()->currentIndex().isValid());
+    // What the window shows of the list comes to what the list draws now: the frame appears
+    // and goes as the focus does, not only in a fresh picture.
+    // Inside the list's own frame, whose rounded corners show what lies behind it.
+    const QRect inner = rig.list()->rect().adjusted(2, 2, -2, -2);
+    const auto shown = [&rig, inner] {
+        const QPoint at = rig.list()->mapTo(rig.wizard, inner.topLeft());
+        return rig.wizard->screen()
+            ->grabWindow(rig.wizard->winId(), at.x(), at.y(), inner.width(), inner.height())
+            .toImage()
+            .convertToFormat(QImage::Format_RGB32);
+    };
+    const auto drawn = [&rig, inner] {
+        return rig.list()->grab(inner).toImage().convertToFormat(QImage::Format_RGB32);
+    };
+    QTRY_VERIFY(looksAlike(shown(), drawn()));
+    const QImage focused = drawn();
+    rig.button("wifiSearchButton")->setFocus(Qt::TabFocusReason);
+    QTRY_VERIFY(looksAlike(shown(), drawn()));
+    QVERIFY(!looksAlike(focused, drawn()));
+    rig.list()->setFocus(Qt::OtherFocusReason);
+    QTRY_VERIFY(looksAlike(shown(), drawn()));
+    QVERIFY(looksAlike(drawn(), focused));
+    // A row chosen shows the focus itself: below the rows the list looks the same focused or
+    // not.
+    QTest::keyClick(rig.list(), Qt::Key_Down);
+    QVERIFY(rig.list()->currentIndex().isValid());
+    const QRect below(inner.left(), inner.center().y(), inner.width(), inner.height() / 2);
+    const QImage rowFocused = rig.list()->grab(below).toImage();
+    rig.button("wifiSearchButton")->setFocus(Qt::TabFocusReason);
+    QVERIFY(looksAlike(rowFocused, rig.list()->grab(below).toImage()));
+    rig.list()->setStyle(nullptr);
     QVERIFY(rig.waitIdle());
     rig.wizard->hide();
 }
