@@ -67,6 +67,7 @@ QLayout *WelcomePage::createLayout()
     statusLabel->setObjectName(QStringLiteral("statusLabel"));
     statusLabel->setTextFormat(Qt::RichText);
     routeLinksThroughHttps(statusLabel);
+    setStatusLine(statusLabel);
     grid->addWidget(statusLabel, 1, 0, 1, 1, Qt::AlignLeft | Qt::AlignTop);
 
     spinner = new MyLoader;

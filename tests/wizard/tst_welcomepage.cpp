@@ -62,6 +62,7 @@ private slots:
     void readyKeepsFocusMovedMeanwhile();
     void tabHeardOnceOnTheInput_data();
     void tabHeardOnceOnTheInput();
+    void checksHeardOnTheirStatus();
 
 private:
     // The window over the simulated station and the fake cloud, not shown yet, with a short
@@ -477,6 +478,28 @@ void TstWelcomePage::tabHeardOnceOnTheInput()
         QVERIFY2(fault.isEmpty(), qPrintable(fault));
         QCOMPARE(QApplication::focusWidget(), expected);
     }
+    f->wizard->hide();
+}
+
+// While the checks run, the focus is on the text that names them ("Checking network
+// connection..."), and goes to the statistics box once it appears. Guards against the focus
+// held on the page's own pane, which reads no name, during the checks.
+void TstWelcomePage::checksHeardOnTheirStatus()
+{
+    make(NormalMode);
+    FakeCloud::Script down;
+    down.status = 503;
+    f->cloud.setScript(kPingPath, down);
+    expectFailureLine(QStringLiteral("HTTP 503 "));
+    f->wizard->show();
+    QVERIFY(QTest::qWaitForWindowActive(f->wizard.get()));
+    QVERIFY(waitUntil([&] { return f->cloud.requestsTo(kPingPath).size() >= 1; }, 10000));
+    QVERIFY(!isReady());
+    QCOMPARE(QApplication::focusWidget(), status());
+    QCOMPARE(readaloud::name(QApplication::focusWidget()), text(12));
+    f->cloud.clearScripts();
+    QVERIFY2(waitUntil([&] { return isReady(); }, 10000), qPrintable(status()->text()));
+    QCOMPARE(QApplication::focusWidget(), statsBox());
     f->wizard->hide();
 }
 
