@@ -102,8 +102,11 @@ void IPField::describeOctets()
         shownValid || !typed || validIcon->pixmap().isNull() ? QString() : validIcon->toolTip();
     for (int i = 0; i < 4; ++i) {
         const QString place = QStringLiteral("%1/4").arg(i + 1);
-        octets[i]->setAccessibleDescription(
-            refusal.isEmpty() ? place : place + QStringLiteral(", ") + refusal);
+        const QString description =
+            refusal.isEmpty() ? place : place + QStringLiteral(", ") + refusal;
+        // Each change is told on the bus: only a new text is set.
+        if (octets[i]->accessibleDescription() != description)
+            octets[i]->setAccessibleDescription(description);
     }
 }
 

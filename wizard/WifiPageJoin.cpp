@@ -289,16 +289,18 @@ void WifiPage::showStaticIpEntry(const QString &message, bool prefill)
     staticIpWidget->validator->evaluate();
     staticIpWidget->statusLabel->clear();
     instructionLabel->setText(message);
-    setWidgetsVisible({networkList, messageLabel, loader, searchButton, hiddenBox, hiddenSsidEdit,
-                       hiddenSsidLabel, hiddenSecurityCombo, hiddenSecurityLabel,
-                       hiddenSearchButton, keyEdit, keyLabel},
-                      false);
     backButton->setEnabled(true);
     staticIpWidget->enableFields(true);
     backButton->show();
     staticIpWidget->show();
     staticIpWidget->loader->hide();
-    // The first field takes what is typed.
+    // The first field takes what is typed, before the message line that held the focus during
+    // the join is hidden: hidden with it, it would pass the focus down the chain first.
+    staticIpWidget->ipField->octet(0)->setFocus(Qt::OtherFocusReason);
+    setWidgetsVisible({networkList, messageLabel, loader, searchButton, hiddenBox, hiddenSsidEdit,
+                       hiddenSsidLabel, hiddenSecurityCombo, hiddenSecurityLabel,
+                       hiddenSearchButton, keyEdit, keyLabel},
+                      false);
     takeFocus();
 }
 

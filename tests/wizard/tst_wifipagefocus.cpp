@@ -192,6 +192,10 @@ void TestWifiPageFocus::refusalReadWithItsField()
         QVERIFY2(description().contains(row(54)), qPrintable(description()));
         QTest::keyClick(octet, Qt::Key_Backspace);
         QCOMPARE(description(), QStringLiteral("4/4"));
+        // A key that leaves the refusal as it was tells the bus of no description change.
+        readaloud::FocusLog told;
+        QTest::keyClick(octet, Qt::Key_Backspace);
+        QCOMPARE(told.descriptionChanges(), 0);
     }
     QVERIFY(rig.waitIdle());
     rig.wizard->hide();
@@ -204,6 +208,7 @@ void TestWifiPageFocus::waitHeardOnItsStatus_data()
     QTest::newRow("dhcp-join") << "dhcp";
     QTest::newRow("scan") << "scan";
     QTest::newRow("hidden-probe") << "hidden";
+    QTest::newRow("dhcp-refused-to-static-entry") << "dhcp-refused";
 }
 
 // From the key press that starts a wait to its end (the page done, or the list back after a
@@ -216,6 +221,11 @@ void TestWifiPageFocus::waitHeardOnItsStatus()
     QFETCH(QString, wait);
     WifiPageRig rig;
     const bool hidden = wait == QLatin1String("hidden");
+    const bool refused = wait == QLatin1String("dhcp-refused");
+    if (refused) {
+        sb_add_fault(rig.sb(), WifiPageRig::kDhcp, 1, SB_FAULT_STATUS, 1);
+        wait = QStringLiteral("dhcp");
+    }
     QVERIFY(reach(rig, wait == QLatin1String("static") ? QStringLiteral("static")
                        : wait == QLatin1String("dhcp") ? QStringLiteral("list")
                        : hidden                        ? QStringLiteral("hidden")
@@ -239,6 +249,9 @@ void TestWifiPageFocus::waitHeardOnItsStatus()
         QVERIFY(rig.waitRequests(WifiPageRig::kScan, scans + 1));
         QVERIFY(rig.waitScanned());
         QTRY_COMPARE(QApplication::focusWidget(), rig.list());
+    } else if (refused) {
+        QTRY_COMPARE_WITH_TIMEOUT(QApplication::focusWidget(),
+                                  static_cast<QWidget *>(rig.staticIp()->ipField->octet(0)), 15000);
     } else if (hidden) {
         QVERIFY(rig.waitRequests(WifiPageRig::kProbe, 1));
         QTRY_COMPARE_WITH_TIMEOUT(QApplication::focusWidget(), rig.widget("keyEdit"), 15000);

@@ -91,7 +91,8 @@ struct HeardFocus
     bool enabled = false;
 };
 
-// Records every focus event the toolkit sends while it lives (one at a time).
+// Records every focus event the toolkit sends while it lives (one at a time), and counts its
+// description changes.
 class FocusLog
 {
 public:
@@ -111,6 +112,8 @@ public:
     FocusLog &operator=(const FocusLog &) = delete;
 
     const QList<HeardFocus> &events() const { return heard; }
+    // How many description changes the bus was told of.
+    int descriptionChanges() const { return descriptions; }
     void clear() { heard.clear(); }
     // The widget of the last focus event, or null.
     QWidget *last() const { return heard.isEmpty() ? nullptr : heard.last().widget.data(); }
@@ -145,6 +148,8 @@ private:
     }
     static void handle(QAccessibleEvent *event)
     {
+        if (current() && event->type() == QAccessible::DescriptionChanged)
+            ++current()->descriptions;
         if (event->type() != QAccessible::Focus || !current())
             return;
         auto *w = qobject_cast<QWidget *>(event->object());
@@ -154,6 +159,7 @@ private:
     }
 
     QList<HeardFocus> heard;
+    int descriptions = 0;
 };
 
 // Presses key on the widget that has the focus and tells what the bus heard unless it was one
