@@ -9,6 +9,7 @@
 #include <QRegularExpression>
 #include <QScreen>
 #include <QTextDocument>
+#include <QTextDocumentFragment>
 
 #include <cmath>
 
@@ -153,7 +154,8 @@ void AssociationDialog::focusLoginField()
 void AssociationDialog::done(int r)
 {
     passwordEdit->clear();
-    messageLabel->clear();
+    setLinkText(messageLabel, QString());
+    describeLogin(QString());
     waiting = false;
     disconnect(apiManager, nullptr, this, nullptr);
     emailEdit->setEnabled(true);
@@ -177,9 +179,19 @@ void AssociationDialog::fitTextWidth(int width)
     }
 }
 
+void AssociationDialog::describeLogin(const QString &refusal)
+{
+    // The refusal stands above the fields, out of the focus: the fields the focus returns to
+    // read it while it is shown.
+    const QString plain = QTextDocumentFragment::fromHtml(refusal).toPlainText();
+    emailEdit->setAccessibleDescription(plain);
+    passwordEdit->setAccessibleDescription(plain);
+}
+
 void AssociationDialog::showMessage(const QString &message)
 {
-    messageLabel->setText(message);
+    describeLogin(QString());
+    setLinkText(messageLabel, message);
     fitTextWidth(qMax(width(), minimumWidth()));
     // A longer message than the room kept for it makes the open dialog taller, never clipped.
     if (QLayout *l = layout()) {
@@ -201,6 +213,9 @@ void AssociationDialog::associate()
     if (waiting)
         return;
     showMessage(text(58));
+    // The message names the wait: it holds the focus while the fields are disabled, never
+    // Cancel, where one Space would end the sign-in.
+    messageLabel->setFocus(Qt::OtherFocusReason);
     waiting = true;
     associateButton->setEnabled(false);
     emailEdit->setEnabled(false);
@@ -218,15 +233,17 @@ void AssociationDialog::associateComplete(bool success, QVariantMap body)
         return;
     waiting = false;
     if (success) {
-        messageLabel->clear();
+        setLinkText(messageLabel, QString());
+        describeLogin(QString());
         accept();
         return;
     }
     const bool refused = body.value(QStringLiteral("idFail")).toBool();
     showMessage(text(refused ? 11 : 7));
+    describeLogin(messageLabel->text());
     emailEdit->setEnabled(true);
     passwordEdit->setEnabled(true);
     loginValidator();
-    // The fields were disabled while the cloud was asked, which sent the focus to Cancel.
+    // The message held the focus while the cloud was asked.
     focusLoginField();
 }

@@ -38,7 +38,10 @@ private slots:
     void associateComplete(bool success, QVariantMap body);
 
 private:
+    // Shows message above the fields; a refusal read with the fields ends with it.
     void showMessage(const QString &message);
+    // The login fields read refusal (rich text read plain) as their description; empty: none.
+    void describeLogin(const QString &refusal);
     // The e-mail field while it is empty, else the password field, takes the focus.
     void focusLoginField();
     // Sizes the dialog near width so that no wrapped text leaves a character alone on a line.

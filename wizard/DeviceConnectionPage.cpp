@@ -54,6 +54,7 @@ DeviceConnectionPage::DeviceConnectionPage(DeviceManager *dm, ApiManager *api, L
     statusLabel->setObjectName(QStringLiteral("connectionStatusLabel"));
     statusLabel->setTextFormat(Qt::RichText);
     statusLabel->setWordWrap(true);
+    setStatusLine(statusLabel);
     busyBar->setObjectName(QStringLiteral("connectionBusyBar"));
     busyBar->setRange(0, 0);
     busyBar->setTextVisible(false);
@@ -289,6 +290,8 @@ void DeviceConnectionPage::showConnected()
     bodyLayout->setStretchFactor(statusLabel, 0);
     statusLabel->setText(text(23));
     statusLabel->setAlignment(Qt::Alignment());
+    // The picture gives way to a text: the focus, which held the title, moves to it.
+    holdFocusForWait();
     connectedHook();
     busyBar->show();
     firmwareUpdater->hide();

@@ -92,6 +92,18 @@ void makeLinkStops(QLabel *label)
     label->setProperty(kWatched, true);
     label->setTextInteractionFlags(Qt::LinksAccessibleByMouse | Qt::LinksAccessibleByKeyboard);
     label->installEventFilter(new LinkStops(label));
+    keepStopWithLinks(label);
+}
+
+void keepStopWithLinks(QLabel *label)
+{
+    label->setFocusPolicy(holdsLink(label) ? Qt::StrongFocus : Qt::NoFocus);
+}
+
+void setLinkText(QLabel *label, const QString &text)
+{
+    label->setText(text);
+    keepStopWithLinks(label);
 }
 
 void routeLinksThroughHttps(QLabel *label)

@@ -22,10 +22,18 @@ bool openHttpsLink(const QString &link);
 bool holdsLink(const QLabel *label);
 
 // The label's links become tab stops, one per link: Tab into the label shows its first link
-// (Shift+Tab its last), and a label whose text holds no link, then or after a later setText,
-// passes the focus on. Return activates the link shown. A label whose text stays as it is may
-// then be made no stop at all where it holds none (setFocusPolicy).
+// (Shift+Tab its last). A label whose text holds no link is no stop at all: the focus never
+// rests on it, so a screen reader is never told it has it. Its text is then set through
+// setLinkText, which keeps the stop with the links; one set otherwise that lost its links
+// still passes the focus on, but only after the label has reported it. Return activates the
+// link shown.
 void makeLinkStops(QLabel *label);
+
+// The label is a tab stop exactly while its text holds a link.
+void keepStopWithLinks(QLabel *label);
+
+// Sets the text of a label made by makeLinkStops, which is a stop only while it holds a link.
+void setLinkText(QLabel *label, const QString &text);
 
 // The label keeps its links clickable and reachable by Tab (makeLinkStops) but no longer opens
 // them itself; an activation goes through openHttpsLink.

@@ -5,6 +5,9 @@
 #include <QLabel>
 #include <QPixmap>
 
+#include <algorithm>
+#include <iterator>
+
 #include "MessageCatalogue.h"
 
 IPField::IPField()
@@ -60,6 +63,7 @@ void IPField::setMandatory(bool on)
     mandatory = on;
     validIcon->setPixmap(QPixmap());
     validIcon->setToolTip(QString());
+    describeOctets();
 }
 
 void IPField::setZeroAllowed(bool on)
@@ -83,9 +87,26 @@ void IPField::focusPreviousOctet()
 
 void IPField::setOctetNames(const QString &rowName)
 {
+    for (IPLineEdit *o : octets)
+        o->setAccessibleName(rowName);
+    describeOctets();
+}
+
+void IPField::describeOctets()
+{
+    // The icon's refusal of what was typed is beside the octets, out of the focus: each octet
+    // reads it after its place while it stands. An entry not begun is not refused.
+    const bool typed = std::any_of(std::begin(octets), std::end(octets),
+                                   [](const IPLineEdit *o) { return !o->text().isEmpty(); });
+    const QString refusal =
+        shownValid || !typed || validIcon->pixmap().isNull() ? QString() : validIcon->toolTip();
     for (int i = 0; i < 4; ++i) {
-        octets[i]->setAccessibleName(rowName);
-        octets[i]->setAccessibleDescription(QStringLiteral("%1/4").arg(i + 1));
+        const QString place = QStringLiteral("%1/4").arg(i + 1);
+        const QString description =
+            refusal.isEmpty() ? place : place + QStringLiteral(", ") + refusal;
+        // Each change is told on the bus: only a new text is set.
+        if (octets[i]->accessibleDescription() != description)
+            octets[i]->setAccessibleDescription(description);
     }
 }
 
@@ -148,6 +169,8 @@ void IPField::catchIPChanged(bool val)
     validIcon->setPixmap(QPixmap(val ? QStringLiteral(":/resources/Valid.png")
                                      : QStringLiteral(":/resources/Invalid.png")));
     validIcon->setToolTip(QString::fromUtf8(uiText(MessageId(val ? 64 : 54))));
+    shownValid = val;
+    describeOctets();
     if (val)
         emit IPValid();
     else

@@ -35,7 +35,8 @@ public:
     void focusNextOctet();
     void focusPreviousOctet();
     // What a screen reader reads for each octet: the row's name, and the octet's place in the
-    // row ("2/4") as its description, so that no two octets of an entry read alike.
+    // row ("2/4") as its description, so that no two octets of an entry read alike; while the
+    // icon shows the address refused, its text follows the place.
     void setOctetNames(const QString &rowName);
     // The octet edits, first octet first (tests and the owner's tab order).
     IPLineEdit *octet(int i) const { return (i >= 0 && i < 4) ? octets[i] : nullptr; }
@@ -57,10 +58,13 @@ private slots:
     void emitReturnPressed();
 
 private:
+    void describeOctets();
+
     IPLineEdit *octets[4];
     QLabel *validIcon;
     bool mandatory = true;
     bool zeroAllowed = true;
+    bool shownValid = false; // what the icon shows
 };
 
 // One octet: moves between octets with the arrow keys and Backspace at the edges.

@@ -137,7 +137,7 @@ void MyEndPage::initializePage()
     if (nextButton)
         setTabOrder(shortcutBox, nextButton);
     setTitle(text(22));
-    statusLabel->setText(text(58));
+    setLinkText(statusLabel, text(58));
     imageLabel->setText(QStringLiteral("<br /><br /><img src=\"") +
                         resourcePath(QStringLiteral("HBQPlugOut.png")) + QStringLiteral("\" />"));
     nameEdit->hide();
@@ -355,7 +355,7 @@ void MyEndPage::gotDevice(bool success, QVariantMap body)
     }
     enterStep(Step::Naming);
     loader->hide();
-    statusLabel->setText(text(33));
+    setLinkText(statusLabel, text(33));
     const auto name = body.constFind(QStringLiteral("station_name"));
     nameEdit->setText(name != body.cend() ? name->toString() : QString());
     nameEdit->setEnabled(true);
@@ -486,7 +486,7 @@ void MyEndPage::associationProcessCompleted()
     loader->hide();
     nameEdit->hide();
     okButton->hide();
-    statusLabel->clear();
+    setLinkText(statusLabel, QString());
     openDialogStep();
 }
 
@@ -528,7 +528,7 @@ void MyEndPage::displayFinalScreenAfterTimer()
         accessLink->show();
     }
     screen += QStringLiteral("<br/><br/>") + text(32);
-    statusLabel->setText(screen);
+    setLinkText(statusLabel, screen);
     loader->hide();
     nameEdit->hide();
     okButton->hide();

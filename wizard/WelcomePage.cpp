@@ -67,6 +67,7 @@ QLayout *WelcomePage::createLayout()
     statusLabel->setObjectName(QStringLiteral("statusLabel"));
     statusLabel->setTextFormat(Qt::RichText);
     routeLinksThroughHttps(statusLabel);
+    setStatusLine(statusLabel);
     grid->addWidget(statusLabel, 1, 0, 1, 1, Qt::AlignLeft | Qt::AlignTop);
 
     spinner = new MyLoader;
@@ -148,7 +149,7 @@ void WelcomePage::initializePage()
         cableImage->hide();
         cableText->hide();
         statsBox->hide();
-        statusLabel->setText(text(12));
+        setLinkText(statusLabel, text(12));
         spinner->show();
 
         // The GET is the first TLS request (the trust anchors are read then): it goes once the
@@ -214,7 +215,7 @@ bool WelcomePage::versionBodyTooLong(QNetworkReply *rep) const
 void WelcomePage::showReady()
 {
     spinner->hide();
-    statusLabel->setText(composeRich(MessageId(13), nextButtonPlainText(), MessageId(14)));
+    setLinkText(statusLabel, composeRich(MessageId(13), nextButtonPlainText(), MessageId(14)));
     if (cableImage->text().isEmpty())
         cableImage->setText(QStringLiteral("<img src=\"") +
                             resourcePath(QStringLiteral("USBCable.png")) + QStringLiteral("\" />"));
@@ -258,8 +259,8 @@ void WelcomePage::continueDeprecationCheck(QNetworkReply *rep)
             buildNumber() < minimum) {
             step = Step::TooOld;
             spinner->hide();
-            statusLabel->setText(composeRichLink(MessageId(35), downloadUrl(api->settings()),
-                                                 text(42), MessageId(36)));
+            setLinkText(statusLabel, composeRichLink(MessageId(35), downloadUrl(api->settings()),
+                                                     text(42), MessageId(36)));
             return;
         }
     }
@@ -286,7 +287,7 @@ void WelcomePage::pongHandler(bool success)
     }
     // The link to completed stays for the retry's result; the spinner keeps turning.
     step = Step::WaitingToRetry;
-    statusLabel->setText(text(15));
+    setLinkText(statusLabel, text(15));
     retryTimer->start();
 }
 

@@ -11,7 +11,9 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QPainter>
 #include <QPushButton>
+#include <QStyleOptionFocusRect>
 
 #include <cstring>
 
@@ -37,6 +39,22 @@ QString text(int row)
 class NetworkList : public QListWidget
 {
 protected:
+    // With no row current the view draws no focus at all: the list then shows the focus frame
+    // of the style, as a focused input does.
+    void paintEvent(QPaintEvent *event) override
+    {
+        QListWidget::paintEvent(event);
+        if (!hasFocus() || currentIndex().isValid())
+            return;
+        QPainter painter(viewport());
+        QStyleOptionFocusRect frame;
+        frame.initFrom(this);
+        frame.rect = viewport()->rect().adjusted(1, 1, -1, -1);
+        frame.backgroundColor = palette().color(QPalette::Base);
+        frame.state |= QStyle::State_HasFocus | QStyle::State_KeyboardFocusChange;
+        style()->drawPrimitive(QStyle::PE_FrameFocusRect, &frame, &painter, this);
+    }
+
     void focusInEvent(QFocusEvent *event) override
     {
         if (!currentItem()) {
@@ -140,6 +158,7 @@ QLayout *WifiPage::createLayout()
     messageLabel->setWordWrap(true);
     // At least one line's height; a longer translation wraps instead of clipping.
     messageLabel->setMinimumHeight(30);
+    setStatusLine(messageLabel);
     loader = new MyLoader;
     named(loader, "wifiLoader");
     auto *messageRow = new QHBoxLayout;
@@ -335,6 +354,13 @@ void WifiPage::setConnectTarget(bool staticJoin)
         connect(connectButton, &QPushButton::clicked, this, &WifiPage::keyEntered);
 }
 
+void WifiPage::showMessage(const QString &message)
+{
+    messageLabel->setText(message);
+    // A refusal of the hidden name is read with the name only while it is shown.
+    hiddenSsidEdit->setAccessibleDescription(QString());
+}
+
 // ---- list mode and hidden mode ----
 
 void WifiPage::updateNetwSelectionMethod()
@@ -350,7 +376,7 @@ void WifiPage::updateNetwSelectionMethod()
         hiddenSsidEdit->setEnabled(true);
         hiddenSearchButton->setEnabled(true);
         hiddenSSIDChanged();
-        messageLabel->setText(text(89));
+        showMessage(text(89));
         networkList->setCurrentItem(nullptr);
     } else {
         networkList->setEnabled(true);
@@ -358,7 +384,7 @@ void WifiPage::updateNetwSelectionMethod()
         hiddenSsidEdit->setEnabled(false);
         hiddenSecurityCombo->setEnabled(false);
         hiddenSearchButton->setEnabled(false);
-        messageLabel->clear();
+        showMessage(QString());
     }
     setWidgetsVisible({hiddenSsidLabel, hiddenSsidEdit, hiddenSecurityLabel, hiddenSecurityCombo,
                        hiddenSearchButton},
@@ -401,6 +427,8 @@ void WifiPage::getWifiList()
     while (networkList->count() > 0)
         delete networkList->takeItem(0);
     networkList->clear();
+    showMessage(text(105));
+    holdFocusForWait();
     keyLabel->hide();
     keyEdit->hide();
     connectButton->setEnabled(false);
@@ -408,7 +436,6 @@ void WifiPage::getWifiList()
     searchButton->setEnabled(false);
     hiddenBox->setEnabled(false);
     loader->show();
-    messageLabel->setText(text(105));
     startScan(nullptr, 0, false);
 }
 
@@ -458,7 +485,7 @@ void WifiPage::scanTimedOut()
     cutScanSignals();
     step = Step::Selecting;
     loader->hide();
-    messageLabel->setText(text(102));
+    showMessage(text(102));
     hiddenBox->setEnabled(true);
     if (hiddenBox->isChecked()) {
         hiddenSsidEdit->setEnabled(true);
@@ -512,9 +539,9 @@ void WifiPage::wifiScanComplete(bool success)
     searchButton->setEnabled(true);
     if (success) {
         networkList->setEnabled(true);
-        messageLabel->clear();
+        showMessage(QString());
     } else {
-        messageLabel->setText(text(102));
+        showMessage(text(102));
     }
     focusAfterScan();
 }
@@ -609,7 +636,7 @@ void WifiPage::showKeyEntry(unsigned char security, bool clearKey)
     connectButton->setEnabled(false);
     keyLabel->hide();
     keyEdit->hide();
-    messageLabel->clear();
+    showMessage(QString());
     const bool wep = WifiListElmt::isWepCode(security);
     const bool wpa = WifiListElmt::isWpaCode(security);
     if (security == 0) {
@@ -670,10 +697,11 @@ void WifiPage::probeHiddenWifi()
     keyEdit->hide();
     delete hiddenNetw;
     hiddenNetw = nullptr;
+    showMessage(text(105));
+    holdFocusForWait();
     setWidgetsEnabled(
         {connectButton, hiddenBox, hiddenSearchButton, hiddenSsidEdit, hiddenSecurityCombo}, false);
     loader->show();
-    messageLabel->setText(text(105));
     startScan(name.constData(), uint(name.size()), true);
 }
 
@@ -706,7 +734,9 @@ void WifiPage::wifiProbeComplete(bool success)
         focusKeyEntry();
         return;
     }
-    messageLabel->setText(text(99));
+    showMessage(text(99));
+    // Read with the name it refuses, which the focus returns to.
+    hiddenSsidEdit->setAccessibleDescription(text(99));
     delete hiddenNetw;
     hiddenNetw = nullptr;
     // The probe disabled the name with the focus: the name is what is typed again.

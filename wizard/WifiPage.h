@@ -176,6 +176,8 @@ private:
     WifiListElmt *selectedNetwork() const;
     bool hasSelection() const;
     void followSelection();
+    // The message line shows message; a refusal read with a field ends with it.
+    void showMessage(const QString &message);
     bool captureTarget();
     void startScan(const char *ssid, uint ssidLen, bool hidden);
     void cutScanSignals();

@@ -81,7 +81,8 @@ void WifiPage::startJoin(bool staticJoin)
 {
     disconnect(keyEdit, &QLineEdit::textEdited, this, nullptr);
     loader->show();
-    messageLabel->setText(text(123));
+    showMessage(text(123));
+    holdFocusForWait();
     setWidgetsEnabled({networkList, searchButton, hiddenBox, hiddenSsidEdit, hiddenSecurityCombo,
                        hiddenSearchButton, keyEdit, connectButton},
                       false);
@@ -174,7 +175,7 @@ bool WifiPage::linkJoined(bool success, uint my_errno)
 void WifiPage::wifiDHCPJoined(bool success, uint my_errno)
 {
     if (linkJoined(success, my_errno))
-        messageLabel->setText(text(125));
+        showMessage(text(125));
 }
 
 void WifiPage::wifiDHCPDone(bool success)
@@ -187,7 +188,7 @@ void WifiPage::wifiDHCPDone(bool success)
     }
     joinStep = JoinStep::Down;
     step = Step::Selecting;
-    messageLabel->clear();
+    showMessage(QString());
     loader->hide();
     if (target.isWEP()) {
         // Two answers under standard buttons with the catalogue's texts, so the answer is
@@ -233,7 +234,7 @@ bool WifiPage::requestLocalNetworkConfig()
     helpers.removeAll(QPointer<QThread>());
     helpers.append(reader);
     step = Step::ReadingHost;
-    messageLabel->setText(text(58));
+    showMessage(text(58));
     messageLabel->show();
     loader->show();
     reader->readHostConfig(record.get(), true);
@@ -288,16 +289,18 @@ void WifiPage::showStaticIpEntry(const QString &message, bool prefill)
     staticIpWidget->validator->evaluate();
     staticIpWidget->statusLabel->clear();
     instructionLabel->setText(message);
-    setWidgetsVisible({networkList, messageLabel, loader, searchButton, hiddenBox, hiddenSsidEdit,
-                       hiddenSsidLabel, hiddenSecurityCombo, hiddenSecurityLabel,
-                       hiddenSearchButton, keyEdit, keyLabel},
-                      false);
     backButton->setEnabled(true);
     staticIpWidget->enableFields(true);
     backButton->show();
     staticIpWidget->show();
     staticIpWidget->loader->hide();
-    // The first field takes what is typed.
+    // The first field takes what is typed, before the message line that held the focus during
+    // the join is hidden: hidden with it, it would pass the focus down the chain first.
+    staticIpWidget->ipField->octet(0)->setFocus(Qt::OtherFocusReason);
+    setWidgetsVisible({networkList, messageLabel, loader, searchButton, hiddenBox, hiddenSsidEdit,
+                       hiddenSsidLabel, hiddenSecurityCombo, hiddenSecurityLabel,
+                       hiddenSearchButton, keyEdit, keyLabel},
+                      false);
     takeFocus();
 }
 
@@ -324,10 +327,11 @@ void WifiPage::doStaticConfig()
         return;
     if (!captureTarget() && !target.valid)
         return;
+    staticIpWidget->statusLabel->setText(text(123));
+    holdFocusForWait(staticIpWidget->statusLabel);
     staticIpWidget->disableFields(true);
     backButton->setEnabled(false);
     staticIpWidget->loader->show();
-    staticIpWidget->statusLabel->setText(text(123));
     startJoin(true);
     loader->hide();
 }
@@ -357,7 +361,7 @@ void WifiPage::wifiStaticConfigured(bool success)
 void WifiPage::wifiFinalCheck()
 {
     joinStep = JoinStep::Check;
-    messageLabel->setText(text(122));
+    showMessage(text(122));
     staticIpWidget->statusLabel->setText(text(122));
 }
 
@@ -451,7 +455,7 @@ void WifiPage::wifiJoinDown(bool)
 void WifiPage::wifiSaveConfig()
 {
     step = Step::Saving;
-    messageLabel->setText(text(124));
+    showMessage(text(124));
     staticIpWidget->statusLabel->setText(text(124));
     connect(deviceManager, &DeviceManager::netwConfigSaved, this, &WifiPage::wifiConfigSaved,
             Qt::UniqueConnection);
@@ -470,7 +474,7 @@ void WifiPage::wifiConfigSaved(bool success)
         return;
     }
     loader->hide();
-    messageLabel->clear();
+    showMessage(QString());
     if (SafeMessageBox::critical(this, text(50), text(104), deviceManager, QMessageBox::Ok,
                                  QMessageBox::NoButton) == 0)
         return;
@@ -516,7 +520,7 @@ void WifiPage::commandDropped()
         disconnect(deviceManager, &DeviceManager::netwConfigSaved, this, nullptr);
         step = Step::Selecting;
         loader->hide();
-        messageLabel->clear();
+        showMessage(QString());
         if (SafeMessageBox::critical(this, text(50), text(104), deviceManager, QMessageBox::Ok,
                                      QMessageBox::NoButton) == 0)
             return;

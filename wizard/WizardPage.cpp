@@ -1,5 +1,7 @@
 #include "WizardPage.h"
 
+#include <QAccessible>
+
 #include <QAbstractButton>
 #include <QCoreApplication>
 #include <QHBoxLayout>
@@ -36,6 +38,16 @@ bool isInput(const QWidget *w)
     if (const auto *button = qobject_cast<const QAbstractButton *>(w))
         return button->isCheckable();
     return !qobject_cast<const QLabel *>(w);
+}
+
+// Whether a listener hears a text for the label (a picture alone reads nothing).
+bool readsText(QLabel *label)
+{
+    QAccessibleInterface *a = QAccessible::queryAccessibleInterface(label);
+    return a && !a->text(QAccessible::Name)
+                     .remove(QChar::ObjectReplacementCharacter)
+                     .trimmed()
+                     .isEmpty();
 }
 
 } // namespace
@@ -216,7 +228,22 @@ void WizardPage::takeFocus()
             target = w;
     if (!target && nextButton && nextButton->isEnabled() && nextButton->isVisibleTo(this))
         target = nextButton;
+    // With nothing to press, what the page is doing is what a listener hears: its status, or
+    // its title while the status is a picture alone.
+    if (!target && statusLine && statusLine->isVisibleTo(this))
+        target = readsText(statusLine) ? statusLine : titleLabel;
     (target ? target : this)->setFocus(Qt::OtherFocusReason);
+}
+
+void WizardPage::holdFocusForWait(QLabel *status)
+{
+    QLabel *holder = status ? status : statusLine;
+    if (!holder || !holder->isVisibleTo(this) || !isVisibleTo(window()))
+        return;
+    const QWidget *current = window()->focusWidget();
+    if (current && current != this && !isAncestorOf(current))
+        return;
+    holder->setFocus(Qt::OtherFocusReason);
 }
 
 bool WizardPage::focusIsIdle() const
@@ -250,6 +277,14 @@ void WizardPage::keyPressEvent(QKeyEvent *event)
 {
     const bool enter = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
     const Qt::KeyboardModifiers mods = event->modifiers() & ~Qt::KeypadModifier;
+    // A button outside a dialog lets Return pass; here it presses the focused button, as Space
+    // does and as Return does in a dialog, rather than Next behind it.
+    auto *focused = qobject_cast<QPushButton *>(focusWidget());
+    if (enter && mods == Qt::NoModifier && focused && focused->isEnabled() &&
+        isAncestorOf(focused)) {
+        focused->click();
+        return;
+    }
     if (enter && mods == Qt::NoModifier && nextButton && nextButton->isVisible() &&
         nextButton->isEnabled() && !qobject_cast<QLineEdit *>(focusWidget())) {
         nextButton->click();

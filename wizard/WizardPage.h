@@ -50,8 +50,9 @@ public:
     void focusNextButton();
     // Puts the keyboard focus into the page while the window shows it: an input of the page
     // (what the user types into or ticks) that holds it keeps it; else the page's first input
-    // in tab order, else Next, else the page itself, so that keys reach this page and never a
-    // page left behind or none. The window calls it on each page switch; a page whose inputs
+    // in tab order, else Next, else the status line while shown (the title while it shows a
+    // picture alone), else the page itself, so that keys reach this page and never a page left
+    // behind or none. The window calls it on each page switch; a page whose inputs
     // come back after a wait calls it then, while focusIsIdle().
     void takeFocus();
     // True while the window shows the page and no widget takes keys for the user: the focus is
@@ -59,6 +60,13 @@ public:
     // A page whose inputs come back after a wait gives the focus only then, so a focus the
     // user moved meanwhile stays where it is.
     bool focusIsIdle() const;
+    // The text that names what the page is waiting for; it holds the focus during a wait, so
+    // a listener hears the wait and never the inputs as they are disabled.
+    void setStatusLine(QLabel *line) { statusLine = line; }
+    // Before inputs are disabled for a wait: the focus, while it is the page's, goes once to
+    // status (else the status line) when shown. When the wait ends, takeFocus() or the page's
+    // own rule gives it on (focusIsIdle() holds while a text has it).
+    void holdFocusForWait(QLabel *status = nullptr);
     OrvalonWizard *wizard() const;
 
     virtual void initializePage();
@@ -85,8 +93,8 @@ protected slots:
 
 protected:
     virtual QLayout *createLayout() = 0;
-    // Return and Enter press a visible, enabled Next, as in a dialog with a default button;
-    // a line edit keeps its own Return.
+    // Return and Enter press the focused push button of the page, else a visible, enabled
+    // Next, as in a dialog with a default button; a line edit keeps its own Return.
     void keyPressEvent(QKeyEvent *event) override;
 
     int wizardStyle;
@@ -95,6 +103,7 @@ protected:
     QPushButton *nextButton = nullptr;   // objectName "nextButton"
     QPushButton *cancelButton = nullptr; // objectName "cancelButton"
     QLabel *titleLabel = nullptr;        // objectName "titleLabel"
+    QLabel *statusLine = nullptr;
 
 private:
     quint64 visitNumber = 0;

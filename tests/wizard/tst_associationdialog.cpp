@@ -17,6 +17,7 @@
 #include "FakeCloud.h"
 #include "LogCapture.h"
 #include "MessageCatalogue.h"
+#include "ReadAloud.h"
 #include "TabRound.h"
 #include "WaitUntil.h"
 #include "WrappedLines.h"
@@ -82,6 +83,10 @@ private slots:
     void typedWhereTheFocusIs();
     void tabRound_data();
     void tabRound();
+    void tabHeardOncePerMove_data();
+    void tabHeardOncePerMove();
+    void refusalReadWithTheField();
+    void signInWaitHeldOffCancel();
     void lateReplyAfterCancelReachesNobody();
     void textsBreakCleanly_data();
     void textsBreakCleanly();
@@ -219,6 +224,76 @@ void TestAssociationDialog::tabRound()
     QCOMPARE(QApplication::focusWidget(), networkFailure ? passwordEdit() : emailEdit());
     const QString fault = tabround::roundFault(stops);
     QVERIFY2(fault.isEmpty(), qPrintable(fault));
+    dialog->reject();
+}
+
+void TestAssociationDialog::tabHeardOncePerMove_data()
+{
+    QTest::addColumn<bool>("backward");
+    QTest::newRow("tab") << false;
+    QTest::newRow("shift-tab") << true;
+}
+
+// Every Tab (or Shift+Tab) once round the dialog is heard as one focus event, for the widget
+// the keys then go to. Guards against the empty message line taking the last focus event
+// after the e-mail field's, so that a screen reader holds the empty line while the typing goes
+// into the field.
+void TestAssociationDialog::tabHeardOncePerMove()
+{
+    QFETCH(bool, backward);
+    dialog->open();
+    QVERIFY(QTest::qWaitForWindowActive(dialog));
+    QCOMPARE(QApplication::focusWidget(), emailEdit());
+    for (int move = 0; move < 7; ++move) {
+        const QString fault = backward ? readaloud::heardOneMove(Qt::Key_Backtab, Qt::ShiftModifier)
+                                       : readaloud::heardOneMove(Qt::Key_Tab);
+        QVERIFY2(fault.isEmpty(), qPrintable(fault));
+    }
+    dialog->reject();
+}
+
+// "Wrong login or password", shown above the fields, is read with the field the focus returns
+// to, and no longer once the dialog shows no message. Guards against a refusal that only
+// changes a text out of the focus, so the password field reads as it did before.
+void TestAssociationDialog::refusalReadWithTheField()
+{
+    dialog->open();
+    QVERIFY(QTest::qWaitForWindowActive(dialog));
+    type(QString::fromUtf8(FakeCloud::kUserEmail), QStringLiteral("wrong password"));
+    QTest::keyClick(passwordEdit(), Qt::Key_Return);
+    QTRY_COMPARE_WITH_TIMEOUT(messageLabel()->text(), text(11), 10000);
+    QCOMPARE(QApplication::focusWidget(), passwordEdit());
+    const auto description = [](QWidget *w) {
+        return QAccessible::queryAccessibleInterface(w)->text(QAccessible::Description);
+    };
+    QCOMPARE(description(passwordEdit()), text(11));
+    dialog->reject();
+    QVERIFY(messageLabel()->text().isEmpty());
+    QCOMPARE(description(passwordEdit()), QString());
+    QCOMPARE(description(emailEdit()), QString());
+}
+
+// While the cloud checks the password, the focus rests on the message that names the wait,
+// never on Cancel or a disabled field, and comes back to the password after a refusal: at most
+// two focus events from Return to the end. Guards against the disabled fields sending the focus
+// to Cancel, where one Space ends the sign-in.
+void TestAssociationDialog::signInWaitHeldOffCancel()
+{
+    dialog->open();
+    QVERIFY(QTest::qWaitForWindowActive(dialog));
+    type(QString::fromUtf8(FakeCloud::kUserEmail), QStringLiteral("wrong password"));
+    readaloud::FocusLog heard;
+    QTest::keyClick(passwordEdit(), Qt::Key_Return);
+    QCOMPARE(messageLabel()->text(), text(58));
+    QVERIFY(!passwordEdit()->isEnabled());
+    // Space where the focus is during the wait does not end the sign-in.
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space);
+    QVERIFY(dialog->isVisible());
+    QTRY_COMPARE_WITH_TIMEOUT(messageLabel()->text(), text(11), 10000);
+    QCOMPARE(QApplication::focusWidget(), passwordEdit());
+    const QString fault = heard.faultDuringWait(2, {QStringLiteral("cancelButton")});
+    QVERIFY2(fault.isEmpty(), qPrintable(fault));
+    QCOMPARE(heard.events().first().objectName, QStringLiteral("messageLabel"));
     dialog->reject();
 }
 

@@ -6,9 +6,11 @@
 #include <QApplication>
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QLineEdit>
 #include <QProgressBar>
 #include <QRegularExpression>
 #include <QTest>
+#include <QTextDocumentFragment>
 #include <QTimer>
 
 #include "BuildSettings.h"
@@ -68,6 +70,8 @@ private slots:
 
     void closeDuringFirmwareWrite();
     void focusReadsANameDuringFirmwareWrite();
+    void focusReadsTheWaitWhileConnecting_data();
+    void focusReadsTheWaitWhileConnecting();
     void noReconnectAfterTheClose();
     void unplugDuringStep_data();
     void unplugDuringStep();
@@ -672,6 +676,60 @@ void TestConnectionPage::focusReadsANameDuringFirmwareWrite()
     chunk.release();
     QVERIFY(rig.waitLeft());
     QCOMPARE(rig.pageName(), QStringLiteral("wifi"));
+}
+
+void TestConnectionPage::focusReadsTheWaitWhileConnecting_data()
+{
+    QTest::addColumn<bool>("movedElsewhere");
+    QTest::newRow("focus-left-to-the-page") << false;
+    QTest::newRow("focus-moved-elsewhere") << true;
+}
+
+// While the page waits for the station and then for the cloud, the focus is on the text that
+// names the wait: the title while the page shows the cable's picture, then "Station connected,
+// please wait...". Guards against the focus held on the page's own pane, which reads no name;
+// and, where the user puts the focus on an input outside the page meanwhile (a field the test
+// adds to the window), against a wait that takes it from there.
+void TestConnectionPage::focusReadsTheWaitWhileConnecting()
+{
+    QFETCH(bool, movedElsewhere);
+    ConnectionRig rig(NormalMode);
+    QVERIFY(rig.ok);
+    FakeCloud::Script hang;
+    hang.hang = true;
+    rig.cloud.setScript("/oauth2device/token", hang);
+    // The cable first: the page shows its picture until the station is plugged in.
+    rig.station.unplug();
+    auto *elsewhere = new QLineEdit(&rig.w());
+    elsewhere->setObjectName(QStringLiteral("elsewhere"));
+    static_cast<QWidget &>(rig.w()).show();
+    QVERIFY(QTest::qWaitForWindowActive(&rig.w()));
+    rig.start();
+    auto *status = rig.page->findChild<QLabel *>(QStringLiteral("connectionStatusLabel"));
+    QVERIFY(status);
+    const auto heard = [] {
+        QAccessibleInterface *a =
+            QAccessible::queryAccessibleInterface(QApplication::focusWidget());
+        return a ? a->text(QAccessible::Name) : QString();
+    };
+    QTRY_COMPARE(QApplication::focusWidget(), rig.page->findChild<QLabel *>("titleLabel"));
+    QVERIFY2(heard().contains(QString::fromUtf8(uiText(MessageId(24)))), qPrintable(heard()));
+    if (movedElsewhere)
+        elsewhere->setFocus(Qt::MouseFocusReason);
+    QVERIFY(rig.station.replug());
+    QTRY_COMPARE_WITH_TIMEOUT(status->text(), QString::fromUtf8(uiText(MessageId(23))), 20000);
+    if (movedElsewhere) {
+        QCOMPARE(QApplication::focusWidget(), elsewhere);
+    } else {
+        QCOMPARE(QApplication::focusWidget(), status);
+        QCOMPARE(heard().trimmed(),
+                 QTextDocumentFragment::fromHtml(QString::fromUtf8(uiText(MessageId(23))))
+                     .toPlainText()
+                     .trimmed());
+        const QString unnamed = readaloud::focusedWithoutName(&rig.w());
+        QVERIFY2(unnamed.isEmpty(), qPrintable(unnamed));
+    }
+    rig.cloud.clearScripts();
 }
 
 // Guards against the reconnect after a firmware write outliving the page's visit: it would take

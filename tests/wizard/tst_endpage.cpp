@@ -35,6 +35,7 @@
 #include "MessageCatalogue.h"
 #include "ModulesManager.h"
 #include "MyEndPage.h"
+#include "ReadAloud.h"
 #include "SafeMessageBox.h"
 #include "TabRound.h"
 #include "WaitUntil.h"
@@ -236,6 +237,10 @@ private slots:
     void okNeedsThreeToFifteenCharacters();
     void namingFieldReadAloud_data();
     void namingFieldReadAloud();
+    void namingFieldHeardOncePerMove_data();
+    void namingFieldHeardOncePerMove();
+    void namingOkPressedByReturn_data();
+    void namingOkPressedByReturn();
     void typedWhereTheFocusIs_data();
     void typedWhereTheFocusIs();
     void association_data();
@@ -617,6 +622,67 @@ void TestEndPage::namingFieldReadAloud()
     QCOMPARE(field->text(QAccessible::Name), rig.status());
     QCOMPARE(field->text(QAccessible::Description), text(34));
     QVERIFY(field->text(QAccessible::Name) != field->text(QAccessible::Description));
+    collect(rig);
+}
+
+void TestEndPage::namingFieldHeardOncePerMove_data()
+{
+    QTest::addColumn<bool>("backward");
+    QTest::newRow("tab") << false;
+    QTest::newRow("shift-tab") << true;
+}
+
+// Tab and Shift+Tab round the naming step are heard as one focus event per move, for the widget
+// the keys then go to. Guards against the prompt beside the field ("Enter a name to identify
+// your station:") taking the last focus event after the field's.
+void TestEndPage::namingFieldHeardOncePerMove()
+{
+    QFETCH(bool, backward);
+    Rig rig(NormalMode, {});
+    rig.f.cloud.setScript("/api/getdevice", okBody("{}"));
+    QVERIFY(rig.enter());
+    auto *nameEdit = rig.child<QLineEdit>("nameEdit");
+    QTRY_VERIFY_WITH_TIMEOUT(nameEdit->isVisible() && nameEdit->isEnabled(), 20000);
+    QVERIFY(QTest::qWaitForWindowActive(rig.f.wizard.get()));
+    nameEdit->setFocus(Qt::OtherFocusReason);
+    // A name typed, so OK is a stop too.
+    QTest::keyClick(nameEdit, Qt::Key_X);
+    bool reachedField = false;
+    for (int move = 0; move < 8; ++move) {
+        const QString fault = backward ? readaloud::heardOneMove(Qt::Key_Backtab, Qt::ShiftModifier)
+                                       : readaloud::heardOneMove(Qt::Key_Tab);
+        QVERIFY2(fault.isEmpty(), qPrintable(fault));
+        reachedField = reachedField || QApplication::focusWidget() == nameEdit;
+    }
+    QVERIFY(reachedField);
+    collect(rig);
+}
+
+void TestEndPage::namingOkPressedByReturn_data()
+{
+    QTest::addColumn<int>("key");
+    QTest::newRow("space") << int(Qt::Key_Space);
+    QTest::newRow("return") << int(Qt::Key_Return);
+}
+
+// The naming step's OK, focused, names the station under Return as under Space. Guards against
+// a button outside a dialog that lets Return pass to the page, where it does nothing.
+void TestEndPage::namingOkPressedByReturn()
+{
+    QFETCH(int, key);
+    Rig rig(NormalMode, {});
+    rig.f.cloud.setScript("/api/getdevice", okBody("{}"));
+    QVERIFY(rig.enter());
+    auto *nameEdit = rig.child<QLineEdit>("nameEdit");
+    auto *ok = rig.child<QPushButton>("okButton");
+    QTRY_VERIFY_WITH_TIMEOUT(nameEdit->isVisible() && nameEdit->isEnabled(), 20000);
+    QVERIFY(QTest::qWaitForWindowActive(rig.f.wizard.get()));
+    QTest::keyClicks(nameEdit, QStringLiteral("Garden"));
+    QVERIFY(ok->isEnabled());
+    ok->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(ok, Qt::Key(key));
+    QTRY_VERIFY_WITH_TIMEOUT(!rig.namings().isEmpty(), 20000);
+    QTRY_VERIFY_WITH_TIMEOUT(rig.onFinalScreen(), 20000);
     collect(rig);
 }
 

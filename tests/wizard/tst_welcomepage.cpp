@@ -6,6 +6,7 @@
 #include "BuildSettings.h"
 #include "LogManager.h"
 #include "MessageCatalogue.h"
+#include "ReadAloud.h"
 #include "WaitUntil.h"
 #include "WizardKit.h"
 
@@ -59,6 +60,9 @@ private slots:
     void keyboardStartsOnStatisticsBox_data();
     void keyboardStartsOnStatisticsBox();
     void readyKeepsFocusMovedMeanwhile();
+    void tabHeardOnceOnTheInput_data();
+    void tabHeardOnceOnTheInput();
+    void checksHeardOnTheirStatus();
 
 private:
     // The window over the simulated station and the fake cloud, not shown yet, with a short
@@ -447,6 +451,55 @@ void TstWelcomePage::readyKeepsFocusMovedMeanwhile()
     f->cloud.clearScripts();
     QVERIFY2(waitUntil([&] { return isReady(); }, 10000), qPrintable(status()->text()));
     QCOMPARE(QApplication::focusWidget(), elsewhere);
+    f->wizard->hide();
+}
+
+void TstWelcomePage::tabHeardOnceOnTheInput_data()
+{
+    QTest::addColumn<bool>("backward");
+    QTest::newRow("tab") << false;
+    QTest::newRow("shift-tab") << true;
+}
+
+// Tab and Shift+Tab between Next and the statistics box are each heard once, on the box or on
+// Next. Guards against the text "Please click Next." taking a focus event of its own after the
+// box's, so that a screen reader holds the text while the keys go to the box.
+void TstWelcomePage::tabHeardOnceOnTheInput()
+{
+    QFETCH(bool, backward);
+    make(NormalMode);
+    f->wizard->show();
+    QVERIFY(QTest::qWaitForWindowActive(f->wizard.get()));
+    QVERIFY(waitUntil([&] { return isReady(); }, 10000));
+    const int key = backward ? Qt::Key_Backtab : Qt::Key_Tab;
+    const Qt::KeyboardModifiers mod = backward ? Qt::ShiftModifier : Qt::NoModifier;
+    for (QWidget *expected : {static_cast<QWidget *>(next()), static_cast<QWidget *>(statsBox())}) {
+        const QString fault = readaloud::heardOneMove(key, mod);
+        QVERIFY2(fault.isEmpty(), qPrintable(fault));
+        QCOMPARE(QApplication::focusWidget(), expected);
+    }
+    f->wizard->hide();
+}
+
+// While the checks run, the focus is on the text that names them ("Checking network
+// connection..."), and goes to the statistics box once it appears. Guards against the focus
+// held on the page's own pane, which reads no name, during the checks.
+void TstWelcomePage::checksHeardOnTheirStatus()
+{
+    make(NormalMode);
+    FakeCloud::Script down;
+    down.status = 503;
+    f->cloud.setScript(kPingPath, down);
+    expectFailureLine(QStringLiteral("HTTP 503 "));
+    f->wizard->show();
+    QVERIFY(QTest::qWaitForWindowActive(f->wizard.get()));
+    QVERIFY(waitUntil([&] { return f->cloud.requestsTo(kPingPath).size() >= 1; }, 10000));
+    QVERIFY(!isReady());
+    QCOMPARE(QApplication::focusWidget(), status());
+    QCOMPARE(readaloud::name(QApplication::focusWidget()), text(12));
+    f->cloud.clearScripts();
+    QVERIFY2(waitUntil([&] { return isReady(); }, 10000), qPrintable(status()->text()));
+    QCOMPARE(QApplication::focusWidget(), statsBox());
     f->wizard->hide();
 }
 

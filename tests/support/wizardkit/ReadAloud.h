@@ -5,11 +5,40 @@
 //   QCOMPARE(readaloud::name(field), QStringLiteral("Packet length:"));
 //   const QString unnamed = readaloud::focusedWithoutName(dialog);
 //   QVERIFY2(unnamed.isEmpty(), qPrintable(unnamed));
+//
+// and what it is told, in order, of where the focus goes:
+//   readaloud::FocusLog heard;                       // records from here to its end
+//   QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+//   QCOMPARE(heard.last(), field);
 
 #include <QAccessible>
+#include <QApplication>
 #include <QLabel>
+#include <QList>
+#include <QPointer>
 #include <QString>
+#include <QStringList>
+#include <QTest>
 #include <QWidget>
+
+// The toolkit tells the accessibility bus nothing until a bridge turns it on (a screen reader
+// on the AT-SPI bus does, through the platform's accessibility object). The offscreen platform
+// has no bridge, so the log turns that same switch, the one the platform's own bridge uses.
+class QPlatformAccessibility
+{
+public:
+    void setActive(bool active);
+};
+class QPlatformIntegration
+{
+public:
+    QPlatformAccessibility *accessibility() const;
+};
+class QGuiApplicationPrivate
+{
+public:
+    static QPlatformIntegration *platform_integration;
+};
 
 namespace readaloud {
 
@@ -52,6 +81,102 @@ inline QString focusedWithoutName(QWidget *window)
                        .arg(QLatin1String(w->metaObject()->className()), w->objectName());
     }
     return out;
+}
+
+// One focus event as the bus hears it: the widget and whether it was enabled at that moment.
+struct HeardFocus
+{
+    QPointer<QWidget> widget;
+    QString objectName;
+    bool enabled = false;
+};
+
+// Records every focus event the toolkit sends while it lives (one at a time), and counts its
+// description changes.
+class FocusLog
+{
+public:
+    FocusLog()
+    {
+        current() = this;
+        QAccessible::installUpdateHandler(&FocusLog::handle);
+        setBridgeActive(true);
+    }
+    ~FocusLog()
+    {
+        setBridgeActive(false);
+        QAccessible::installUpdateHandler(nullptr);
+        current() = nullptr;
+    }
+    FocusLog(const FocusLog &) = delete;
+    FocusLog &operator=(const FocusLog &) = delete;
+
+    const QList<HeardFocus> &events() const { return heard; }
+    // How many description changes the bus was told of.
+    int descriptionChanges() const { return descriptions; }
+    void clear() { heard.clear(); }
+    // The widget of the last focus event, or null.
+    QWidget *last() const { return heard.isEmpty() ? nullptr : heard.last().widget.data(); }
+    // Empty when every event was for an enabled widget that is none of avoid (object names),
+    // and there were at most most of them; else what was heard.
+    QString faultDuringWait(int most, const QStringList &avoid = {}) const
+    {
+        bool ok = heard.size() <= most;
+        for (const HeardFocus &h : heard)
+            ok = ok && h.enabled && !avoid.contains(h.objectName);
+        return ok ? QString() : QStringLiteral("heard ") + describe();
+    }
+    // The events as "name" (or "name(disabled)"), for messages.
+    QString describe() const
+    {
+        QStringList out;
+        for (const HeardFocus &h : heard)
+            out << h.objectName + (h.enabled ? QString() : QStringLiteral("(disabled)"));
+        return out.join(QStringLiteral(", "));
+    }
+
+private:
+    static FocusLog *&current()
+    {
+        static FocusLog *log = nullptr;
+        return log;
+    }
+    static void setBridgeActive(bool active)
+    {
+        if (QGuiApplicationPrivate::platform_integration)
+            QGuiApplicationPrivate::platform_integration->accessibility()->setActive(active);
+    }
+    static void handle(QAccessibleEvent *event)
+    {
+        if (current() && event->type() == QAccessible::DescriptionChanged)
+            ++current()->descriptions;
+        if (event->type() != QAccessible::Focus || !current())
+            return;
+        auto *w = qobject_cast<QWidget *>(event->object());
+        if (!w)
+            return;
+        current()->heard.append({w, w->objectName(), w->isEnabled()});
+    }
+
+    QList<HeardFocus> heard;
+    int descriptions = 0;
+};
+
+// Presses key on the widget that has the focus and tells what the bus heard unless it was one
+// focus event, for the widget that has the keyboard after it (none when the focus stayed);
+// empty when it was.
+inline QString heardOneMove(int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
+{
+    FocusLog log;
+    QWidget *from = QApplication::focusWidget();
+    if (!from)
+        return QStringLiteral("nothing has the focus");
+    QTest::keyClick(from, Qt::Key(key), modifiers);
+    QWidget *to = QApplication::focusWidget();
+    if (to == from ? log.events().isEmpty() : log.events().size() == 1 && log.last() == to)
+        return QString();
+    return QStringLiteral("heard %1 for the move from %2 to %3")
+        .arg(log.describe(), from->objectName(), to ? to->objectName() : QStringLiteral("none"));
 }
 
 } // namespace readaloud

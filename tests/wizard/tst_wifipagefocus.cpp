@@ -1,0 +1,326 @@
+// The Wi-Fi page by keyboard and as a listener hears it: its buttons under Return, where the
+// focus goes during its waits, what its refusals read and how its list shows the focus. The
+// real window over the simulated station and the fake cloud (WifiPageRig).
+#include <QAccessible>
+#include <QApplication>
+#include <QImage>
+#include <QScreen>
+#include <QSignalSpy>
+#include <QStyle>
+#include <QStyleFactory>
+#include <QTest>
+
+#include <memory>
+
+#include "ReadAloud.h"
+#include "WifiPageRig.h"
+
+using namespace wifitest;
+
+namespace {
+
+const QString kWpaKey = QStringLiteral("correct horse");
+
+// Two pictures of one size that differ nowhere by more than a gradient's rounding.
+bool looksAlike(const QImage &a, const QImage &b)
+{
+    if (a.size() != b.size())
+        return false;
+    for (int y = 0; y < a.height(); ++y)
+        for (int x = 0; x < a.width(); ++x) {
+            const QRgb p = a.pixel(x, y), q = b.pixel(x, y);
+            if (qAbs(qRed(p) - qRed(q)) > 8 || qAbs(qGreen(p) - qGreen(q)) > 8 ||
+                qAbs(qBlue(p) - qBlue(q)) > 8)
+                return false;
+        }
+    return true;
+}
+
+} // namespace
+
+class TestWifiPageFocus : public QObject
+{
+    Q_OBJECT
+private slots:
+    void cleanup();
+
+    void buttonsPressedByReturn_data();
+    void buttonsPressedByReturn();
+    void refusalReadWithItsField_data();
+    void refusalReadWithItsField();
+    void waitHeardOnItsStatus_data();
+    void waitHeardOnItsStatus();
+    void listShowsTheFocusWithNoRowChosen_data();
+    void listShowsTheFocusWithNoRowChosen();
+
+private:
+    // The rig shown and active, scanned; state: list (a network chosen, its key typed),
+    // hidden (the hidden network's name typed), static (the static entry after a refused
+    // DHCP).
+    bool reach(WifiPageRig &rig, const QString &state);
+};
+
+void TestWifiPageFocus::cleanup()
+{
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QVERIFY(QApplication::topLevelWidgets().isEmpty());
+}
+
+bool TestWifiPageFocus::reach(WifiPageRig &rig, const QString &state)
+{
+    rig.addNetwork("Home", 0x84, 60);
+    if (state == QLatin1String("static"))
+        sb_add_fault(rig.sb(), WifiPageRig::kDhcp, 1, SB_FAULT_STATUS, 1);
+    if (!rig.start())
+        return false;
+    rig.wizard->show();
+    if (!QTest::qWaitForWindowActive(rig.wizard) || !rig.enterAndScan())
+        return false;
+    if (state == QLatin1String("list") || state == QLatin1String("static")) {
+        if (!rig.clickRow(QStringLiteral("Home")))
+            return false;
+        rig.typeKey(kWpaKey);
+    }
+    if (state == QLatin1String("static")) {
+        rig.button("wifiConnectButton")->click();
+        return QTest::qWaitFor(
+            [&] {
+                return rig.staticIp()->isVisible() && rig.button("wifiConnectButton")->isEnabled();
+            },
+            15000);
+    }
+    if (state == QLatin1String("hidden")) {
+        rig.hiddenBox()->setChecked(true);
+        QTest::keyClicks(rig.edit("hiddenSsidEdit"), QStringLiteral("Other"));
+        return rig.button("hiddenSearchButton")->isEnabled();
+    }
+    return true;
+}
+
+void TestWifiPageFocus::buttonsPressedByReturn_data()
+{
+    QTest::addColumn<QString>("state");
+    QTest::addColumn<QString>("button");
+    QTest::addColumn<int>("key");
+    const struct
+    {
+        const char *state;
+        const char *button;
+    } buttons[] = {{"scanned", "wifiSearchButton"},
+                   {"hidden", "hiddenSearchButton"},
+                   {"static", "wifiBackButton"},
+                   {"static", "wifiConnectButton"}};
+    for (const auto &b : buttons)
+        for (const int key : {int(Qt::Key_Space), int(Qt::Key_Return)})
+            QTest::addRow("%s-%s", b.button, key == Qt::Key_Space ? "space" : "return")
+                << QString::fromLatin1(b.state) << QString::fromLatin1(b.button) << key;
+}
+
+// A focused button of the page does what it says under Return as under Space: Search scans
+// again, the hidden network's Search probes for it, the static entry's Back returns to the
+// list and its Connect joins. Guards against a button outside a dialog that lets Return pass
+// to the page, which does nothing there (or presses Next behind it).
+void TestWifiPageFocus::buttonsPressedByReturn()
+{
+    QFETCH(QString, state);
+    QFETCH(QString, button);
+    QFETCH(int, key);
+    WifiPageRig rig;
+    QVERIFY(reach(rig, state));
+    QPushButton *pressed = rig.button(button.toLatin1().constData());
+    pressed->setFocus(Qt::TabFocusReason);
+    QCOMPARE(QApplication::focusWidget(), pressed);
+    const unsigned scans = rig.count(WifiPageRig::kScan);
+    const int joins = rig.joins().size();
+    QTest::keyClick(pressed, Qt::Key(key));
+    if (button == QLatin1String("wifiSearchButton"))
+        QVERIFY(rig.waitRequests(WifiPageRig::kScan, scans + 1));
+    else if (button == QLatin1String("hiddenSearchButton"))
+        QVERIFY(rig.waitRequests(WifiPageRig::kProbe, 1));
+    else if (button == QLatin1String("wifiBackButton"))
+        QTRY_VERIFY(rig.staticIp()->isHidden() && rig.list()->isVisible());
+    else
+        QTRY_COMPARE_WITH_TIMEOUT(rig.joins().size(), joins + 1, 15000);
+    QVERIFY(rig.waitIdle());
+    rig.wizard->hide();
+}
+
+void TestWifiPageFocus::refusalReadWithItsField_data()
+{
+    QTest::addColumn<QString>("refusal");
+    QTest::newRow("hidden-network-not-found") << "hidden";
+    QTest::newRow("octet-999") << "octet";
+}
+
+// A refusal shown beside a field is read with the field that has the focus, and no longer once
+// it is gone: "Wi-Fi network not found" with the hidden network's name, the invalid address
+// with the octet that holds 999. Guards against a refusal that changes only a text or an
+// icon out of the focus, so the field the focus returns to reads as before.
+void TestWifiPageFocus::refusalReadWithItsField()
+{
+    QFETCH(QString, refusal);
+    WifiPageRig rig;
+    const auto description = [] {
+        QAccessibleInterface *a =
+            QAccessible::queryAccessibleInterface(QApplication::focusWidget());
+        return a ? a->text(QAccessible::Description) : QString();
+    };
+    if (refusal == QLatin1String("hidden")) {
+        QVERIFY(reach(rig, QStringLiteral("hidden")));
+        QLineEdit *name = rig.edit("hiddenSsidEdit");
+        const QString usual =
+            QAccessible::queryAccessibleInterface(name)->text(QAccessible::Description);
+        QTest::keyClick(name, Qt::Key_Return);
+        QTRY_COMPARE_WITH_TIMEOUT(rig.label("wifiMessageLabel")->text(), row(99), 15000);
+        QTRY_COMPARE(QApplication::focusWidget(), name);
+        QVERIFY2(description().contains(row(99)), qPrintable(description()));
+        // A new search takes the refusal away.
+        rig.addNetwork("Other", 0x84, 50);
+        QTest::keyClick(name, Qt::Key_Return);
+        QTRY_VERIFY_WITH_TIMEOUT(rig.edit("keyEdit")->isVisible(), 15000);
+        QCOMPARE(QAccessible::queryAccessibleInterface(name)->text(QAccessible::Description),
+                 usual);
+    } else {
+        QVERIFY(reach(rig, QStringLiteral("static")));
+        IPField *field = rig.staticIp()->gatewayField;
+        QLineEdit *octet = field->octet(3);
+        octet->setFocus(Qt::TabFocusReason);
+        octet->clear();
+        QTest::keyClicks(octet, QStringLiteral("999"));
+        QCOMPARE(QApplication::focusWidget(), octet);
+        QVERIFY2(description().startsWith(QStringLiteral("4/4")), qPrintable(description()));
+        QVERIFY2(description().contains(row(54)), qPrintable(description()));
+        QTest::keyClick(octet, Qt::Key_Backspace);
+        QCOMPARE(description(), QStringLiteral("4/4"));
+        // A key that leaves the refusal as it was tells the bus of no description change.
+        readaloud::FocusLog told;
+        QTest::keyClick(octet, Qt::Key_Backspace);
+        QCOMPARE(told.descriptionChanges(), 0);
+    }
+    QVERIFY(rig.waitIdle());
+    rig.wizard->hide();
+}
+
+void TestWifiPageFocus::waitHeardOnItsStatus_data()
+{
+    QTest::addColumn<QString>("wait");
+    QTest::newRow("static-join") << "static";
+    QTest::newRow("dhcp-join") << "dhcp";
+    QTest::newRow("scan") << "scan";
+    QTest::newRow("hidden-probe") << "hidden";
+    QTest::newRow("dhcp-refused-to-static-entry") << "dhcp-refused";
+}
+
+// From the key press that starts a wait to its end (the page done, or the list back after a
+// scan) the listener hears at most two focus events, none for a disabled widget, and the
+// wait's own status text among them: Return in an octet of the static entry, Return in the key
+// field, Search. Guards against the focus that runs over the inputs as they are disabled (and
+// rests on a disabled Connect), and against a scan that holds it on a pane with no name.
+void TestWifiPageFocus::waitHeardOnItsStatus()
+{
+    QFETCH(QString, wait);
+    WifiPageRig rig;
+    const bool hidden = wait == QLatin1String("hidden");
+    const bool refused = wait == QLatin1String("dhcp-refused");
+    if (refused) {
+        sb_add_fault(rig.sb(), WifiPageRig::kDhcp, 1, SB_FAULT_STATUS, 1);
+        wait = QStringLiteral("dhcp");
+    }
+    QVERIFY(reach(rig, wait == QLatin1String("static") ? QStringLiteral("static")
+                       : wait == QLatin1String("dhcp") ? QStringLiteral("list")
+                       : hidden                        ? QStringLiteral("hidden")
+                                                       : QStringLiteral("scanned")));
+    if (hidden)
+        rig.addNetwork("Other", 0x84, 50);
+    QWidget *start = wait == QLatin1String("static")
+                         ? static_cast<QWidget *>(rig.staticIp()->ipField->octet(3))
+                     : wait == QLatin1String("dhcp") ? rig.widget("keyEdit")
+                     : hidden                        ? rig.widget("hiddenSsidEdit")
+                                                     : rig.widget("wifiSearchButton");
+    start->setFocus(Qt::TabFocusReason);
+    QSignalSpy next(rig.page(), &WizardPage::goToNextPage);
+    const unsigned scans = rig.count(WifiPageRig::kScan);
+    const QString status = wait == QLatin1String("static")
+                               ? rig.staticIp()->statusLabel->objectName()
+                               : rig.label("wifiMessageLabel")->objectName();
+    readaloud::FocusLog heard;
+    QTest::keyClick(start, wait == QLatin1String("scan") ? Qt::Key_Space : Qt::Key_Return);
+    if (wait == QLatin1String("scan")) {
+        QVERIFY(rig.waitRequests(WifiPageRig::kScan, scans + 1));
+        QVERIFY(rig.waitScanned());
+        QTRY_COMPARE(QApplication::focusWidget(), rig.list());
+    } else if (refused) {
+        QTRY_COMPARE_WITH_TIMEOUT(QApplication::focusWidget(),
+                                  static_cast<QWidget *>(rig.staticIp()->ipField->octet(0)), 15000);
+    } else if (hidden) {
+        QVERIFY(rig.waitRequests(WifiPageRig::kProbe, 1));
+        QTRY_COMPARE_WITH_TIMEOUT(QApplication::focusWidget(), rig.widget("keyEdit"), 15000);
+    } else {
+        QVERIFY(rig.waitFor(next, 1, 20000));
+    }
+    QVERIFY2(heard.faultDuringWait(2).isEmpty(), qPrintable(heard.faultDuringWait(2)));
+    QVERIFY(!heard.events().isEmpty());
+    QCOMPARE(heard.events().first().objectName, status);
+    QVERIFY(rig.waitIdle());
+    rig.wizard->hide();
+}
+
+void TestWifiPageFocus::listShowsTheFocusWithNoRowChosen_data()
+{
+    QTest::addColumn<QString>("style");
+    for (const QString &key : QStyleFactory::keys())
+        QTest::newRow(qPrintable(key)) << key;
+}
+
+// The list after a scan holds the focus with no row chosen, and shows it, in every style the
+// toolkit offers: its picture focused differs from its picture with the focus on Search.
+// Guards against a list whose focus draws nothing until a row is current, so that a sighted
+// keyboard user cannot tell where the keys go.
+void TestWifiPageFocus::listShowsTheFocusWithNoRowChosen()
+{
+    QFETCH(QString, style);
+    // Outlives the list that draws with it.
+    std::unique_ptr<QStyle> look(QStyleFactory::create(style));
+    QVERIFY(look);
+    WifiPageRig rig;
+    QVERIFY(reach(rig, QStringLiteral("scanned")));
+    rig.list()->setStyle(look.get());
+    QTRY_COMPARE(QApplication::focusWidget(), rig.list());
+    QVERIFY(!rig.list()->currentIndex().isValid());
+    // What the window shows of the list comes to what the list draws now: the frame appears
+    // and goes as the focus does, not only in a fresh picture.
+    // Inside the list's own frame, whose rounded corners show what lies behind it.
+    const QRect inner = rig.list()->rect().adjusted(2, 2, -2, -2);
+    const auto shown = [&rig, inner] {
+        const QPoint at = rig.list()->mapTo(rig.wizard, inner.topLeft());
+        return rig.wizard->screen()
+            ->grabWindow(rig.wizard->winId(), at.x(), at.y(), inner.width(), inner.height())
+            .toImage()
+            .convertToFormat(QImage::Format_RGB32);
+    };
+    const auto drawn = [&rig, inner] {
+        return rig.list()->grab(inner).toImage().convertToFormat(QImage::Format_RGB32);
+    };
+    QTRY_VERIFY(looksAlike(shown(), drawn()));
+    const QImage focused = drawn();
+    rig.button("wifiSearchButton")->setFocus(Qt::TabFocusReason);
+    QTRY_VERIFY(looksAlike(shown(), drawn()));
+    QVERIFY(!looksAlike(focused, drawn()));
+    rig.list()->setFocus(Qt::OtherFocusReason);
+    QTRY_VERIFY(looksAlike(shown(), drawn()));
+    QVERIFY(looksAlike(drawn(), focused));
+    // A row chosen shows the focus itself: below the rows the list looks the same focused or
+    // not.
+    QTest::keyClick(rig.list(), Qt::Key_Down);
+    QVERIFY(rig.list()->currentIndex().isValid());
+    const QRect below(inner.left(), inner.center().y(), inner.width(), inner.height() / 2);
+    const QImage rowFocused = rig.list()->grab(below).toImage();
+    rig.button("wifiSearchButton")->setFocus(Qt::TabFocusReason);
+    QVERIFY(looksAlike(rowFocused, rig.list()->grab(below).toImage()));
+    rig.list()->setStyle(nullptr);
+    QVERIFY(rig.waitIdle());
+    rig.wizard->hide();
+}
+
+QTEST_MAIN(TestWifiPageFocus)
+#include "tst_wifipagefocus.moc"
