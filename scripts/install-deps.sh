@@ -10,6 +10,7 @@ packages=(
     git
     qt6-base-dev
     qt6-base-dev-tools
+    qt6-base-private-dev
     libgl-dev
     qt6-qpa-plugins
     qt6-translations-l10n

@@ -24,21 +24,9 @@
 // The toolkit tells the accessibility bus nothing until a bridge turns it on (a screen reader
 // on the AT-SPI bus does, through the platform's accessibility object). The offscreen platform
 // has no bridge, so the log turns that same switch, the one the platform's own bridge uses.
-class QPlatformAccessibility
-{
-public:
-    void setActive(bool active);
-};
-class QPlatformIntegration
-{
-public:
-    QPlatformAccessibility *accessibility() const;
-};
-class QGuiApplicationPrivate
-{
-public:
-    static QPlatformIntegration *platform_integration;
-};
+#include <private/qguiapplication_p.h>
+#include <qpa/qplatformaccessibility.h>
+#include <qpa/qplatformintegration.h>
 
 namespace readaloud {
 
@@ -143,8 +131,9 @@ private:
     }
     static void setBridgeActive(bool active)
     {
-        if (QGuiApplicationPrivate::platform_integration)
-            QGuiApplicationPrivate::platform_integration->accessibility()->setActive(active);
+        QPlatformIntegration *platform = QGuiApplicationPrivate::platformIntegration();
+        if (QPlatformAccessibility *bridge = platform ? platform->accessibility() : nullptr)
+            bridge->setActive(active);
     }
     static void handle(QAccessibleEvent *event)
     {
