@@ -46,6 +46,8 @@ MfgHeldStop::MfgHeldStop(DeviceManager *m, std::function<void()> c, QObject *o)
     connect(&poll, &QTimer::timeout, this, &MfgHeldStop::look);
     poll.start(kPollMs);
     retry.setSingleShot(true);
+    // A coarse timer may fire up to a twentieth early.
+    retry.setTimerType(Qt::PreciseTimer);
     retry.setInterval(kStopRetryMs);
     connect(&retry, &QTimer::timeout, this, &MfgHeldStop::look);
     QTimer::singleShot(kLifeMs, this, [this] {

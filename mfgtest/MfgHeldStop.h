@@ -13,9 +13,10 @@
 //    reached the station) whenever it happens.
 //  - Handed over only to an idle manager, so the outcome is known at once: the worker started
 //    it (the manager's lastStartedTicket() is the hand-over's own), or it was refused or
-//    dropped. A refused stop is held again and given again kStopRetryMs later, kStopAttempts
-//    hand-overs in all; a drop report is never needed to tell, so one the window's restart cut
-//    is never taken for "went out".
+//    dropped. A refused stop is held again and given again kStopRetryMs later (never sooner:
+//    the poll and the worker's end meanwhile leave it held), kStopAttempts hand-overs in all; a
+//    drop report is never needed to tell, so one the window's restart cut is never taken for
+//    "went out".
 //  - Out once the worker took it (handedOver()); done when its dialog has the stop's reply
 //    (replied()) or at the end of that command, or given up when the link was lost before that
 //    end (the station may never have got it).
@@ -23,8 +24,9 @@
 //    once that connection is lost nothing of the stop is sent, whatever the window's restart
 //    cut in between (it cuts the signals DeviceManager declares, mfgError() and the drop
 //    reports among them), also when a station is plugged in again meanwhile.
-//  - Given up when the attempts are spent or it is not out within kLifeMs (the test may still
-//    run: givenUp(true), so the dialog offers Stop again), on the loss of its connection
+//  - Given up when the attempts are spent (the test may still run: givenUp(true), so the
+//    dialog offers Stop again) or it is not out within kLifeMs (givenUp(true) while its
+//    connection is up, givenUp(false) once it is lost), on the loss of its connection
 //    (givenUp(false)), and when the window's close ends the session first (sessionEnds()).
 //    Every give-up is logged in the "mfgtest" category and says why; a stop that went out after
 //    its dialog closed is logged as information.

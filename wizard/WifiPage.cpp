@@ -69,11 +69,11 @@ protected:
     }
 
     // With no row current the toolkit's view answers every move with its first row; End
-    // chooses the last one, as it does once a row is chosen.
+    // chooses the last one, as it does once a row is chosen, whatever the modifiers (the
+    // keypad's End with Num Lock off, Shift+End, Ctrl+End).
     void keyPressEvent(QKeyEvent *event) override
     {
-        if (!currentItem() && event->key() == Qt::Key_End && event->modifiers() == Qt::NoModifier &&
-            count() > 0) {
+        if (!currentItem() && event->key() == Qt::Key_End && count() > 0) {
             setCurrentRow(count() - 1, QItemSelectionModel::ClearAndSelect);
             event->accept();
             return;

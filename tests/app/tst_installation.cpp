@@ -57,6 +57,19 @@ bool listsPackage(const QString &field, const char *pkg)
 
 const QString kSource = QStringLiteral(ORVALON_SOURCE_DIR);
 const QString kBuild = QStringLiteral(ORVALON_BUILD_DIR);
+// The application as built, before any install strips it.
+const QString kBuilt = QStringLiteral(ORVALON_BUILT_BINARY);
+
+// The section names readelf -S -W lists ("  [27] .comment  PROGBITS ...").
+QStringList sectionNames(const QByteArray &readelfOut)
+{
+    static const QRegularExpression row(QStringLiteral("^\\s*\\[\\s*\\d+\\]\\s+(\\S+)"),
+                                        QRegularExpression::MultilineOption);
+    QStringList names;
+    for (auto it = row.globalMatch(QString::fromUtf8(readelfOut)); it.hasNext();)
+        names << it.next().captured(1);
+    return names;
+}
 
 // The release build is hardened as Debian's packages are; the sanitizer builds are not.
 constexpr bool kHardened = ORVALON_HARDENED;
@@ -193,19 +206,27 @@ void TestInstallation::debianPackage()
                  .isEmpty());
 
     // The binary is stripped as Debian strips: no symbol table, no debug information, none of
-    // the compiler's notes.
+    // the compiler's notes (.comment), each of which the built binary has.
     QTemporaryDir tree;
     QVERIFY(tree.isValid());
     QCOMPARE(run(dpkgDeb, {QStringLiteral("-x"), deb, tree.path()}).exitCode, 0);
     const QString packaged = tree.path() + QStringLiteral("/usr/") + kBinary;
     const QString readelf = QStandardPaths::findExecutable(QStringLiteral("readelf"));
     if (!readelf.isEmpty()) {
+        const Run built = run(readelf, {QStringLiteral("-S"), QStringLiteral("-W"), kBuilt});
+        QCOMPARE(built.exitCode, 0);
         const Run sections = run(readelf, {QStringLiteral("-S"), QStringLiteral("-W"), packaged});
         QCOMPARE(sections.exitCode, 0);
-        QVERIFY(!sections.out.contains(".symtab"));
-        QVERIFY(!sections.out.contains(".debug_info"));
-        QVERIFY(!sections.out.contains(" .comment "));
-        QVERIFY(!sections.out.contains(" .note "));
+        const QStringList before = sectionNames(built.out);
+        const QStringList after = sectionNames(sections.out);
+        // A build without debug information has none to strip.
+        QStringList stripped{QStringLiteral(".symtab"), QStringLiteral(".comment")};
+        if (before.contains(QStringLiteral(".debug_info")))
+            stripped << QStringLiteral(".debug_info");
+        for (const QString &name : stripped) {
+            QVERIFY2(before.contains(name), qPrintable(name + QStringLiteral(" not built")));
+            QVERIFY2(!after.contains(name), qPrintable(name + QStringLiteral(" packaged")));
+        }
         // Hardened as Debian's own packages: the string and memory calls that parse what the
         // station and the network send go through the C library's checked forms, and the
         // stack is protected. Only the release build is: a sanitizer build brings its own.

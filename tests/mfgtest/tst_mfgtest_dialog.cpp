@@ -5,11 +5,13 @@
 
 #include "ApiManager.h"
 #include "MfgBench.h"
+#include "MfgHeldStop.h"
 #include "OwedCommand.h"
 #include "TabRound.h"
 
 #include <QAbstractSpinBox>
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QGridLayout>
 #include <QLineEdit>
 #include <QScopeGuard>
@@ -904,16 +906,21 @@ private slots:
     // test mode on, and the factory log says the window closed.
     void windowCloseWithCarriedStop_data()
     {
+        QTest::addColumn<int>("waitMs");        // the close's command wait
         QTest::addColumn<int>("answerAfterMs"); // after the upload's answer; -1: window gone
         QTest::addColumn<int>("stopMs");        // the station's delay of the stop's answer
         QTest::addColumn<Types>("sent");
         const Types all{0x0100, 0x0140, 0x0142, 0x0105, 0x0038};
-        QTest::newRow("start-answered-within-close") << 0 << 0 << all;
-        QTest::newRow("stop-outlasts-rest-of-wait") << 1500 << 1000 << all;
-        QTest::newRow("start-answered-after-close") << -1 << 0 << Types{0x0100, 0x0140};
+        QTest::newRow("start-answered-within-close") << 10000 << 0 << 0 << all;
+        // The start's answer and the stop's together outlast the wait by a second whatever the
+        // load (each only lengthens); the start is answered 6 s before the wait ends and the
+        // stop 3 s before its own wait does.
+        QTest::newRow("stop-outlasts-rest-of-wait") << 10000 << 4000 << 7000 << all;
+        QTest::newRow("start-answered-after-close") << 2000 << -1 << 0 << Types{0x0100, 0x0140};
     }
     void windowCloseWithCarriedStop()
     {
+        QFETCH(int, waitMs);
         QFETCH(int, answerAfterMs);
         QFETCH(int, stopMs);
         QFETCH(Types, sent);
@@ -922,7 +929,7 @@ private slots:
             station.alsoSlow(0x0142, stopMs);
         MfgBench b(0xEF);
         OrvalonWizard::Timings t = WizardFixture::testTimings();
-        t.commandWaitMs = 2000;
+        t.commandWaitMs = waitMs;
         b.kit.wizard->setTimings(t);
         const auto unhold = station.install(b.f.station);
         QVERIFY(exitWithBtStartHeld(b, station));
@@ -939,10 +946,11 @@ private slots:
         b.kit.wizard->close();
         if (answerAfterMs >= 0) {
             // Behind the window's own link: the close has seen the upload's answer first.
-            QObject::connect(
-                b.kit.api(), &ApiManager::completed, &context, [&station, &context, answerAfterMs] {
-                    QTimer::singleShot(answerAfterMs, &context, [&station] { station.release(); });
-                });
+            QObject::connect(b.kit.api(), &ApiManager::completed, &context,
+                             [&station, &context, answerAfterMs] {
+                                 QTimer::singleShot(answerAfterMs, Qt::PreciseTimer, &context,
+                                                    [&station] { station.release(); });
+                             });
         }
         QVERIFY(quit.wait(30000));
         QTRY_VERIFY_WITH_TIMEOUT(!b.f.dm.findChild<QObject *>(QStringLiteral("mfgHeldStop")),
@@ -1092,7 +1100,9 @@ private slots:
     }
 
     // Guards against a stop given up after its retries leaving Stop disabled and the test taken
-    // for stopped: a later Exit sent nothing and the station went on transmitting.
+    // for stopped: a later Exit sent nothing and the station went on transmitting. Also against
+    // a refused stop given again sooner than its retry bound (at the next poll), which spends its
+    // attempts in a fraction of the time they are meant to span.
     void stopGivenUpStaysAvailable()
     {
         MfgBench b(0xEF);
@@ -1113,10 +1123,21 @@ private slots:
                 return d.first().toInt() == DEVICE_CMD_BT_MFG_STOP;
             });
         };
+        // The attempts end it, not the stop's life (minutes away).
+        QTest::ignoreMessage(QtWarningMsg, "the test's stop was given up: dropped 20 times");
+        QElapsedTimer sinceStop;
+        sinceStop.start();
         b.button("stopButton")->click();
         QTRY_COMPARE_WITH_TIMEOUT(b.status(), QStringLiteral("Station busy, try again"), 20000);
-        // Handed over twenty times, each time refused, and no more.
-        QCOMPARE(stopDrops(), 20);
+        // Twenty hand-overs, each given no sooner than the retry bound after the refusal before
+        // it; a loaded machine can only lengthen this.
+        const qint64 spanMs = sinceStop.elapsed();
+        QVERIFY2(spanMs >= (MfgHeldStop::kStopAttempts - 1) * MfgHeldStop::kStopRetryMs,
+                 qPrintable(QString::number(spanMs)));
+        // Each refused, and no more: the last drop report is posted before the give-up is
+        // heard, and the stop has ended.
+        QTRY_COMPARE(stopDrops(), 20);
+        QTRY_VERIFY(!b.f.dm.findChild<QObject *>(QStringLiteral("mfgHeldStop")));
         QVERIFY(b.f.waitIdle());
         QCOMPARE(stopDrops(), 20);
         QCOMPARE(drops.count(), 20);

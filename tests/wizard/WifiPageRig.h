@@ -137,8 +137,8 @@ public:
         };
         access.serverTcpPort = FakeStationServer::refusingPort();
         access.serverHttpPort = FakeStationServer::refusingPort();
-        access.serverTcpWaitMs = 2000;
-        access.serverHttpTimeoutMs = 2000;
+        // The server check's own bounds at their real length: every server here answers or refuses
+        // at once, and a test of a bound shortens that one alone.
         page()->setHostAccess(access);
     }
 

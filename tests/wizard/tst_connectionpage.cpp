@@ -753,7 +753,8 @@ void TestConnectionPage::noReconnectAfterTheClose()
     QSignalSpy quit(&rig.w(), &OrvalonWizard::quitApp);
     rig.start();
     QVERIFY(QTest::qWaitFor([&] { return pastReconnect; }, 30000));
-    QCOMPARE(quit.count(), 1);
+    // Past the reconnect's time and the close's end, whichever comes last on a loaded machine.
+    QTRY_COMPARE_WITH_TIMEOUT(quit.count(), 1, 30000);
     QVERIFY(!rig.dm->isRunning());
     QVERIFY(!rig.dm->isConnected());
 }

@@ -1384,7 +1384,8 @@ void TestWifiPage::restartDuringServerCheck()
     QVERIFY(silent.listen());
     WifiHostAccess access = rig.access;
     access.serverTcpPort = silent.port();
-    access.serverTcpWaitMs = 1500;
+    // The restart comes well within the first visit's check.
+    access.serverTcpWaitMs = 6000;
     rig.setHostAccess(access);
     rig.addNetwork("Home", 0x84, 60);
     sb_add_fault(rig.sb(), WifiPageRig::kCheck, 0, SB_FAULT_STATUS, -20);
@@ -1400,7 +1401,7 @@ void TestWifiPage::restartDuringServerCheck()
     rig.button("wifiConnectButton")->click();
     // The second visit's check runs and leads to the static entry for this visit only.
     QTRY_COMPARE_WITH_TIMEOUT(silent.connections(), 2, 10000);
-    QTRY_VERIFY_WITH_TIMEOUT(!rig.staticIp()->isHidden(), 15000);
+    QTRY_VERIFY_WITH_TIMEOUT(!rig.staticIp()->isHidden(), 30000);
     QCOMPARE(rig.label("wifiInstructionLabel")->text(), row(108));
     QCOMPARE(rig.boxes().size(), 1);
 }
@@ -1451,7 +1452,9 @@ void TestWifiPage::slowStationBeforeCommand()
     QFETCH(bool, ping);
     QFETCH(QString, box);
 
-    HeldOnce held(ping ? 0x0000 : 0x01B0, 1500);
+    // A held ping ends by itself past the hand-over wait; a held command only once its drop is
+    // seen, however late the page asks.
+    HeldOnce held(ping ? 0x0000 : 0x01B0, ping ? 1500 : 40000);
     WifiPageRig rig;
     const auto unhold = held.install(rig.station);
     rig.addNetwork("Home", 0x84, 60);
@@ -1489,6 +1492,7 @@ void TestWifiPage::slowStationBeforeCommand()
     } else {
         QVERIFY(rig.waitBoxes(1, 20000));
         QCOMPARE(rig.boxes().first().text, box);
+        held.release();
         // Back to the list, which the user can use again.
         QTRY_VERIFY(rig.list()->isEnabled());
         QVERIFY(rig.button("wifiSearchButton")->isEnabled());
@@ -1590,21 +1594,37 @@ void TestWifiPage::keyboardWalksList()
 }
 
 // The first key in a list that took the focus with no row chosen chooses the row it names and
-// shows it chosen. Guards against End answered with the first row, as the toolkit's view does
-// when no row is current.
+// shows it chosen, as the same key does once a row is chosen; Shift+Tab back into the list
+// chooses its first row, as Tab does. Guards against End answered with the first row, as the
+// toolkit's view does when no row is current (also the keypad's End, which comes with the keypad
+// modifier when Num Lock is off, and Shift+End and Ctrl+End), and against Shift+Tab leaving the
+// list with nothing chosen.
 void TestWifiPage::firstKeyChoosesRow_data()
 {
-    QTest::addColumn<QString>("keys"); // "Down", "Home", "End", or a letter typed
+    QTest::addColumn<int>("key");
+    QTest::addColumn<int>("modifiers");
+    QTest::addColumn<QString>("typed"); // typed instead of the key
     QTest::addColumn<int>("chosen");
-    QTest::newRow("down-first") << "Down" << 0;
-    QTest::newRow("home-first") << "Home" << 0;
-    QTest::newRow("end-last") << "End" << 2;
-    QTest::newRow("letter-names-row") << "B" << 2;
+    const int none = Qt::NoModifier;
+    QTest::newRow("down-first") << int(Qt::Key_Down) << none << QString() << 0;
+    QTest::newRow("home-first") << int(Qt::Key_Home) << none << QString() << 0;
+    QTest::newRow("end-last") << int(Qt::Key_End) << none << QString() << 2;
+    QTest::newRow("keypad-end-last")
+        << int(Qt::Key_End) << int(Qt::KeypadModifier) << QString() << 2;
+    QTest::newRow("shift-end-last") << int(Qt::Key_End) << int(Qt::ShiftModifier) << QString() << 2;
+    QTest::newRow("ctrl-end-last")
+        << int(Qt::Key_End) << int(Qt::ControlModifier) << QString() << 2;
+    QTest::newRow("letter-names-row") << 0 << none << QStringLiteral("B") << 2;
+    // From the box below the list.
+    QTest::newRow("shift-tab-first")
+        << int(Qt::Key_Backtab) << int(Qt::ShiftModifier) << QString() << 0;
 }
 
 void TestWifiPage::firstKeyChoosesRow()
 {
-    QFETCH(QString, keys);
+    QFETCH(int, key);
+    QFETCH(int, modifiers);
+    QFETCH(QString, typed);
     QFETCH(int, chosen);
     WifiPageRig rig;
     rig.addNetwork("Cafe", 0x00, 60);
@@ -1617,17 +1637,28 @@ void TestWifiPage::firstKeyChoosesRow()
     QListWidget *list = rig.list();
     QTRY_COMPARE(QApplication::focusWidget(), list);
     QCOMPARE(list->currentRow(), -1);
-    if (keys == QLatin1String("Down"))
-        QTest::keyClick(list, Qt::Key_Down);
-    else if (keys == QLatin1String("Home"))
-        QTest::keyClick(list, Qt::Key_Home);
-    else if (keys == QLatin1String("End"))
-        QTest::keyClick(list, Qt::Key_End);
-    else
-        QTest::keyClicks(list, keys);
+    const auto press = [&] {
+        if (!typed.isEmpty())
+            QTest::keyClicks(QApplication::focusWidget(), typed);
+        else
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key(key),
+                            Qt::KeyboardModifiers(modifiers));
+    };
+    if (key == Qt::Key_Backtab) {
+        rig.hiddenBox()->setFocus(Qt::TabFocusReason);
+        QCOMPARE(QApplication::focusWidget(), rig.hiddenBox());
+    }
+    press();
     QCOMPARE(QApplication::focusWidget(), list);
     QCOMPARE(list->currentRow(), chosen);
     QCOMPARE(list->selectedItems(), QList<QListWidgetItem *>{list->item(chosen)});
+    // Each End is one the toolkit's view answers with the last row once a row is chosen.
+    if (key == Qt::Key_End) {
+        list->setCurrentRow(0, QItemSelectionModel::ClearAndSelect);
+        press();
+        QCOMPARE(list->currentRow(), chosen);
+        QCOMPARE(list->selectedItems(), QList<QListWidgetItem *>{list->item(chosen)});
+    }
     rig.wizard->hide();
 }
 
@@ -1720,9 +1751,9 @@ void TestWifiPage::listTakesFocusBack_data()
 void TestWifiPage::listTakesFocusBack()
 {
     QFETCH(QString, how);
-    // A command still running when the save is handed over: the save never reaches the
-    // station.
-    HeldOnce held(0x01B0, 1500);
+    // A command still running when the save is handed over (until the save's failure is
+    // shown): the save never reaches the station.
+    HeldOnce held(0x01B0, 40000);
     WifiPageRig rig;
     const auto unhold = held.install(rig.station);
     rig.addNetwork("Cafe", 0x00, 60);
@@ -1814,6 +1845,7 @@ void TestWifiPage::listTakesFocusBack()
         QCOMPARE(joinBureau(), QString());
         QVERIFY(rig.waitBoxes(1, 20000));
         QCOMPARE(rig.boxes().first().text, row(104));
+        held.release();
         QVERIFY(rig.waitIdle());
     } else if (how == QLatin1String("hidden-unticked")) {
         QCOMPARE(chooseBureau(), QString());

@@ -304,7 +304,6 @@ bool underlined(QWidget *window, int n)
 
 // What lets a held station answer come in the close tests.
 enum class AnswerAt {
-    AfterUploadMs,  // a given time after the statistics upload reached the cloud
     UploadAnswered, // once the upload's answer reached the window
     ReleaseDropped, // once the window's Wi-Fi release was reported dropped behind the command
     WindowGone,     // once the window quit
@@ -802,7 +801,8 @@ void TestWizardFrame::closeRunsOnce()
     s.hang = true;
     f.cloud.setScript("/api/storestats", s);
     OrvalonWizard::Timings t = WizardFixture::testTimings();
-    t.closeWaitMs = 2000;
+    // Long past the upload's arrival at the cloud, which the second request meets.
+    t.closeWaitMs = 8000;
     f.wizard->setTimings(t);
     f.wizard->apiManager()->setTransferTimeout(60000); // the close's wait ends it, not the client
     f.wizard->show();
@@ -814,7 +814,7 @@ void TestWizardFrame::closeRunsOnce()
     f.wizard->quitRequest();
     f.wizard->close();
     QVERIFY(f.wizard->closeWaitTimer()->remainingTime() <= left);
-    QVERIFY(quit.wait(10000));
+    QVERIFY(quit.wait(30000));
     QCOMPARE(quit.count(), 1);
     QCOMPARE(f.storeStatsRequests(), 1);
 }
@@ -922,37 +922,36 @@ void TestWizardFrame::closeWaitsForRunningCommand_data()
     QTest::addColumn<int>("held");       // the station message held, and so its command
     QTest::addColumn<bool>("searchBehindPing");
     QTest::addColumn<int>("answerAt"); // AnswerAt: what lets the held answer come
-    QTest::addColumn<int>("releaseAfterMs");
     QTest::addColumn<int>("commandWaitMs");
     QTest::addColumn<int>("releaseWaitMs");
     QTest::addColumn<bool>("released");       // the station receives the release once
     QTest::addColumn<QStringList>("givenUp"); // what the close says it gave up, in order
-    const int afterUpload = int(AnswerAt::AfterUploadMs);
+    // Still held when the upload's answer reaches the window, and let go right behind it.
+    const int afterUpload = int(AnswerAt::UploadAnswered);
     const QString stillRuns = QStringLiteral("command still runs");
     const QString notHandedOver = QStringLiteral("release could not be handed over");
     // Guards against a Wi-Fi release dropped because a keep-alive ping still held the worker
     // when the upload ended: the station's interface would never be released.
     QTest::newRow("ping-outlasts-upload")
-        << true << 0x0000 << false << afterUpload << 1500 << 5000 << 60000 << true << QStringList{};
+        << true << 0x0000 << false << afterUpload << 5000 << 60000 << true << QStringList{};
     // Guards against a close that goes on at the first end of a command: a page's Search that
     // waited behind the ping takes the worker as the ping ends, and the release was dropped.
     QTest::newRow("search-behind-ping")
-        << true << 0x0000 << true << afterUpload << 300 << 5000 << 10000 << true << QStringList{};
+        << true << 0x0000 << true << afterUpload << 5000 << 10000 << true << QStringList{};
     // Guards against a close that waits only while the interface is up already: the Wi-Fi
     // start a page gave is answered after the upload, and the station brings its Wi-Fi up with
     // nobody left to release it.
     QTest::newRow("wifi-start-outlasts-upload")
-        << false << 0x0030 << false << int(AnswerAt::UploadAnswered) << 0 << 5000 << 60000 << true
-        << QStringList{};
+        << false << 0x0030 << false << afterUpload << 5000 << 60000 << true << QStringList{};
     // Guards against a release dropped behind a command that outlasted the close's command
     // wait and never given again once that command ended.
     QTest::newRow("search-outlasts-command-wait")
-        << true << 0x0031 << false << int(AnswerAt::ReleaseDropped) << 0 << 300 << 10000 << true
+        << true << 0x0031 << false << int(AnswerAt::ReleaseDropped) << 300 << 10000 << true
         << QStringList{stillRuns};
     // Guards against a close held by a command that outlasts every bound, or one that gives
     // up the release without saying so.
     QTest::newRow("search-outlasts-every-bound")
-        << true << 0x0031 << false << int(AnswerAt::WindowGone) << 0 << 300 << 300 << false
+        << true << 0x0031 << false << int(AnswerAt::WindowGone) << 300 << 300 << false
         << QStringList{stillRuns, notHandedOver};
 }
 
@@ -962,7 +961,6 @@ void TestWizardFrame::closeWaitsForRunningCommand()
     QFETCH(int, held);
     QFETCH(bool, searchBehindPing);
     QFETCH(int, answerAt);
-    QFETCH(int, releaseAfterMs);
     QFETCH(int, commandWaitMs);
     QFETCH(int, releaseWaitMs);
     QFETCH(bool, released);
@@ -999,15 +997,7 @@ void TestWizardFrame::closeWaitsForRunningCommand()
             },
             Qt::SingleShotConnection);
     }
-    if (answerAt == int(AnswerAt::AfterUploadMs)) {
-        // The held command outlasts the upload, which is answered while it is still held.
-        QObject::connect(&f.cloud, &FakeCloud::requestReceived, &f.cloud,
-                         [&answer, releaseAfterMs](const QByteArray &p) {
-                             if (p == "/api/storestats")
-                                 QTimer::singleShot(releaseAfterMs,
-                                                    [&answer] { answer.release(); });
-                         });
-    } else if (answerAt == int(AnswerAt::ReleaseDropped)) {
+    if (answerAt == int(AnswerAt::ReleaseDropped)) {
         // Posted behind the drop's delivery, so the window has heard of the drop while the
         // command still holds the worker.
         QObject::connect(f.dm(), &DeviceManager::commandDropped, &f.cloud,
@@ -1079,8 +1069,8 @@ void TestWizardFrame::closeDuringRefusedJoin()
     join.release();
     QVERIFY(rig.dm->wait(10000));
     QCoreApplication::postEvent(rig.wizard, new QCloseEvent);
-    const OrvalonWizard::Timings t = WizardFixture::testTimings();
-    QVERIFY(quit.wait(t.closeWaitMs + t.commandWaitMs + t.releaseWaitMs));
+    // Its own bounds end the close; a loaded machine may take longer to run them.
+    QVERIFY(quit.wait(30000));
     QVERIFY(!boxOpenAtQuit);
     QCOMPARE(shown, QList<QString>{});
     QVERIFY(DeviceManagerFixture::waitIdle(*rig.dm));

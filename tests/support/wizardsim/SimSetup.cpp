@@ -215,8 +215,8 @@ void ScenarioDriver::attach(InstallerWizard &wizard, int replugMs)
     host.probe = [](uint32_t) { return NETPROBE_SILENT; };
     host.serverTcpPort = stationServer->port();
     host.serverHttpPort = FakeStationServer::refusingPort();
-    host.serverTcpWaitMs = 2000;
-    host.serverHttpTimeoutMs = 2000;
+    // The server check's own bounds at their real length: every server here answers or refuses
+    // at once, and a test of a bound shortens that one alone.
     wizard.wifiPage.setHostAccess(host);
     if (sim.unplugAt.isEmpty())
         return;
