@@ -100,6 +100,9 @@ void ReplyWatch::sampleRate()
 {
     if (!rep->isRunning())
         return;
+    // The toolkit spaces its progress reports out; what waits to be read is as recent as it
+    // gets (the client reads a reply once it has ended).
+    received = std::max(received, rep->bytesAvailable());
     samples.append(received);
     if (samples.size() > kRateSteps + 1)
         samples.removeFirst();
@@ -112,6 +115,8 @@ void ReplyWatch::sampleRate()
 void ReplyWatch::onProgress(qint64 got, qint64 total)
 {
     received = got;
+    // The toolkit's last report may come once the reply has ended, the whole of a small reply
+    // in it: fail() makes that reply a failure all the same.
     checkCap(got, total);
 }
 
@@ -128,9 +133,6 @@ void ReplyWatch::onFinished()
         deadline->stop();
     if (rateTick)
         rateTick->stop();
-    // A reply that came whole before its size was reported is judged here.
-    if (rep->isOpen())
-        checkCap(rep->bytesAvailable(), -1);
     if (dropped)
         return;
     if (failed()) {
