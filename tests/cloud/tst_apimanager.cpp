@@ -59,6 +59,29 @@ Script dripping(const QByteArray &body)
     return s;
 }
 
+// The running image reply of api once its head and first bytes came (the toolkit spaces its
+// progress reports out, so the bytes waiting to be read tell); null if they never do.
+QNetworkReply *imageReplyWith(ApiManager &api, qsizetype bytes)
+{
+    QNetworkReply *rep = nullptr;
+    const bool came = waitUntil([&] {
+        for (QNetworkReply *r : api.findChildren<QNetworkReply *>()) {
+            if (r->isRunning() && r->url().path() == QString::fromLatin1(FakeCloud::kFirmwarePath))
+                rep = r;
+        }
+        return rep && rep->attribute(QNetworkRequest::HttpStatusCodeAttribute).isValid() &&
+               rep->bytesAvailable() == bytes;
+    });
+    return came ? rep : nullptr;
+}
+
+// A reply whose first bytes come at once and the rest once the test releases it.
+Script held(qsizetype first = 0, Script s = Script())
+{
+    s.holdAfterBytes = first;
+    return s;
+}
+
 QByteArray padded(const QByteArray &head, const QByteArray &tail = "\"}")
 {
     return head + QByteArray(1000, 'x') + tail;
@@ -128,7 +151,8 @@ private slots:
 private:
     std::unique_ptr<ApiManager> makeApi(const DeploymentSettings &s);
     std::unique_ptr<ApiManager> makeApi() { return makeApi(cloud->clientSettings()); }
-    // A client whose firmware download has begun and drips on for about half a second.
+    // A client whose firmware download has begun: a quarter of the image came, the fake holds
+    // the rest until the test releases it.
     std::unique_ptr<ApiManager> startSlowDownload();
     // Waits until the fake has ended its late reply to path, and says whether it ended as
     // expected (written to a client still connected, or dropped because the client had gone).
@@ -166,14 +190,10 @@ std::unique_ptr<ApiManager> TestApiManager::makeApi(const DeploymentSettings &s)
 std::unique_ptr<ApiManager> TestApiManager::startSlowDownload()
 {
     cloud->setFirmware(QByteArray(64 * 1024, 'f'));
-    Script slow;
-    slow.dripChunks = 4;
-    slow.dripIntervalMs = 120;
-    cloud->setScript(FakeCloud::kFirmwarePath, slow);
+    cloud->setScript(FakeCloud::kFirmwarePath, held(16 * 1024));
     auto api = makeApi();
-    QSignalSpy progress(api.get(), &ApiManager::fwDownloadProgress);
     api->getFirmwareInfo(kMac, kSecret, 1, 2);
-    if (!waitUntil([&] { return progress.size() > 0; }))
+    if (!imageReplyWith(*api, 16 * 1024))
         return nullptr;
     return api;
 }
@@ -860,26 +880,14 @@ void TestApiManager::floorJudgedOverWholeWindow()
     QFETCH(bool, cut);
     const QByteArray image(4096, 'w');
     cloud->setFirmware(image);
-    Script held;
-    held.holdAfterBytes = first;
-    cloud->setScript(FakeCloud::kFirmwarePath, held);
+    cloud->setScript(FakeCloud::kFirmwarePath, held(first));
     auto api = makeApi();
     api->setFirmwareFloor(1, 600 * 1000);
     if (cut)
         expectFailureLine(QStringLiteral("under 1 bytes/s over 600 s"));
     QSignalSpy fwDone(api.get(), &ApiManager::fwDownloadCompleted);
     api->getFirmwareInfo(kMac, kSecret, 1, 2);
-    QNetworkReply *rep = nullptr;
-    QVERIFY(waitUntil([&] {
-        for (QNetworkReply *r : api->findChildren<QNetworkReply *>()) {
-            if (r->isRunning() && r->url().path() == QString::fromLatin1(FakeCloud::kFirmwarePath))
-                rep = r;
-        }
-        // The head has come (the fake holds the rest) with the first piece.
-        return rep && rep->attribute(QNetworkRequest::HttpStatusCodeAttribute).isValid() &&
-               rep->bytesAvailable() == first;
-    }));
-    ReplyWatch *watch = ReplyWatch::of(rep);
+    ReplyWatch *watch = ReplyWatch::of(imageReplyWith(*api, first));
     QVERIFY(watch);
     for (int i = 0; i < samples; ++i)
         watch->sampleRate();
@@ -1051,21 +1059,23 @@ void TestApiManager::missingSettings()
 // Guards against a late reply of an earlier request handed to the next request's handler.
 void TestApiManager::lateReplyAfterNewRequest()
 {
-    Script late = status(200, R"({"status":"ok","body":{"station_name":"LATE"}})");
-    late.delayMs = 200;
-    cloud->setScript("/api/getdevice", late);
-    Script later;
-    later.delayMs = 400; // the earlier reply would come first
-    cloud->setScript("/mgt/getdevicetype", later);
+    cloud->setScript("/api/getdevice",
+                     held(0, status(200, R"({"status":"ok","body":{"station_name":"LATE"}})")));
+    cloud->setScript("/mgt/getdevicetype", held());
     auto api = makeApi();
     QSignalSpy done(api.get(), &ApiManager::completed);
     api->getDevice(kMac, kSecret);
     WAIT_COMPARE(cloud->requestsTo("/api/getdevice").size(), 1);
     api->getDeviceType(kModule);
+    WAIT_COMPARE(cloud->requestsTo("/mgt/getdevicetype").size(), 1);
+    // The earlier reply ends first, while the later request is out: it found its request
+    // abandoned and reached nobody.
+    cloud->releaseHeld("/api/getdevice");
+    QVERIFY(lateReplyEnds("/api/getdevice", false));
+    cloud->releaseHeld("/mgt/getdevicetype");
     WAIT_COMPARE(done.size(), 1);
     QCOMPARE(map(done.first().at(1)), (QVariantMap{{"type", "OVModule2"}}));
-    // The late reply found its request abandoned: it reached nobody, and no second report.
-    QVERIFY(lateReplyEnds("/api/getdevice", false));
+    QVERIFY(lateReplyEnds("/mgt/getdevicetype", true));
     QCOMPARE(done.size(), 1);
 }
 
@@ -1073,9 +1083,7 @@ void TestApiManager::lateReplyAfterNewRequest()
 // the statistics are sent while the page's request is still running.
 void TestApiManager::closeDuringPageRequest()
 {
-    Script slow;
-    slow.delayMs = 300;
-    cloud->setScript("/api/associateifipmatch", slow);
+    cloud->setScript("/api/associateifipmatch", held());
     auto api = makeApi();
     QStringList finished; // paths of the replies the manager announced
     connect(api.get(), &QNetworkAccessManager::finished, this,
@@ -1090,7 +1098,8 @@ void TestApiManager::closeDuringPageRequest()
     QCOMPARE(FakeCloud::decodeStatsLog(
                  cloud->requestsTo("/api/storestats").value(0).form.value(QStringLiteral("log"))),
              QVariant(QVariantList{QStringLiteral("LogCommit")}));
-    QVERIFY(lateReplyEnds("/api/associateifipmatch", false)); // the page's late reply
+    cloud->releaseHeld("/api/associateifipmatch"); // the page's late reply
+    QVERIFY(lateReplyEnds("/api/associateifipmatch", false));
     QCOMPARE(done.size(), 1);
     QVERIFY(!finished.contains(QStringLiteral("/api/associateifipmatch")));
     QVERIFY(finished.contains(QStringLiteral("/api/storestats")));
@@ -1100,9 +1109,7 @@ void TestApiManager::closeDuringPageRequest()
 // as the reply of the next page's request.
 void TestApiManager::abandonedDownloadAfterDisconnect()
 {
-    Script later;
-    later.delayMs = 600; // the abandoned image would end first
-    cloud->setScript("/mgt/getipinfo", later);
+    cloud->setScript("/mgt/getipinfo", held());
     auto api = startSlowDownload();
     QVERIFY(api);
 
@@ -1111,33 +1118,39 @@ void TestApiManager::abandonedDownloadAfterDisconnect()
     QSignalSpy done(api.get(), &ApiManager::completed);
     QSignalSpy fwDone(api.get(), &ApiManager::fwDownloadCompleted);
     api->getIpInfo();
+    WAIT_COMPARE(cloud->requestsTo("/mgt/getipinfo").size(), 1);
+    // The rest of the abandoned image ends first.
+    cloud->releaseHeld(FakeCloud::kFirmwarePath);
+    QVERIFY(lateReplyEnds(FakeCloud::kFirmwarePath, false));
+    cloud->releaseHeld("/mgt/getipinfo");
     WAIT_COMPARE(done.size(), 1);
     QCOMPARE(done.first().at(0).toBool(), true);
     QCOMPARE(map(done.first().at(1)).value("timezone_code").toString(),
              QStringLiteral("Europe/Paris"));
-    QVERIFY(lateReplyEnds(FakeCloud::kFirmwarePath, false)); // the rest of the image
+    QVERIFY(lateReplyEnds("/mgt/getipinfo", true));
     QCOMPARE(done.size(), 1);
     QCOMPARE(fwDone.size(), 0);
     QCOMPARE(cloud->requestsTo(FakeCloud::kFirmwarePath + ".md5").size(), 0);
 }
 
-// Guards against a client handler that takes (and releases) a reply it did not send: the
-// welcome page reads its version file through the same manager.
+// Guards against a client handler that takes (and releases) a reply it did not send (a plain
+// GET through the manager).
 void TestApiManager::foreignReplyIgnored()
 {
-    Script slow;
-    slow.delayMs = 500;
-    cloud->setScript("/mgt/ping", slow);
+    cloud->setScript("/mgt/ping", held());
     auto api = makeApi();
     QSignalSpy done(api.get(), &ApiManager::completed);
     QSignalSpy finished(api.get(), &QNetworkAccessManager::finished);
     api->ping();
+    WAIT_COMPARE(cloud->requestsTo("/mgt/ping").size(), 1);
     QNetworkReply *version = api->get(
         QNetworkRequest(QUrl(cloud->baseUrl() + QStringLiteral("/OrvalonWizard_MinVersion.txt"))));
+    WAIT_COMPARE(finished.size(), 1);
+    QCOMPARE(finished.first().at(0).value<QNetworkReply *>(), version);
+    cloud->releaseHeld("/mgt/ping");
     WAIT_COMPARE(done.size(), 1);
     QCOMPARE(done.first().at(0).toBool(), true);
     QCOMPARE(finished.size(), 2);
-    QCOMPARE(finished.first().at(0).value<QNetworkReply *>(), version);
     QCOMPARE(version->readAll(), QByteArray("27648\n"));
     delete version;
 }
@@ -1149,7 +1162,8 @@ void TestApiManager::destroyedWhileDownloading()
     auto api = startSlowDownload();
     QVERIFY(api);
     api.reset();
-    QVERIFY(lateReplyEnds(FakeCloud::kFirmwarePath, false)); // the rest of the image
+    cloud->releaseHeld(FakeCloud::kFirmwarePath); // the rest of the image
+    QVERIFY(lateReplyEnds(FakeCloud::kFirmwarePath, false));
     QCOMPARE(cloud->requestsTo(FakeCloud::kFirmwarePath + ".md5").size(), 0);
 }
 
