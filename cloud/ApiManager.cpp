@@ -885,7 +885,8 @@ void ApiManager::minVersionHandler(QNetworkReply *rep)
     disconnect(this, SIGNAL(finished(QNetworkReply *)), this,
                SLOT(minVersionHandler(QNetworkReply *)));
     const bool ok = transportOk(rep);
-    const QByteArray text = readContent(rep);
+    // An error page is no text of the firmware host.
+    const QByteArray text = ok ? readContent(rep) : QByteArray();
     rep->deleteLater();
     emit minVersionCompleted(ok, text);
 }

@@ -1243,15 +1243,17 @@ void TestApiManager::failureSaidOnce()
     captured = &lines;
     QtMessageHandler previous = qInstallMessageHandler(capture);
     QSignalSpy done(api.get(), &ApiManager::completed);
-    QSignalSpy finished(api.get(), &QNetworkAccessManager::finished);
+    QSignalSpy versionDone(api.get(), &ApiManager::minVersionCompleted);
     for (int attempt = 1; attempt <= 2; ++attempt) {
         if (tls) {
             api->ping();
             WAIT_COMPARE(done.size(), attempt);
             QCOMPARE(done.last().at(0).toBool(), false);
         } else {
-            std::unique_ptr<QNetworkReply> version(api->get(QNetworkRequest(versionUrl)));
-            WAIT_COMPARE(finished.size(), attempt);
+            api->getMinVersion(versionUrl);
+            WAIT_COMPARE(versionDone.size(), attempt);
+            // The error page is no text of the firmware host.
+            QCOMPARE(versionDone.last(), (QVariantList{false, QByteArray()}));
         }
     }
     qInstallMessageHandler(previous);
