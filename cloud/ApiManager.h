@@ -14,9 +14,9 @@
 // reaches the handler of a later request.
 //
 // Reports: every public method slot ends in exactly one report, completed(...) or, for
-// getFirmwareInfo, fwDownloadCompleted(bool), unless the method is abandoned. Some reports come
-// before the slot returns (a cached token, a failed guard, a missing setting), so callers
-// connect their result slot first.
+// getFirmwareInfo, fwDownloadCompleted(bool), for getMinVersion, minVersionCompleted(...),
+// unless the method is abandoned. Some reports come before the slot returns (a cached token, a
+// failed guard, a missing setting), so callers connect their result slot first.
 //
 // Transport: Qt's secure TLS defaults, peers always verified (extra trust anchors only from the
 // deployment settings); API and token POSTs follow no redirect; firmware GETs follow only
@@ -24,13 +24,13 @@
 // them. Every request of this manager has the transfer (inactivity) time-out and a bound of its
 // own: it ends within kRequestTimeoutMs of its start, the firmware image once its transfer falls
 // below kFirmwareFloorBytesPerS over the last kFirmwareRateWindowMs. What a reply may bring is
-// capped (kMaxReplyBytes, kMaxFirmwareBytes, kMaxMd5TextBytes, kMaxMinVersionBytes), judged as
-// it comes in and again when it ends. Each reply's bounds and cause are held by its ReplyWatch;
-// a reply cut by a bound or over its cap is a failed exchange, whatever the toolkit reports of
-// it, and its method reports failure as for a request that timed out. A failed request is
-// logged once per host and kind of cause (an HTTP status by its code, not its reason phrase;
-// an IPv6 host in brackets), warning, cloud.http. Tokens and secrets travel only in POST bodies
-// and never reach a log line.
+// capped (kMaxReplyBytes, kMaxFirmwareBytes, kMaxMd5TextBytes, kMaxMinVersionBytes), judged at
+// each progress report, the last one included (it can come once the reply has ended). Each
+// reply's bounds and cause are held by its ReplyWatch; a reply cut by a bound or over its cap
+// is a failed exchange, whatever the toolkit reports of it, and its method reports failure as
+// for a request that timed out. A failed request is logged once per host and kind of cause (an
+// HTTP status by its code, not its reason phrase; an IPv6 host in brackets), warning,
+// cloud.http. Tokens and secrets travel only in POST bodies and never reach a log line.
 
 #include "CloudWire.h"
 #include "DeploymentSettings.h"

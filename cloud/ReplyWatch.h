@@ -17,7 +17,7 @@
 // handler reports failure as for any failed exchange; the content of another failed exchange
 // (an HTTP error with the cloud's JSON error) is still there to read.
 //
-// Saying: a reply's failure is said at most once, through failed(), and never for a reply
+// Saying: a reply's failure is said at most once, through failureFound(), and never for a reply
 // dropped by its sender: when it ends with a cause or a failure of the toolkit (the cloud's own
 // refusal with its JSON error excepted: the caller shows that), or when its handler later
 // gives a cause for content that came whole but is no answer (fail() on an ended reply).
