@@ -99,9 +99,6 @@ ApiManager::~ApiManager()
     // The base class releases the replies still running; none of them may reach a handler of
     // this half-destroyed object.
     disconnect(this, nullptr, this, nullptr);
-    const QList<ReplyWatch *> watches = findChildren<ReplyWatch *>();
-    for (ReplyWatch *w : watches)
-        disconnect(w, nullptr, this, nullptr);
     if (pending)
         disconnect(pending.data(), nullptr, this, nullptr);
 }
