@@ -98,8 +98,6 @@ void ReplyWatch::drop()
 
 void ReplyWatch::sampleRate()
 {
-    if (!rep->isRunning())
-        return;
     // The toolkit spaces its progress reports out; what waits to be read is as recent as it
     // gets (the client reads a reply once it has ended).
     received = std::max(received, rep->bytesAvailable());
