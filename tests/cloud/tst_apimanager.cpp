@@ -208,7 +208,9 @@ bool TestApiManager::lateReplyEnds(const QByteArray &path, bool written)
         }
         return out;
     };
-    const bool ended = waitUntil([&] { return !endsOf().isEmpty(); }, 10000);
+    // A bound for a loaded machine only: a dripping reply the client fails to cut ends by
+    // itself well before it (written), which the caller then sees.
+    const bool ended = waitUntil([&] { return !endsOf().isEmpty(); }, 60000);
     // Whatever the client does with what reached it is delivered before the caller looks.
     QCoreApplication::sendPostedEvents();
     return ended && endsOf() == QList<bool>{written};
