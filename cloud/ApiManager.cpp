@@ -7,18 +7,13 @@
 #include <QCryptographicHash>
 #include <QHostAddress>
 #include <QHostInfo>
-#include <QMetaEnum>
 #include <QNetworkReply>
 #include <QNetworkRequest>
 #include <QRandomGenerator>
 #include <QSignalBlocker>
 #include <QSslConfiguration>
-#include <QSslError>
-#include <QStringList>
-#include <QTimer>
 
 #include <algorithm>
-#include <memory>
 
 namespace {
 
@@ -30,20 +25,8 @@ const QByteArray kClientId = QByteArrayLiteral("lo_enlybs_wuk");
 
 // Marks the replies this client sent, so that it releases only its own stale replies.
 const char kOwnReply[] = "orvalonApiReply";
-// The byte cap of a reply, set by send().
-const char kReplyCap[] = "orvalonReplyCap";
-// Set once a reply was stopped for its size.
-const char kCapped[] = "orvalonReplyCapped";
-// Why this manager ended a reply as failed (a bound, a cap), for the failure's log line.
-const char kCause[] = "orvalonFailureCause";
-// The reply was ended because nobody wants it any more: no failure to log.
-const char kDropped[] = "orvalonReplyDropped";
-// The toolkit's names of the certificate errors of the reply's TLS handshake.
-const char kSslErrors[] = "orvalonSslErrors";
-// The inactivity time-out the reply was sent with.
-const char kIdleMs[] = "orvalonIdleMs";
-// The request is a firmware image: bounded by its rate, not by its duration.
-constexpr QNetworkRequest::Attribute kImageAttribute = QNetworkRequest::User;
+// What the request is (ApiManager::Transfer), for its bounds.
+constexpr QNetworkRequest::Attribute kTransferAttribute = QNetworkRequest::User;
 
 // A reply that was never sent: it stands for a request refused before the network (a missing
 // setting), so the step's own handler reports it like any failed exchange.
@@ -65,27 +48,14 @@ protected:
     qint64 readData(char *, qint64) override { return -1; }
 };
 
-// The exchange worked: no network error and an HTTP success status (a redirect that was not
-// followed is a failure).
 bool transportOk(QNetworkReply *rep)
 {
-    const int status = rep->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-    return rep->error() == QNetworkReply::NoError && status >= 200 && status < 300;
+    return ReplyWatch::ok(rep);
 }
 
-// What a reply brought, never more than its cap (the transfer is aborted past it).
 QByteArray readContent(QNetworkReply *rep)
 {
-    if (!rep->isOpen()) // aborted
-        return QByteArray();
-    const qint64 cap = rep->property(kReplyCap).toLongLong();
-    return cap > 0 ? rep->read(cap) : rep->readAll();
-}
-
-QString duration(int ms)
-{
-    return ms % 1000 == 0 ? QString::number(ms / 1000) + QStringLiteral(" s")
-                          : QString::number(ms) + QStringLiteral(" ms");
+    return ReplyWatch::content(rep);
 }
 
 QByteArray slotName(const char *slotSignature)
@@ -168,156 +138,69 @@ QNetworkReply *ApiManager::createRequest(Operation op, const QNetworkRequest &re
         }
     }
     QNetworkReply *rep = QNetworkAccessManager::createRequest(op, r, outgoingData);
-    watch(rep, request.attribute(kImageAttribute).toBool());
+    const auto kind = Transfer(request.attribute(kTransferAttribute, int(Transfer::Other)).toInt());
+    auto *watch = new ReplyWatch(rep, transferTimeout(), boundsFor(kind, request.url().path()));
+    connect(watch, &ReplyWatch::failureFound, this, &ApiManager::logFailure);
     return rep;
 }
 
 // ---- Bounds and failures ----
 
-void ApiManager::watch(QNetworkReply *rep, bool image)
+void ApiManager::setRequestTimeout(int ms, const QString &path)
 {
-    rep->setProperty(kIdleMs, transferTimeout());
-    connect(rep, &QNetworkReply::sslErrors, this, [rep](const QList<QSslError> &errors) {
-        QStringList names;
-        for (const QSslError &e : errors)
-            names << e.errorString();
-        rep->setProperty(kSslErrors, names);
-    });
-    // Runs before the handlers (linked once the reply is made), so the content is still there
-    // to look at.
-    connect(rep, &QNetworkReply::finished, this, [this, rep] {
-        if (rep->property(kDropped).toBool())
-            return;
-        const QString cause = failureCause(rep);
-        if (!cause.isEmpty())
-            logFailure(rep->url(), cause);
-    });
-    if (image) {
-        watchFloorRate(rep);
-        return;
+    if (path.isEmpty())
+        requestTimeoutMs = ms;
+    else
+        pathTimeoutMs.insert(path, ms);
+}
+
+ReplyWatch::Bounds ApiManager::boundsFor(Transfer kind, const QString &path) const
+{
+    ReplyWatch::Bounds b;
+    if (kind == Transfer::Firmware) {
+        b.capBytes = kMaxFirmwareBytes;
+        b.floorBytesPerS = firmwareFloorBytesPerS;
+        b.floorWindowMs = firmwareRateWindowMs;
+        return b;
     }
-    if (requestTimeoutMs <= 0)
-        return;
-    auto *deadline = new QTimer(rep);
-    deadline->setSingleShot(true);
-    connect(rep, &QNetworkReply::finished, deadline, &QTimer::stop);
-    connect(deadline, &QTimer::timeout, this, [this, rep, ms = requestTimeoutMs] {
-        failReply(rep, QStringLiteral("no end within ") + duration(ms));
-    });
-    deadline->start(requestTimeoutMs);
-}
-
-void ApiManager::watchFloorRate(QNetworkReply *rep)
-{
-    if (firmwareFloorBytesPerS <= 0 || firmwareRateWindowMs <= 0)
-        return;
-    // The bytes received, sampled kSteps times a window: the oldest sample is a window old.
-    constexpr int kSteps = 6;
-    struct Rate
-    {
-        qint64 received = 0;
-        QList<qint64> samples{0};
-    };
-    auto rate = std::make_shared<Rate>();
-    const qint64 floorBytes = firmwareFloorBytesPerS * firmwareRateWindowMs / 1000;
-    const QString cause = QStringLiteral("under ") + QString::number(firmwareFloorBytesPerS) +
-                          QStringLiteral(" bytes/s over ") + duration(firmwareRateWindowMs);
-    connect(rep, &QNetworkReply::downloadProgress, this,
-            [rate](qint64 received, qint64) { rate->received = received; });
-    auto *tick = new QTimer(rep);
-    tick->setInterval(std::max(1, firmwareRateWindowMs / kSteps));
-    connect(rep, &QNetworkReply::finished, tick, &QTimer::stop);
-    connect(tick, &QTimer::timeout, this, [this, rep, rate, floorBytes, cause] {
-        rate->samples.append(rate->received);
-        if (rate->samples.size() > kSteps + 1)
-            rate->samples.removeFirst();
-        if (rate->samples.size() == kSteps + 1 &&
-            rate->received - rate->samples.first() < floorBytes)
-            failReply(rep, cause);
-    });
-    tick->start();
-}
-
-bool ApiManager::overCap(QNetworkReply *rep, qint64 got, qint64 total)
-{
-    if (rep->property(kCapped).toBool())
-        return true;
-    const qint64 cap = rep->property(kReplyCap).toLongLong();
-    if (got <= cap && total <= cap)
-        return false;
-    rep->setProperty(kCapped, true);
-    failReply(rep, QStringLiteral("reply over ") + QString::number(cap) + QStringLiteral(" bytes"));
-    return true;
-}
-
-void ApiManager::failReply(QNetworkReply *rep, const QString &cause)
-{
-    if (!rep)
-        return;
-    if (!rep->property(kCause).isValid())
-        rep->setProperty(kCause, cause);
-    if (rep->isRunning())
-        rep->abort();
+    b.deadlineMs = pathTimeoutMs.value(path, requestTimeoutMs);
+    switch (kind) {
+    case Transfer::Form:
+        b.capBytes = kMaxReplyBytes;
+        break;
+    case Transfer::Md5Text:
+        b.capBytes = kMaxMd5TextBytes;
+        break;
+    case Transfer::VersionText:
+        b.capBytes = kMaxMinVersionBytes;
+        b.maxRedirects = kMaxMinVersionRedirects;
+        break;
+    case Transfer::Other:
+    case Transfer::Firmware:
+        break;
+    }
+    return b;
 }
 
 void ApiManager::noteBadContent(QNetworkReply *rep, const QString &cause)
 {
-    if (!rep->property(kCause).isValid()) // a cut reply was said once already
-        logFailure(rep->url(), cause);
+    if (ReplyWatch *w = ReplyWatch::of(rep))
+        w->fail(cause);
 }
 
-void ApiManager::dropReply(QNetworkReply *rep)
+void ApiManager::logFailure(const QUrl &url, const ReplyWatch::Cause &cause)
 {
-    if (!rep)
-        return;
-    rep->setProperty(kDropped, true);
-    rep->abort();
-}
-
-QString ApiManager::failureCause(QNetworkReply *rep) const
-{
-    const QString own = rep->property(kCause).toString();
-    if (own.isEmpty() && transportOk(rep))
-        return QString();
-    // The cloud itself refused (a login, a token, a method) and said why in its "error": the
-    // caller acts on that, and it is no failure to reach the cloud.
-    if (own.isEmpty() && rep->operation() == QNetworkAccessManager::PostOperation &&
-        rep->isOpen() &&
-        !cloudwire::jsonObject(rep->peek(kMaxReplyBytes)).value(QStringLiteral("error")).isNull())
-        return QString();
-    const QNetworkReply::NetworkError error = rep->error();
-    QStringList parts;
-    if (!own.isEmpty()) {
-        parts << own;
-    } else if (error == QNetworkReply::OperationCanceledError) {
-        // Nothing of this client ended it: the toolkit's inactivity time-out did.
-        parts << QStringLiteral("no data for ") + duration(rep->property(kIdleMs).toInt());
-    } else {
-        const int status = rep->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-        if (status != 0)
-            parts << QStringLiteral("HTTP ") + QString::number(status) + QLatin1Char(' ') +
-                         rep->attribute(QNetworkRequest::HttpReasonPhraseAttribute).toString();
-        const QStringList tls = rep->property(kSslErrors).toStringList();
-        if (!tls.isEmpty())
-            parts << tls.join(QStringLiteral("; "));
-    }
-    // The toolkit's error by its name: its text may hold the URL, query and all.
-    if (error != QNetworkReply::NoError)
-        parts << QString::fromLatin1(
-            QMetaEnum::fromType<QNetworkReply::NetworkError>().valueToKey(error));
-    return parts.join(QStringLiteral(", "));
-}
-
-void ApiManager::logFailure(const QUrl &url, const QString &cause)
-{
-    const QString host =
-        url.port() < 0 ? url.host() : url.host() + QLatin1Char(':') + QString::number(url.port());
-    const QString key = host + QLatin1Char('\n') + cause;
+    QString host = url.host();
+    if (host.contains(QLatin1Char(':')))
+        host = QLatin1Char('[') + host + QLatin1Char(']');
+    if (url.port() >= 0)
+        host += QLatin1Char(':') + QString::number(url.port());
+    const QString key = host + QLatin1Char('\n') + cause.kind;
     if (failuresLogged.contains(key))
         return;
     failuresLogged.insert(key);
     qCWarning(lcCloudHttp).noquote().nospace()
-        << "request to " << host << " failed: " << cause << " (" << cloudlog::redactedUrl(url)
+        << "request to " << host << " failed: " << cause.text << " (" << cloudlog::redactedUrl(url)
         << "; said once for this host and cause)";
 }
 
@@ -340,9 +223,13 @@ void ApiManager::abandonPending()
     disconnect(old, nullptr, this, nullptr);
     if (old->isRunning()) {
         qCDebug(lcCloudHttp) << "abandoned" << cloudlog::redactedUrl(old->request().url());
-        // Nobody, not even a slot of a page on this manager's finished(), is told of it.
+        // Nobody, not even a slot of a page on this manager's finished(), is told of it, and
+        // it is no failure to say.
         const QSignalBlocker quiet(this);
-        old->abort();
+        if (ReplyWatch *w = ReplyWatch::of(old))
+            w->drop();
+        else
+            old->abort();
     }
     old->deleteLater();
 }
@@ -363,17 +250,10 @@ QNetworkReply *ApiManager::send(const QNetworkRequest &request, Transfer kind,
 {
     abandonPending();
     connect(this, SIGNAL(finished(QNetworkReply *)), this, handlerSlot);
-    QNetworkReply *rep = kind == Transfer::Form ? post(request, body) : get(request);
+    QNetworkRequest r(request);
+    r.setAttribute(kTransferAttribute, int(kind));
+    QNetworkReply *rep = kind == Transfer::Form ? post(r, body) : get(r);
     rep->setProperty(kOwnReply, true);
-    const qint64 cap = kind == Transfer::Form      ? kMaxReplyBytes
-                       : kind == Transfer::Md5Text ? kMaxMd5TextBytes
-                                                   : kMaxFirmwareBytes;
-    rep->setProperty(kReplyCap, cap);
-    if (kind != Transfer::Firmware) {
-        // The image's cap lives in its progress handler, so no progress follows the abort.
-        connect(rep, &QNetworkReply::downloadProgress, this,
-                [this, rep](qint64 got, qint64 total) { overCap(rep, got, total); });
-    }
     pending = rep;
     return rep;
 }
@@ -904,10 +784,9 @@ void ApiManager::continueGetFirmwareInfo(bool success)
             SLOT(getFirmwareInfoHandler(QNetworkReply *)));
 }
 
-QNetworkRequest ApiManager::firmwareRequest(const QUrl &url, bool image)
+QNetworkRequest ApiManager::firmwareRequest(const QUrl &url)
 {
     QNetworkRequest req(url);
-    req.setAttribute(kImageAttribute, image);
     // No secrets travel here; a redirect may move to another https host, never to http.
     req.setAttribute(QNetworkRequest::RedirectPolicyAttribute,
                      QNetworkRequest::NoLessSafeRedirectPolicy);
@@ -933,7 +812,7 @@ void ApiManager::getFirmwareInfoHandler(QNetworkReply *rep)
         return;
     }
     qCDebug(lcCloudHttp) << "GET" << cloudlog::redactedUrl(url);
-    QNetworkReply *image = send(firmwareRequest(url, true), Transfer::Firmware, QByteArray(),
+    QNetworkReply *image = send(firmwareRequest(url), Transfer::Firmware, QByteArray(),
                                 SLOT(fwDownloadHandler(QNetworkReply *)));
     connect(image, SIGNAL(downloadProgress(qint64, qint64)), this,
             SLOT(fwDownloadProgressHandler(qint64, qint64)));
@@ -944,7 +823,9 @@ void ApiManager::fwDownloadProgressHandler(qint64 received, qint64 total)
     QNetworkReply *rep = pending.data();
     if (!rep || sender() != rep)
         return;
-    if (!overCap(rep, received, total))
+    // The watch, linked first, has judged the cap: no progress follows its abort.
+    const ReplyWatch *watch = ReplyWatch::of(rep);
+    if (!watch || !watch->failed())
         emit fwDownloadProgress(received, total);
 }
 
@@ -968,7 +849,7 @@ void ApiManager::fwDownloadHandler(QNetworkReply *rep)
         emit fwDownloadCompleted(false);
         return;
     }
-    send(firmwareRequest(md5Url, false), Transfer::Md5Text, QByteArray(),
+    send(firmwareRequest(md5Url), Transfer::Md5Text, QByteArray(),
          SLOT(fwMd5Handler(QNetworkReply *)));
 }
 
@@ -981,4 +862,28 @@ void ApiManager::fwMd5Handler(QNetworkReply *rep)
     qCDebug(lcCloudHttp) << "md5" << rep->error() << "match" << ok;
     rep->deleteLater();
     emit fwDownloadCompleted(ok);
+}
+
+// ---- Minimum-version text ----
+
+void ApiManager::getMinVersion(QUrl url)
+{
+    abandonMethod();
+    qCDebug(lcCloudHttp) << "GET" << cloudlog::redactedUrl(url);
+    // Redirects, only to https, as for the firmware files.
+    send(firmwareRequest(url), Transfer::VersionText, QByteArray(),
+         SLOT(minVersionHandler(QNetworkReply *)));
+}
+
+void ApiManager::minVersionHandler(QNetworkReply *rep)
+{
+    if (!isCurrent(rep))
+        return;
+    disconnect(this, SIGNAL(finished(QNetworkReply *)), this,
+               SLOT(minVersionHandler(QNetworkReply *)));
+    const bool ok = transportOk(rep);
+    // An error page is no text of the firmware host.
+    const QByteArray text = ok ? readContent(rep) : QByteArray();
+    rep->deleteLater();
+    emit minVersionCompleted(ok, text);
 }

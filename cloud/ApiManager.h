@@ -14,22 +14,27 @@
 // reaches the handler of a later request.
 //
 // Reports: every public method slot ends in exactly one report, completed(...) or, for
-// getFirmwareInfo, fwDownloadCompleted(bool), unless the method is abandoned. Some reports come
-// before the slot returns (a cached token, a failed guard, a missing setting), so callers
-// connect their result slot first.
+// getFirmwareInfo, fwDownloadCompleted(bool), for getMinVersion, minVersionCompleted(...),
+// unless the method is abandoned. Some reports come before the slot returns (a cached token, a
+// failed guard, a missing setting), so callers connect their result slot first.
 //
 // Transport: Qt's secure TLS defaults, peers always verified (extra trust anchors only from the
 // deployment settings); API and token POSTs follow no redirect; firmware GETs follow only
-// redirects that stay on https; reply sizes are bounded. Every request of this manager (the
-// welcome page's GET included) has the transfer (inactivity) time-out and a bound of its own:
-// it ends within kRequestTimeoutMs of its start, the firmware image once its transfer falls
-// below kFirmwareFloorBytesPerS over the last kFirmwareRateWindowMs. A request cut by its
-// bound fails as one that timed out does. A failed request is logged once per host and cause
-// (warning, cloud.http). Tokens and secrets travel only in POST bodies and never reach a log
-// line.
+// redirects that stay on https, the minimum-version text at most kMaxMinVersionRedirects of
+// them. Every request of this manager has the transfer (inactivity) time-out and a bound of its
+// own: it ends within kRequestTimeoutMs of its start, the firmware image once its transfer falls
+// below kFirmwareFloorBytesPerS over the last kFirmwareRateWindowMs. What a reply may bring is
+// capped (kMaxReplyBytes, kMaxFirmwareBytes, kMaxMd5TextBytes, kMaxMinVersionBytes), judged at
+// each progress report, the last one included (it can come once the reply has ended). Each
+// reply's bounds and cause are held by its ReplyWatch; a reply cut by a bound or over its cap
+// is a failed exchange, whatever the toolkit reports of it, and its method reports failure as
+// for a request that timed out. A failed request is logged once per host and kind of cause (an
+// HTTP status by its code, not its reason phrase; an IPv6 host in brackets), warning,
+// cloud.http. Tokens and secrets travel only in POST bodies and never reach a log line.
 
 #include "CloudWire.h"
 #include "DeploymentSettings.h"
+#include "ReplyWatch.h"
 
 #include <QByteArray>
 #include <QDateTime>
@@ -78,6 +83,9 @@ public:
     static constexpr qint64 kMaxReplyBytes = 1 << 20;       // API and token replies
     static constexpr qint64 kMaxFirmwareBytes = 32ll << 20; // the firmware image
     static constexpr qint64 kMaxMd5TextBytes = 4096;        // the MD5 text
+    // The minimum-version text is a number of a few digits: a longer body is no answer.
+    static constexpr qint64 kMaxMinVersionBytes = 4096;
+    static constexpr int kMaxMinVersionRedirects = 5;
 
     // Settings from DeploymentSettings::fromEnvironment().
     explicit ApiManager(QObject *parent = nullptr);
@@ -90,21 +98,15 @@ public:
     void setJsonWriter(JsonWriter writer);
     // The transfer time-out is the inherited setTransferTimeout(), kTransferTimeoutMs unless
     // changed (tests use a short one); it applies to requests started afterwards, as do the
-    // two bounds below (kRequestTimeoutMs; kFirmwareFloorBytesPerS over
-    // kFirmwareRateWindowMs unless changed).
-    void setRequestTimeout(int ms) { requestTimeoutMs = ms; }
+    // two bounds below. setRequestTimeout sets the bound of every request but the image
+    // (kRequestTimeoutMs), or with a path that of the requests to that URL path alone, which
+    // then keeps it whatever the bound of the others.
+    void setRequestTimeout(int ms, const QString &path = QString());
     void setFirmwareFloor(qint64 bytesPerS, int windowMs)
     {
         firmwareFloorBytesPerS = bytesPerS;
         firmwareRateWindowMs = windowMs;
     }
-    // Ends a reply of this manager that its sender gave up (abandoned, or its content judged
-    // useless): it is not logged as a failure.
-    void dropReply(QNetworkReply *rep);
-    // Ends a reply of this manager as failed for cause: its finished() is reported as for any
-    // failed exchange, and the cause is logged (once per host and cause). The first cause
-    // given stands.
-    void failReply(QNetworkReply *rep, const QString &cause);
 
     // The last firmware image; meaningful only after fwDownloadCompleted(true).
     const QByteArray &firmwareImage() const { return fwImage; }
@@ -118,6 +120,9 @@ signals:
                    QVariantMap error = QVariantMap());
     void fwDownloadProgress(qint64 bytesReceived, qint64 bytesTotal);
     void fwDownloadCompleted(bool success);
+    // The one report of getMinVersion: success when the text came whole within its bounds,
+    // with the text (empty otherwise).
+    void minVersionCompleted(bool success, QByteArray text);
 
 public slots:
     // Management methods (management key, no token).
@@ -150,9 +155,13 @@ public slots:
     void cameraSelfReset(QByteArray mac, QByteArray secret);
     void debugConnectivity();
 
+    // GET of the minimum-version text at url (redirects only to https, kMaxMinVersionRedirects
+    // at most; kMaxMinVersionBytes at most).
+    void getMinVersion(QUrl url);
+
 protected:
-    // Every request of this manager (the welcome page's plain GET included) trusts the extra
-    // certificate authorities of the deployment settings.
+    // Every request of this manager trusts the extra certificate authorities of the deployment
+    // settings and is watched for its bounds (ReplyWatch).
     QNetworkReply *createRequest(Operation op, const QNetworkRequest &request,
                                  QIODevice *outgoingData) override;
 
@@ -195,22 +204,17 @@ private slots:
     void fwDownloadProgressHandler(qint64 received, qint64 total);
     void fwDownloadHandler(QNetworkReply *rep);
     void fwMd5Handler(QNetworkReply *rep);
+    void minVersionHandler(QNetworkReply *rep);
 
 private:
-    enum class Transfer { Form, Firmware, Md5Text };
+    // What a request is, for its bounds (a plain GET through the manager is Other).
+    enum class Transfer { Other, Form, Firmware, Md5Text, VersionText };
 
-    // Watches a new reply for its bound and logs its failure when it ends.
-    void watch(QNetworkReply *rep, bool image);
-    void watchFloorRate(QNetworkReply *rep);
-    // Stops a reply that announces or brings more than its cap, once: progress reports
-    // already on their way may still arrive after the abort.
-    bool overCap(QNetworkReply *rep, qint64 got, qint64 total);
-    // Logs a failed request once per host and cause.
-    void logFailure(const QUrl &url, const QString &cause);
-    // Logs a reply whose exchange worked but which is no answer of the cloud.
+    ReplyWatch::Bounds boundsFor(Transfer kind, const QString &path) const;
+    // Logs a failed request once per host and kind of cause.
+    void logFailure(const QUrl &url, const ReplyWatch::Cause &cause);
+    // Makes a reply whose exchange worked but which is no answer of the cloud a failure.
     void noteBadContent(QNetworkReply *rep, const QString &cause);
-    // Why a reply that ended failed (empty when it did not).
-    QString failureCause(QNetworkReply *rep) const;
     // Drops the method in progress: its continuation, its handler and its reply.
     void abandonMethod();
     // Drops the request in progress (its handler and reply) before the next one is sent.
@@ -226,15 +230,16 @@ private:
     bool isCurrent(QNetworkReply *rep);
     cloudwire::Envelope parseReply(QNetworkReply *rep);
     QUrl apiUrl(const QString &path) const;
-    static QNetworkRequest firmwareRequest(const QUrl &url, bool image);
+    static QNetworkRequest firmwareRequest(const QUrl &url);
     void dropContinuation(const char *continuationSlot);
     // The last step of a station method: POST with the station token, or report the failure.
     void stationCall(const char *method, QMap<QString, QByteArray> fields, bool success);
 
     DeploymentSettings cfg;
     QSet<QByteArray> refusalsLogged;
-    QSet<QString> failuresLogged; // host and cause
+    QSet<QString> failuresLogged; // host and kind of cause
     int requestTimeoutMs = kRequestTimeoutMs;
+    QMap<QString, int> pathTimeoutMs; // bounds set for one URL path
     qint64 firmwareFloorBytesPerS = kFirmwareFloorBytesPerS;
     int firmwareRateWindowMs = kFirmwareRateWindowMs;
     // System CAs plus the extra ones, when there are any; filled on the first https request

@@ -13,12 +13,8 @@
 #include <QGridLayout>
 #include <QImageReader>
 #include <QLabel>
-#include <QNetworkReply>
-#include <QNetworkRequest>
 #include <QRegularExpression>
 #include <QTimer>
-
-#include <memory>
 
 namespace {
 
@@ -26,10 +22,6 @@ QString text(int row)
 {
     return QString::fromUtf8(uiText(MessageId(row)));
 }
-
-// Redirects of the version GET: a few, and only to https. Counted here as they are followed:
-// the toolkit's own count is not the one this limit means.
-constexpr int kMaxRedirects = 5;
 
 } // namespace
 
@@ -115,14 +107,9 @@ bool WelcomePage::isMfgMode() const
 void WelcomePage::cutLinks()
 {
     retryTimer->stop();
-    disconnect(api, &QNetworkAccessManager::finished, this, nullptr);
+    disconnect(api, &ApiManager::minVersionCompleted, this, nullptr);
     disconnect(api, &ApiManager::completed, this, nullptr);
-    if (QNetworkReply *old = versionReply.data()) {
-        versionReply.clear();
-        disconnect(old, nullptr, this, nullptr);
-        api->dropReply(old);
-        old->deleteLater();
-    }
+    versionSent = false;
     step = Step::Idle;
     versionCheckAfterPaint = false;
 }
@@ -179,37 +166,16 @@ void WelcomePage::queueVersionCheck()
     // Queued: the window's paint in progress ends first.
     const quint64 v = stepVisit;
     QTimer::singleShot(0, this, [this, v] {
-        if (step == Step::CheckingVersion && isCurrentVisit(v) && !versionReply)
+        if (step == Step::CheckingVersion && isCurrentVisit(v) && !versionSent)
             sendVersionCheck();
     });
 }
 
 void WelcomePage::sendVersionCheck()
 {
-    connect(api, &QNetworkAccessManager::finished, this, &WelcomePage::continueDeprecationCheck);
-    QNetworkRequest request(minVersionUrl(api->settings()));
-    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute,
-                         QNetworkRequest::NoLessSafeRedirectPolicy);
-    QNetworkReply *rep = api->get(request);
-    versionReply = rep;
-    auto redirects = std::make_shared<int>(0);
-    connect(rep, &QNetworkReply::redirected, this, [this, rep, redirects] {
-        if (rep == versionReply.data() && ++*redirects > kMaxRedirects)
-            api->failReply(rep, QStringLiteral("more than %1 redirects").arg(kMaxRedirects));
-    });
-    // A body over the cap is no answer, like any other body that is no number: stop the
-    // transfer as soon as it shows.
-    connect(rep, &QNetworkReply::downloadProgress, this, [this, rep] {
-        if (rep == versionReply.data() && versionBodyTooLong(rep))
-            api->dropReply(rep);
-    });
-}
-
-bool WelcomePage::versionBodyTooLong(QNetworkReply *rep) const
-{
-    const QVariant announced = rep->header(QNetworkRequest::ContentLengthHeader);
-    return rep->bytesAvailable() > kMaxMinVersionBytes ||
-           (announced.isValid() && announced.toLongLong() > kMaxMinVersionBytes);
+    versionSent = true;
+    connect(api, &ApiManager::minVersionCompleted, this, &WelcomePage::continueDeprecationCheck);
+    api->getMinVersion(minVersionUrl(api->settings()));
 }
 
 void WelcomePage::showReady()
@@ -241,28 +207,20 @@ bool WelcomePage::parseMinVersion(const QByteArray &body, int *version)
     return ok;
 }
 
-void WelcomePage::continueDeprecationCheck(QNetworkReply *rep)
+void WelcomePage::continueDeprecationCheck(bool success, const QByteArray &body)
 {
-    // The cloud client's own replies pass here too: only this visit's GET is ours.
-    if (!rep || rep != versionReply.data() || step != Step::CheckingVersion ||
-        !isCurrentVisit(stepVisit))
+    disconnect(api, &ApiManager::minVersionCompleted, this, nullptr);
+    if (step != Step::CheckingVersion || !isCurrentVisit(stepVisit))
         return;
-    disconnect(api, &QNetworkAccessManager::finished, this, nullptr);
-    versionReply.clear();
-    rep->deleteLater();
+    versionSent = false;
 
-    const int status = rep->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
     int minimum = 0;
-    if (rep->error() == QNetworkReply::NoError && status >= 200 && status < 300 && !isMfgMode()) {
-        const QByteArray body = rep->read(kMaxMinVersionBytes + 1);
-        if (body.size() <= kMaxMinVersionBytes && parseMinVersion(body, &minimum) &&
-            buildNumber() < minimum) {
-            step = Step::TooOld;
-            spinner->hide();
-            setLinkText(statusLabel, composeRichLink(MessageId(35), downloadUrl(api->settings()),
-                                                     text(42), MessageId(36)));
-            return;
-        }
+    if (success && !isMfgMode() && parseMinVersion(body, &minimum) && buildNumber() < minimum) {
+        step = Step::TooOld;
+        spinner->hide();
+        setLinkText(statusLabel, composeRichLink(MessageId(35), downloadUrl(api->settings()),
+                                                 text(42), MessageId(36)));
+        return;
     }
     startPing();
 }

@@ -1,12 +1,12 @@
 #pragma once
 // The first page: the greeting, the micro-USB note and the statistics switch. In normal mode
 // it lets the user go on only once two network checks passed: this build is not older than
-// the minimum version published on the firmware host (a plain GET of minVersionUrl through
-// the cloud client), and the cloud API answers its ping, which is retried every second until
+// the minimum version published on the firmware host (ApiManager::getMinVersion of
+// minVersionUrl), and the cloud API answers its ping, which is retried every second until
 // it does. A build older than the published minimum stops here with a link to the download
 // page. In manufacturing mode both checks are skipped and Next is enabled at once.
 //
-// The version GET, the first TLS request of the process, is sent only once the page has been
+// The version request, the first TLS request of the process, is sent only once the page has been
 // painted (queued after its first paint), so the window shows before the TLS set-up.
 //
 // Steps: checking the version -> pinging (-> waiting to retry -> pinging ...) -> ready, or
@@ -17,23 +17,17 @@
 
 #include "InstallerPage.h"
 
-#include <QPointer>
-
 class ApiManager;
 class LogManager;
 class MyLoader;
 class QCheckBox;
 class QLabel;
-class QNetworkReply;
 class QTimer;
 
 class WelcomePage : public InstallerPage
 {
     Q_OBJECT
 public:
-    // The minimum-version text is a number of a few digits: a longer body is no answer.
-    static constexpr qint64 kMaxMinVersionBytes = 4096;
-
     WelcomePage(ApiManager *api, LogManager *logManager);
 
     void initializePage() override;
@@ -62,7 +56,7 @@ protected:
 
 private slots:
     void pongHandler(bool success);
-    void continueDeprecationCheck(QNetworkReply *rep);
+    void continueDeprecationCheck(bool success, const QByteArray &body);
     void retryPing();
 
 private:
@@ -80,7 +74,6 @@ private:
     void startPing();
     void cutLinks();
     bool isMfgMode() const;
-    bool versionBodyTooLong(QNetworkReply *rep) const;
 
     ApiManager *api;
     LogManager *logManager;
@@ -94,6 +87,6 @@ private:
     bool painted = false;                 // the page has been painted once
     bool versionCheckAfterPaint = false;  // the version GET waits for the first paint
     quint64 stepVisit = 0;                // the visit the step in progress belongs to
-    QPointer<QNetworkReply> versionReply; // the minimum-version GET of the current visit
+    bool versionSent = false;             // the minimum-version request of this visit is out
     QTimer *retryTimer;
 };

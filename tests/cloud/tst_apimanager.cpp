@@ -3,6 +3,7 @@
 #include "ApiManager.h"
 #include "CloudWire.h"
 #include "FakeCloud.h"
+#include "ReplyWatch.h"
 #include "WaitUntil.h"
 
 #include <QCryptographicHash>
@@ -58,6 +59,29 @@ Script dripping(const QByteArray &body)
     return s;
 }
 
+// The running image reply of api once its head and first bytes came (the toolkit spaces its
+// progress reports out, so the bytes waiting to be read tell); null if they never do.
+QNetworkReply *imageReplyWith(ApiManager &api, qsizetype bytes)
+{
+    QNetworkReply *rep = nullptr;
+    const bool came = waitUntil([&] {
+        for (QNetworkReply *r : api.findChildren<QNetworkReply *>()) {
+            if (r->isRunning() && r->url().path() == QString::fromLatin1(FakeCloud::kFirmwarePath))
+                rep = r;
+        }
+        return rep && rep->attribute(QNetworkRequest::HttpStatusCodeAttribute).isValid() &&
+               rep->bytesAvailable() == bytes;
+    });
+    return came ? rep : nullptr;
+}
+
+// A reply whose first bytes come at once and the rest once the test releases it.
+Script held(qsizetype first = 0, Script s = Script())
+{
+    s.holdAfterBytes = first;
+    return s;
+}
+
 QByteArray padded(const QByteArray &head, const QByteArray &tail = "\"}")
 {
     return head + QByteArray(1000, 'x') + tail;
@@ -104,11 +128,17 @@ private slots:
     void requestBounds_data();
     void requestBounds();
     void slowHonestImageNotCut();
+    void floorJudgedOverWholeWindow_data();
+    void floorJudgedOverWholeWindow();
+    void capOfWholeReply_data();
+    void capOfWholeReply();
     void tokenReplyWithoutToken_data();
     void tokenReplyWithoutToken();
     void untrustedCertificate();
     void failureSaidOnce_data();
     void failureSaidOnce();
+    void failureKeyIsStatusCode();
+    void ipv6HostInBrackets();
     void missingSettings_data();
     void missingSettings();
     void lateReplyAfterNewRequest();
@@ -121,7 +151,8 @@ private slots:
 private:
     std::unique_ptr<ApiManager> makeApi(const DeploymentSettings &s);
     std::unique_ptr<ApiManager> makeApi() { return makeApi(cloud->clientSettings()); }
-    // A client whose firmware download has begun and drips on for about half a second.
+    // A client whose firmware download has begun: a quarter of the image came, the fake holds
+    // the rest until the test releases it.
     std::unique_ptr<ApiManager> startSlowDownload();
     // Waits until the fake has ended its late reply to path, and says whether it ended as
     // expected (written to a client still connected, or dropped because the client had gone).
@@ -159,14 +190,10 @@ std::unique_ptr<ApiManager> TestApiManager::makeApi(const DeploymentSettings &s)
 std::unique_ptr<ApiManager> TestApiManager::startSlowDownload()
 {
     cloud->setFirmware(QByteArray(64 * 1024, 'f'));
-    Script slow;
-    slow.dripChunks = 4;
-    slow.dripIntervalMs = 120;
-    cloud->setScript(FakeCloud::kFirmwarePath, slow);
+    cloud->setScript(FakeCloud::kFirmwarePath, held(16 * 1024));
     auto api = makeApi();
-    QSignalSpy progress(api.get(), &ApiManager::fwDownloadProgress);
     api->getFirmwareInfo(kMac, kSecret, 1, 2);
-    if (!waitUntil([&] { return progress.size() > 0; }))
+    if (!imageReplyWith(*api, 16 * 1024))
         return nullptr;
     return api;
 }
@@ -181,7 +208,9 @@ bool TestApiManager::lateReplyEnds(const QByteArray &path, bool written)
         }
         return out;
     };
-    const bool ended = waitUntil([&] { return !endsOf().isEmpty(); }, 10000);
+    // A bound for a loaded machine only: a dripping reply the client fails to cut ends by
+    // itself well before it (written), which the caller then sees.
+    const bool ended = waitUntil([&] { return !endsOf().isEmpty(); }, 60000);
     // Whatever the client does with what reached it is delivered before the caller looks.
     QCoreApplication::sendPostedEvents();
     return ended && endsOf() == QList<bool>{written};
@@ -739,8 +768,8 @@ void TestApiManager::requestBounds_data()
         QCryptographicHash::hash(QByteArray(4096, 'f'), QCryptographicHash::Md5).toHex();
 
     QTest::newRow("version-text") << Call([](ApiManager &a) {
-        a.get(QNetworkRequest(QUrl(QStringLiteral("https://") + a.settings().firmwareHost +
-                                   QStringLiteral("/OrvalonWizard_MinVersion.txt"))));
+        a.getMinVersion(QUrl(QStringLiteral("https://") + a.settings().firmwareHost +
+                             QStringLiteral("/OrvalonWizard_MinVersion.txt")));
     }) << QByteArray("/OrvalonWizard_MinVersion.txt")
                                   << dripping("27648" + QByteArray(1000, ' ')) << bound;
     QTest::newRow("ping") << Call([](ApiManager &a) { a.ping(); }) << QByteArray("/mgt/ping")
@@ -753,11 +782,11 @@ void TestApiManager::requestBounds_data()
     QTest::newRow("md5-text") << Call([](ApiManager &a) { a.getFirmwareInfo(kMac, kSecret, 1, 2); })
                               << FakeCloud::kFirmwarePath + ".md5"
                               << dripping(md5 + "  " + QByteArray(1000, ' ')) << bound;
-    // 100 bytes every 20 ms (about 5 KB/s, some 13 s for the whole image), under the test's
-    // floor of 32 KiB/s.
+    // 50 bytes every 50 ms (about 1 KB/s, a minute for the whole image), far under the test's
+    // floor of 32 KiB/s: a starved process only slows it further.
     Script trickle;
-    trickle.dripChunks = 64 * 1024 / 100 + 1;
-    trickle.dripIntervalMs = 20;
+    trickle.dripChunks = 64 * 1024 / 50 + 1;
+    trickle.dripIntervalMs = 50;
     QTest::newRow("firmware-image")
         << Call([](ApiManager &a) { a.getFirmwareInfo(kMac, kSecret, 1, 2); })
         << FakeCloud::kFirmwarePath << trickle << QStringLiteral("under 32768 bytes/s over 300 ms");
@@ -765,6 +794,8 @@ void TestApiManager::requestBounds_data()
 
 // Guards against a request kept going for as long as its server drips (a failing proxy, a
 // captive portal): each one ends at its own bound, failing as a time-out does, and says why.
+// Only the bound under test is short: the requests before it (the token of a method) keep
+// their own.
 void TestApiManager::requestBounds()
 {
     QFETCH(Call, call);
@@ -776,52 +807,130 @@ void TestApiManager::requestBounds()
         cloud->setFirmware(QByteArray(64 * 1024, 'f'));
     cloud->setScript(path, script);
     auto api = makeApi();
-    api->setRequestTimeout(300);
-    api->setFirmwareFloor(32 * 1024, 300);
+    if (path == FakeCloud::kFirmwarePath)
+        api->setFirmwareFloor(32 * 1024, 300);
+    else
+        api->setRequestTimeout(300, QString::fromLatin1(path));
     expectFailureLine(cause);
     QSignalSpy done(api.get(), &ApiManager::completed);
     QSignalSpy fwDone(api.get(), &ApiManager::fwDownloadCompleted);
-    QSignalSpy finished(api.get(), &QNetworkAccessManager::finished);
+    QSignalSpy versionDone(api.get(), &ApiManager::minVersionCompleted);
     call(*api);
     // The client, not the fake, ended the reply: it went before its last byte.
     QVERIFY(lateReplyEnds(path, false));
     const QByteArray tag = QTest::currentDataTag();
     if (tag == "version-text") {
-        QCOMPARE(finished.size(), 1);
-        QCOMPARE(finished.first().at(0).value<QNetworkReply *>()->error(),
-                 QNetworkReply::OperationCanceledError);
+        WAIT_COMPARE(versionDone.size(), 1);
+        QCOMPARE(versionDone.first(), (QVariantList{false, QByteArray()}));
     } else if (tag == "md5-text" || tag == "firmware-image") {
-        QCOMPARE(fwDone.size(), 1);
+        WAIT_COMPARE(fwDone.size(), 1);
         QCOMPARE(fwDone.first().at(0).toBool(), false);
     } else if (tag == "station-token") {
-        QCOMPARE(done.size(), 1);
+        WAIT_COMPARE(done.size(), 1);
         QCOMPARE(done.first(),
                  (QVariantList{false, QVariantMap{{"idFail", false}}, QVariantMap()}));
     } else {
-        QCOMPARE(done.size(), 1);
+        WAIT_COMPARE(done.size(), 1);
         QCOMPARE(done.first(), (QVariantList{false, QVariantMap(), QVariantMap()}));
     }
 }
 
-// Guards against a bound that cuts the firmware image over a slow but honest link: it comes
-// in well above the floor and takes several times the other requests' bound.
+// Guards against a bound that cuts the firmware image over a slow but honest link: it takes
+// several times a bound that cuts every other request.
 void TestApiManager::slowHonestImageNotCut()
 {
     const QByteArray image(256 * 1024, 'i');
     cloud->setFirmware(image);
     Script steady;
-    steady.dripChunks = 32; // 8 KiB every 50 ms: 160 KiB/s for about 1.6 s
+    steady.dripChunks = 32; // 8 KiB every 50 ms: some 1.6 s at the least
     steady.dripIntervalMs = 50;
     cloud->setScript(FakeCloud::kFirmwarePath, steady);
     auto api = makeApi();
-    api->setRequestTimeout(300);
-    api->setFirmwareFloor(32 * 1024, 300);
+    api->setRequestTimeout(300, QString::fromLatin1(FakeCloud::kFirmwarePath));
     QSignalSpy fwDone(api.get(), &ApiManager::fwDownloadCompleted);
     api->getFirmwareInfo(kMac, kSecret, 1, 2);
     QVERIFY(lateReplyEnds(FakeCloud::kFirmwarePath, true));
     WAIT_COMPARE(fwDone.size(), 1);
     QCOMPARE(fwDone.first().at(0).toBool(), true);
     QCOMPARE(api->firmwareImage(), image);
+}
+
+void TestApiManager::floorJudgedOverWholeWindow_data()
+{
+    // The floor is 600 bytes over a window the test steps through by hand, sample by sample
+    // (its timer is far out of reach); the image's first `first` bytes come at once, the rest
+    // once the samples are taken.
+    QTest::addColumn<qsizetype>("first");
+    QTest::addColumn<int>("samples");
+    QTest::addColumn<bool>("cut");
+    const int window = ReplyWatch::kRateSteps;
+    // Nothing for all but the last step of the window, then the whole image.
+    QTest::newRow("silent-then-whole") << qsizetype(0) << window - 1 << false;
+    // The floor's worth before the first sample, then nothing for the rest of the window: the
+    // first piece counts in the first window.
+    QTest::newRow("first-piece-before-first-sample") << qsizetype(600) << window << false;
+    // ...but not in the next one.
+    QTest::newRow("silent-last-window") << qsizetype(600) << window + 1 << true;
+}
+
+// Guards against a floor judged over less than its window, at either end: it would cut an
+// image whose bytes come unevenly but above the floor on the whole.
+void TestApiManager::floorJudgedOverWholeWindow()
+{
+    QFETCH(qsizetype, first);
+    QFETCH(int, samples);
+    QFETCH(bool, cut);
+    const QByteArray image(4096, 'w');
+    cloud->setFirmware(image);
+    cloud->setScript(FakeCloud::kFirmwarePath, held(first));
+    auto api = makeApi();
+    api->setFirmwareFloor(1, 600 * 1000);
+    if (cut)
+        expectFailureLine(QStringLiteral("under 1 bytes/s over 600 s"));
+    QSignalSpy fwDone(api.get(), &ApiManager::fwDownloadCompleted);
+    api->getFirmwareInfo(kMac, kSecret, 1, 2);
+    ReplyWatch *watch = ReplyWatch::of(imageReplyWith(*api, first));
+    QVERIFY(watch);
+    for (int i = 0; i < samples; ++i)
+        watch->sampleRate();
+    if (cut) {
+        WAIT_COMPARE(fwDone.size(), 1);
+        QCOMPARE(fwDone.first().at(0).toBool(), false);
+        QCOMPARE(cloud->requestsTo(FakeCloud::kFirmwarePath + ".md5").size(), 0);
+        return;
+    }
+    cloud->releaseHeld(FakeCloud::kFirmwarePath);
+    WAIT_COMPARE(fwDone.size(), 1);
+    QCOMPARE(fwDone.first().at(0).toBool(), true);
+    QCOMPARE(api->firmwareImage(), image);
+}
+
+void TestApiManager::capOfWholeReply_data()
+{
+    QTest::addColumn<bool>("unsized");
+    QTest::newRow("announced") << false;
+    QTest::newRow("unsized") << true;
+}
+
+// Guards against a small reply over its cap that came whole before its size was reported:
+// taken as read up to the cap, an MD5 text over its cap was accepted while a failure was
+// said. It fails the download, and is said once.
+void TestApiManager::capOfWholeReply()
+{
+    QFETCH(bool, unsized);
+    const QByteArray image(1024, 'c');
+    QByteArray md5 = QCryptographicHash::hash(image, QCryptographicHash::Md5).toHex() + "  ";
+    md5 += QByteArray(ApiManager::kMaxMd5TextBytes + 1 - md5.size(), ' ');
+    cloud->setFirmware(image, md5);
+    Script s;
+    s.unsized = unsized;
+    cloud->setScript(FakeCloud::kFirmwarePath + ".md5", s);
+    expectFailureLine(QStringLiteral("reply over %1 bytes").arg(ApiManager::kMaxMd5TextBytes));
+    auto api = makeApi();
+    QSignalSpy fwDone(api.get(), &ApiManager::fwDownloadCompleted);
+    api->getFirmwareInfo(kMac, kSecret, 1, 2);
+    WAIT_COMPARE(fwDone.size(), 1);
+    QCOMPARE(fwDone.first().at(0).toBool(), false);
 }
 
 void TestApiManager::tokenReplyWithoutToken_data()
@@ -952,21 +1061,23 @@ void TestApiManager::missingSettings()
 // Guards against a late reply of an earlier request handed to the next request's handler.
 void TestApiManager::lateReplyAfterNewRequest()
 {
-    Script late = status(200, R"({"status":"ok","body":{"station_name":"LATE"}})");
-    late.delayMs = 200;
-    cloud->setScript("/api/getdevice", late);
-    Script later;
-    later.delayMs = 400; // the earlier reply would come first
-    cloud->setScript("/mgt/getdevicetype", later);
+    cloud->setScript("/api/getdevice",
+                     held(0, status(200, R"({"status":"ok","body":{"station_name":"LATE"}})")));
+    cloud->setScript("/mgt/getdevicetype", held());
     auto api = makeApi();
     QSignalSpy done(api.get(), &ApiManager::completed);
     api->getDevice(kMac, kSecret);
     WAIT_COMPARE(cloud->requestsTo("/api/getdevice").size(), 1);
     api->getDeviceType(kModule);
+    WAIT_COMPARE(cloud->requestsTo("/mgt/getdevicetype").size(), 1);
+    // The earlier reply ends first, while the later request is out: it found its request
+    // abandoned and reached nobody.
+    cloud->releaseHeld("/api/getdevice");
+    QVERIFY(lateReplyEnds("/api/getdevice", false));
+    cloud->releaseHeld("/mgt/getdevicetype");
     WAIT_COMPARE(done.size(), 1);
     QCOMPARE(map(done.first().at(1)), (QVariantMap{{"type", "OVModule2"}}));
-    // The late reply found its request abandoned: it reached nobody, and no second report.
-    QVERIFY(lateReplyEnds("/api/getdevice", false));
+    QVERIFY(lateReplyEnds("/mgt/getdevicetype", true));
     QCOMPARE(done.size(), 1);
 }
 
@@ -974,9 +1085,7 @@ void TestApiManager::lateReplyAfterNewRequest()
 // the statistics are sent while the page's request is still running.
 void TestApiManager::closeDuringPageRequest()
 {
-    Script slow;
-    slow.delayMs = 300;
-    cloud->setScript("/api/associateifipmatch", slow);
+    cloud->setScript("/api/associateifipmatch", held());
     auto api = makeApi();
     QStringList finished; // paths of the replies the manager announced
     connect(api.get(), &QNetworkAccessManager::finished, this,
@@ -991,7 +1100,8 @@ void TestApiManager::closeDuringPageRequest()
     QCOMPARE(FakeCloud::decodeStatsLog(
                  cloud->requestsTo("/api/storestats").value(0).form.value(QStringLiteral("log"))),
              QVariant(QVariantList{QStringLiteral("LogCommit")}));
-    QVERIFY(lateReplyEnds("/api/associateifipmatch", false)); // the page's late reply
+    cloud->releaseHeld("/api/associateifipmatch"); // the page's late reply
+    QVERIFY(lateReplyEnds("/api/associateifipmatch", false));
     QCOMPARE(done.size(), 1);
     QVERIFY(!finished.contains(QStringLiteral("/api/associateifipmatch")));
     QVERIFY(finished.contains(QStringLiteral("/api/storestats")));
@@ -1001,9 +1111,7 @@ void TestApiManager::closeDuringPageRequest()
 // as the reply of the next page's request.
 void TestApiManager::abandonedDownloadAfterDisconnect()
 {
-    Script later;
-    later.delayMs = 600; // the abandoned image would end first
-    cloud->setScript("/mgt/getipinfo", later);
+    cloud->setScript("/mgt/getipinfo", held());
     auto api = startSlowDownload();
     QVERIFY(api);
 
@@ -1012,33 +1120,39 @@ void TestApiManager::abandonedDownloadAfterDisconnect()
     QSignalSpy done(api.get(), &ApiManager::completed);
     QSignalSpy fwDone(api.get(), &ApiManager::fwDownloadCompleted);
     api->getIpInfo();
+    WAIT_COMPARE(cloud->requestsTo("/mgt/getipinfo").size(), 1);
+    // The rest of the abandoned image ends first.
+    cloud->releaseHeld(FakeCloud::kFirmwarePath);
+    QVERIFY(lateReplyEnds(FakeCloud::kFirmwarePath, false));
+    cloud->releaseHeld("/mgt/getipinfo");
     WAIT_COMPARE(done.size(), 1);
     QCOMPARE(done.first().at(0).toBool(), true);
     QCOMPARE(map(done.first().at(1)).value("timezone_code").toString(),
              QStringLiteral("Europe/Paris"));
-    QVERIFY(lateReplyEnds(FakeCloud::kFirmwarePath, false)); // the rest of the image
+    QVERIFY(lateReplyEnds("/mgt/getipinfo", true));
     QCOMPARE(done.size(), 1);
     QCOMPARE(fwDone.size(), 0);
     QCOMPARE(cloud->requestsTo(FakeCloud::kFirmwarePath + ".md5").size(), 0);
 }
 
-// Guards against a client handler that takes (and releases) a reply it did not send: the
-// welcome page reads its version file through the same manager.
+// Guards against a client handler that takes (and releases) a reply it did not send (a plain
+// GET through the manager).
 void TestApiManager::foreignReplyIgnored()
 {
-    Script slow;
-    slow.delayMs = 500;
-    cloud->setScript("/mgt/ping", slow);
+    cloud->setScript("/mgt/ping", held());
     auto api = makeApi();
     QSignalSpy done(api.get(), &ApiManager::completed);
     QSignalSpy finished(api.get(), &QNetworkAccessManager::finished);
     api->ping();
+    WAIT_COMPARE(cloud->requestsTo("/mgt/ping").size(), 1);
     QNetworkReply *version = api->get(
         QNetworkRequest(QUrl(cloud->baseUrl() + QStringLiteral("/OrvalonWizard_MinVersion.txt"))));
+    WAIT_COMPARE(finished.size(), 1);
+    QCOMPARE(finished.first().at(0).value<QNetworkReply *>(), version);
+    cloud->releaseHeld("/mgt/ping");
     WAIT_COMPARE(done.size(), 1);
     QCOMPARE(done.first().at(0).toBool(), true);
     QCOMPARE(finished.size(), 2);
-    QCOMPARE(finished.first().at(0).value<QNetworkReply *>(), version);
     QCOMPARE(version->readAll(), QByteArray("27648\n"));
     delete version;
 }
@@ -1050,7 +1164,8 @@ void TestApiManager::destroyedWhileDownloading()
     auto api = startSlowDownload();
     QVERIFY(api);
     api.reset();
-    QVERIFY(lateReplyEnds(FakeCloud::kFirmwarePath, false)); // the rest of the image
+    cloud->releaseHeld(FakeCloud::kFirmwarePath); // the rest of the image
+    QVERIFY(lateReplyEnds(FakeCloud::kFirmwarePath, false));
     QCOMPARE(cloud->requestsTo(FakeCloud::kFirmwarePath + ".md5").size(), 0);
 }
 
@@ -1130,15 +1245,17 @@ void TestApiManager::failureSaidOnce()
     captured = &lines;
     QtMessageHandler previous = qInstallMessageHandler(capture);
     QSignalSpy done(api.get(), &ApiManager::completed);
-    QSignalSpy finished(api.get(), &QNetworkAccessManager::finished);
+    QSignalSpy versionDone(api.get(), &ApiManager::minVersionCompleted);
     for (int attempt = 1; attempt <= 2; ++attempt) {
         if (tls) {
             api->ping();
             WAIT_COMPARE(done.size(), attempt);
             QCOMPARE(done.last().at(0).toBool(), false);
         } else {
-            std::unique_ptr<QNetworkReply> version(api->get(QNetworkRequest(versionUrl)));
-            WAIT_COMPARE(finished.size(), attempt);
+            api->getMinVersion(versionUrl);
+            WAIT_COMPARE(versionDone.size(), attempt);
+            // The error page is no text of the firmware host.
+            QCOMPARE(versionDone.last(), (QVariantList{false, QByteArray()}));
         }
     }
     qInstallMessageHandler(previous);
@@ -1165,6 +1282,46 @@ void TestApiManager::failureSaidOnce()
     for (const QByteArray &secret :
          {FakeCloud::kMgtKey, FakeCloud::kClientSecret, kSecret, QByteArray("query-secret")})
         QVERIFY2(!all.contains(QString::fromUtf8(secret)), secret.constData());
+}
+
+// Guards against a failure said at every retry when the server words its status otherwise
+// each time (and a set of said causes that grows for ever): the status counts by its code.
+void TestApiManager::failureKeyIsStatusCode()
+{
+    auto api = makeApi();
+    QSignalSpy done(api.get(), &ApiManager::completed);
+    QTest::ignoreMessage(QtWarningMsg,
+                         FakeCloud::failureWarning(QStringLiteral("HTTP 503 Busy, ")));
+    const QList<QByteArray> phrases{"Busy", "Very Busy", "Busy"};
+    for (const QByteArray &phrase : phrases) {
+        Script s = status(503, "{}");
+        s.reason = phrase;
+        cloud->setScript("/mgt/ping", s);
+        const qsizetype before = done.size();
+        api->ping();
+        WAIT_COMPARE(done.size(), before + 1);
+        QCOMPARE(done.last().at(0).toBool(), false);
+    }
+    QCOMPARE(done.size(), 3);
+    // Another status is another cause.
+    QTest::ignoreMessage(QtWarningMsg, FakeCloud::failureWarning(QStringLiteral("HTTP 502 ")));
+    cloud->setScript("/mgt/ping", status(502, "{}"));
+    api->ping();
+    WAIT_COMPARE(done.size(), 4);
+}
+
+// Guards against an IPv6 address run into its port in the failure line ("::1:443").
+void TestApiManager::ipv6HostInBrackets()
+{
+    DeploymentSettings s = cloud->clientSettings();
+    s.apiHost = QStringLiteral("[::1]:1"); // nothing listens there
+    auto api = makeApi(s);
+    QTest::ignoreMessage(QtWarningMsg,
+                         QRegularExpression(QStringLiteral("^request to \\[::1\\]:1 failed: ")));
+    QSignalSpy done(api.get(), &ApiManager::completed);
+    api->ping();
+    QVERIFY(done.wait(10000));
+    QCOMPARE(done.first().at(0).toBool(), false);
 }
 
 QTEST_GUILESS_MAIN(TestApiManager)

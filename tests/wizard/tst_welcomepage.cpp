@@ -167,14 +167,16 @@ void TstWelcomePage::versionCheck_data()
     QTest::newRow("beyond 32 bits") << QByteArray("4294967296") << 0 << "" << false << QString();
     QTest::newRow("beyond 32 bits by one")
         << QByteArray("2147483648") << 0 << "" << false << QString();
-    // Over 4 KiB: a number padded with white space would read as "too old" if read whole.
+    // Over 4 KiB: a number padded with white space would read as "too old" if read whole. Cut
+    // as soon as it shows too long (announced, arrived whole, or in pieces): no answer, and a
+    // failure of the exchange, said as for any reply over its cap.
+    const QString overCap = QStringLiteral("reply over 4096 bytes");
     QTest::newRow("too long") << QByteArray("27649") + QByteArray(5000, ' ') << 0 << "" << false
-                              << QString();
+                              << overCap;
     QTest::newRow("too long, no length")
-        << QByteArray("27649") + QByteArray(100000, ' ') << 0 << "unsized" << false << QString();
-    // Cut as soon as it shows too long: no answer, and no failure of the exchange either.
+        << QByteArray("27649") + QByteArray(100000, ' ') << 0 << "unsized" << false << overCap;
     QTest::newRow("too long, in pieces")
-        << QByteArray("27649") + QByteArray(100000, ' ') << 0 << "pieces" << false << QString();
+        << QByteArray("27649") + QByteArray(100000, ' ') << 0 << "pieces" << false << overCap;
     QTest::newRow("4 KiB exactly")
         << QByteArray("27649") + QByteArray(4091, ' ') << 0 << "" << true << QString();
     QTest::newRow("404") << QByteArray("27649") << 404 << "" << false << "HTTP 404 ";
@@ -214,7 +216,8 @@ void TstWelcomePage::versionCheck()
     } else if (how == QLatin1String("drip")) {
         script.dripChunks = int(body.size());
         script.dripIntervalMs = 20;
-        f->api()->setRequestTimeout(300);
+        // Only the version text's bound is short: the ping after it keeps its own.
+        f->api()->setRequestTimeout(300, QString::fromLatin1(kVersionPath));
     }
     f->cloud.setScript(kVersionPath, script);
     if (script.hang)

@@ -18,6 +18,7 @@
 
 #include <memory>
 #include <optional>
+#include <utility>
 
 #include <cerrno>
 #include <sys/socket.h>
@@ -447,7 +448,8 @@ void FakeCloud::handle(QTcpSocket *socket, const Request &req)
 void FakeCloud::respond(QTcpSocket *socket, const QByteArray &path, const Reply &reply,
                         const Script &script)
 {
-    QByteArray head = "HTTP/1.1 " + QByteArray::number(reply.status) + ' ' + reason(reply.status) +
+    const QByteArray phrase = script.reason.isNull() ? reason(reply.status) : script.reason;
+    QByteArray head = "HTTP/1.1 " + QByteArray::number(reply.status) + ' ' + phrase +
                       "\r\nContent-Type: " + reply.contentType + "\r\n";
     if (!script.unsized)
         head += "Content-Length: " + QByteArray::number(reply.body.size()) + "\r\n";
@@ -455,6 +457,11 @@ void FakeCloud::respond(QTcpSocket *socket, const QByteArray &path, const Reply 
         head += h.first + ": " + h.second + "\r\n";
     head += "Connection: close\r\n\r\n";
     socket->write(head);
+    if (script.holdAfterBytes >= 0) {
+        socket->write(reply.body.left(script.holdAfterBytes));
+        held.append({socket, path, reply.body.mid(script.holdAfterBytes)});
+        return;
+    }
     if (script.dripChunks <= 1) {
         socket->write(reply.body);
         socket->disconnectFromHost();
@@ -488,6 +495,26 @@ void FakeCloud::respond(QTcpSocket *socket, const QByteArray &path, const Reply 
                 }
             });
     timer->start();
+}
+
+void FakeCloud::releaseHeld(const QByteArray &path)
+{
+    const QList<Held> all = std::exchange(held, {});
+    for (const Held &h : all) {
+        if (h.path != path) {
+            held.append(h);
+            continue;
+        }
+        if (clientClosed(h.socket)) {
+            if (h.socket)
+                h.socket->abort();
+            emit lateReplyEnded(path, false);
+            continue;
+        }
+        h.socket->write(h.rest);
+        h.socket->disconnectFromHost();
+        emit lateReplyEnded(path, true);
+    }
 }
 
 FakeCloud::Reply FakeCloud::route(const Request &req)

@@ -7,7 +7,7 @@
 // secret on token requests, the station token (or the user token where it belongs) in
 // "access_token", the station token in "access_token_device", the management key in "mgtkey".
 // Every request is recorded with its raw body. A test scripts a route's status, body, headers,
-// delay, hang, dropped connection, unsized or dripping body.
+// delay, hang, dropped connection, reason phrase, unsized, dripping or held body.
 //
 // Thread: the thread that created it (the test's GUI thread); it answers from the event loop.
 
@@ -60,6 +60,10 @@ public:
         bool unsized = false;   // no Content-Length: the body ends at the close
         int dripChunks = 0;     // send the body in this many pieces...
         int dripIntervalMs = 0; // ...this far apart
+        // At least 0: send this many bytes of the body at once and hold the rest until
+        // releaseHeld().
+        qsizetype holdAfterBytes = -1;
+        QByteArray reason; // null: the status's usual reason phrase
     };
 
     // Fixture values (test values, never real ones).
@@ -114,6 +118,8 @@ public:
     void setFieldScript(const QByteArray &path, const QString &field, const QByteArray &value,
                         const Script &script);
     void clearScripts();
+    // Sends the rest of every held reply to path and ends it (lateReplyEnded).
+    void releaseHeld(const QByteArray &path);
 
     QList<Request> requests() const { return log; }
     QList<Request> requestsTo(const QByteArray &path) const;
@@ -188,4 +194,11 @@ private:
         Script script;
     };
     QList<FieldScript> fieldScripts;
+    struct Held
+    {
+        QPointer<QTcpSocket> socket;
+        QByteArray path;
+        QByteArray rest;
+    };
+    QList<Held> held;
 };
