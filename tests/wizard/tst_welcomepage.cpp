@@ -228,6 +228,12 @@ void TstWelcomePage::versionCheck()
     QVERIFY(spinner()->isVisible());
     QVERIFY(!next()->isEnabled());
     QVERIFY(!statsBox()->isVisible());
+    // The short inactivity bound is the version text's alone: the ping after it is sent with
+    // the real one, so a slow ping on a loaded machine is not cut and sent again.
+    if (script.hang) {
+        QVERIFY(waitUntil([&] { return !f->cloud.requestsTo(kVersionPath).isEmpty(); }, 10000));
+        f->api()->setTransferTimeout(ApiManager::kTransferTimeoutMs);
+    }
 
     if (tooOld) {
         QVERIFY(waitUntil([&] { return isTooOld(); }, 10000));
@@ -490,17 +496,18 @@ void TstWelcomePage::tabHeardOnceOnTheInput()
 void TstWelcomePage::checksHeardOnTheirStatus()
 {
     make(NormalMode);
-    FakeCloud::Script down;
-    down.status = 503;
-    f->cloud.setScript(kPingPath, down);
-    expectFailureLine(QStringLiteral("HTTP 503 "));
+    // The ping is held until the test lets it go, so the checks are still running when the
+    // focus is read.
+    FakeCloud::Script held;
+    held.holdAfterBytes = 0;
+    f->cloud.setScript(kPingPath, held);
     f->wizard->show();
     QVERIFY(QTest::qWaitForWindowActive(f->wizard.get()));
     QVERIFY(waitUntil([&] { return f->cloud.requestsTo(kPingPath).size() >= 1; }, 10000));
     QVERIFY(!isReady());
     QCOMPARE(QApplication::focusWidget(), status());
     QCOMPARE(readaloud::name(QApplication::focusWidget()), text(12));
-    f->cloud.clearScripts();
+    f->cloud.releaseHeld(kPingPath);
     QVERIFY2(waitUntil([&] { return isReady(); }, 10000), qPrintable(status()->text()));
     QCOMPARE(QApplication::focusWidget(), statsBox());
     f->wizard->hide();
