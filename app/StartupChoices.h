@@ -15,19 +15,25 @@ class QTranslator;
 // unknown gives English.
 int catalogueLanguage(const QString &localeName);
 
-// The toolkit's own translation for a locale name, as the system's Qt translations folder
-// holds it (package qt6-translations-l10n): that folder + "/qt_" + the full name (the
-// translator's search falls back from qt_fr_FR to qt_fr, and the file brings the qtbase_ file
-// beside it), or qt_zh_TW for every Chinese locale of the traditional script, the toolkit's
-// one traditional-Chinese file. Only for the languages de, es, fr, it, ja, nb, nl, ru, sv and
-// zh (the language part, any case); empty for every other locale.
-QString qtTranslationBase(const QString &localeName);
+// The system's Qt translations folder (package qt6-translations-l10n).
+QString systemTranslationsFolder();
 
-// Loads translator with the toolkit's translation for localeName (qtTranslationBase; nothing
-// is read for an empty one) and installs it in the application whether or not a file was
-// found: an empty translator changes nothing. True when a file was loaded. The translator
-// must outlive its installation.
-bool installToolkitTranslation(QTranslator &translator, const QString &localeName);
+// The toolkit's own translation for a locale name, as a translations folder holds it (the
+// system's unless given): that folder + "/qt_" + the full name, its language in lower and its
+// territory in upper case (the translator's search falls back from qt_fr_FR to qt_fr, and the
+// file brings the qtbase_ file beside it), or the toolkit's one file of each Chinese script:
+// qt_zh_TW for every Chinese locale of the traditional script, qt_zh_CN for every other. Only
+// for the languages de, es, fr, it, ja, nb, nl, ru, sv and zh (the language part, any case);
+// empty for every other locale.
+QString qtTranslationBase(const QString &localeName,
+                          const QString &folder = systemTranslationsFolder());
+
+// Loads translator with the toolkit's translation for localeName from folder
+// (qtTranslationBase; nothing is read for an empty one) and installs it in the application
+// whether or not a file was found: an empty translator changes nothing. True when a file was
+// loaded. The translator must outlive its installation.
+bool installToolkitTranslation(QTranslator &translator, const QString &localeName,
+                               const QString &folder = systemTranslationsFolder());
 
 // The system locale's name as the start-up reads it from the environment (LC_ALL, else
 // LC_MESSAGES, else LANG; LANGUAGE first where it says more): "zh_TW" for LANG=zh_TW.UTF-8.

@@ -4,6 +4,7 @@ set -euo pipefail
 
 packages=(
     build-essential
+    binutils
     cmake
     ninja-build
     pkg-config

@@ -11,9 +11,11 @@
 //                                   font for catalogue column COLUMN, one a line (the toolkit
 //                                   keeps the first font it built for a family list, so each
 //                                   column needs a process of its own)
-//   orvalon-entry-probe language    prints the catalogue column the system locale chooses, the
-//                                   toolkit translation file the entry installs for it ("" none),
-//                                   the Next button's text and the application's layout
+//   orvalon-entry-probe language [FOLDER]
+//                                   prints the catalogue column the system locale chooses, the
+//                                   toolkit translation file the entry installs for it from
+//                                   FOLDER (the system's translations folder unless given; ""
+//                                   none), the Next button's text and the application's layout
 //                                   direction ("ltr" or "rtl") that follow, one a line
 #include <QApplication>
 #include <QCoreApplication>
@@ -83,17 +85,20 @@ int main(int argc, char **argv)
             std::printf("%s\n", run.rawFont().familyName().toUtf8().constData());
         return 0;
     }
-    if (argc == 2 && std::strcmp(argv[1], "language") == 0) {
+    if ((argc == 2 || argc == 3) && std::strcmp(argv[1], "language") == 0) {
         QGuiApplication application(argc, argv);
         const QString locale = systemLocaleName();
+        const QString folder =
+            argc == 3 ? QString::fromLocal8Bit(argv[2]) : systemTranslationsFolder();
         QTranslator translator;
-        (void)installToolkitTranslation(translator, locale);
+        (void)installToolkitTranslation(translator, locale, folder);
         std::printf("%s\n%s\n%s\n%s\n", languageNames[catalogueLanguage(locale)],
                     translator.filePath().toUtf8().constData(),
                     QCoreApplication::translate("QWizard", "&Next >").toUtf8().constData(),
                     QGuiApplication::isRightToLeft() ? "rtl" : "ltr");
         return 0;
     }
-    std::fprintf(stderr, "usage: %s lock PATH | mode | han COLUMN TEXT | language\n", argv[0]);
+    std::fprintf(stderr, "usage: %s lock PATH | mode | han COLUMN TEXT | language [FOLDER]\n",
+                 argv[0]);
     return 2;
 }

@@ -212,34 +212,34 @@ void TestInstallation::debianPackage()
     QCOMPARE(run(dpkgDeb, {QStringLiteral("-x"), deb, tree.path()}).exitCode, 0);
     const QString packaged = tree.path() + QStringLiteral("/usr/") + kBinary;
     const QString readelf = QStandardPaths::findExecutable(QStringLiteral("readelf"));
-    if (!readelf.isEmpty()) {
-        const Run built = run(readelf, {QStringLiteral("-S"), QStringLiteral("-W"), kBuilt});
-        QCOMPARE(built.exitCode, 0);
-        const Run sections = run(readelf, {QStringLiteral("-S"), QStringLiteral("-W"), packaged});
-        QCOMPARE(sections.exitCode, 0);
-        const QStringList before = sectionNames(built.out);
-        const QStringList after = sectionNames(sections.out);
-        // A build without debug information has none to strip.
-        QStringList stripped{QStringLiteral(".symtab"), QStringLiteral(".comment")};
-        if (before.contains(QStringLiteral(".debug_info")))
-            stripped << QStringLiteral(".debug_info");
-        for (const QString &name : stripped) {
-            QVERIFY2(before.contains(name), qPrintable(name + QStringLiteral(" not built")));
-            QVERIFY2(!after.contains(name), qPrintable(name + QStringLiteral(" packaged")));
-        }
-        // Hardened as Debian's own packages: the string and memory calls that parse what the
-        // station and the network send go through the C library's checked forms, and the
-        // stack is protected. Only the release build is: a sanitizer build brings its own.
-        if (kHardened) {
-            const Run symbols =
-                run(readelf, {QStringLiteral("--dyn-syms"), QStringLiteral("-W"), packaged});
-            QCOMPARE(symbols.exitCode, 0);
-            QVERIFY2(QRegularExpression(QStringLiteral("\\b__\\w+_chk\\b"))
-                         .match(QString::fromUtf8(symbols.out))
-                         .hasMatch(),
-                     "no fortified function imported");
-            QVERIFY2(symbols.out.contains("__stack_chk_fail"), "no stack protector");
-        }
+    // binutils is a build dependency: without readelf the strip would go unchecked.
+    QVERIFY2(!readelf.isEmpty(), "readelf not found");
+    const Run built = run(readelf, {QStringLiteral("-S"), QStringLiteral("-W"), kBuilt});
+    QCOMPARE(built.exitCode, 0);
+    const Run sections = run(readelf, {QStringLiteral("-S"), QStringLiteral("-W"), packaged});
+    QCOMPARE(sections.exitCode, 0);
+    const QStringList before = sectionNames(built.out);
+    const QStringList after = sectionNames(sections.out);
+    // A build without debug information has none to strip.
+    QStringList stripped{QStringLiteral(".symtab"), QStringLiteral(".comment")};
+    if (before.contains(QStringLiteral(".debug_info")))
+        stripped << QStringLiteral(".debug_info");
+    for (const QString &name : stripped) {
+        QVERIFY2(before.contains(name), qPrintable(name + QStringLiteral(" not built")));
+        QVERIFY2(!after.contains(name), qPrintable(name + QStringLiteral(" packaged")));
+    }
+    // Hardened as Debian's own packages: the string and memory calls that parse what the
+    // station and the network send go through the C library's checked forms, and the
+    // stack is protected. Only the release build is: a sanitizer build brings its own.
+    if (kHardened) {
+        const Run symbols =
+            run(readelf, {QStringLiteral("--dyn-syms"), QStringLiteral("-W"), packaged});
+        QCOMPARE(symbols.exitCode, 0);
+        QVERIFY2(QRegularExpression(QStringLiteral("\\b__\\w+_chk\\b"))
+                     .match(QString::fromUtf8(symbols.out))
+                     .hasMatch(),
+                 "no fortified function imported");
+        QVERIFY2(symbols.out.contains("__stack_chk_fail"), "no stack protector");
     }
 
     // The post-install step reloads the udev rules, so the station works without a replug.

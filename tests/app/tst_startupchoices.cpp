@@ -63,16 +63,23 @@ void TestStartupChoices::localeChoices_data()
     addRow("zh_HK-traditional", "zh_HK", "zh_TW", "qt_zh_TW", "qt_zh_TW.qm");
     addRow("zh_MO-traditional", "zh_MO", "zh_TW", "qt_zh_TW", "qt_zh_TW.qm");
     addRow("zh_Hant-script-traditional", "zh_Hant_CN", "zh_TW", "qt_zh_TW", "qt_zh_TW.qm");
-    addRow("zh_Hans-script-simplified", "zh_Hans_HK", "zh_CN", "qt_zh_Hans_HK", "");
-    addRow("zh-simplified", "zh", "zh_CN", "qt_zh", "");
+    // Every other Chinese locale is of the simplified script: the toolkit's one file of it.
+    addRow("zh_Hans-script-simplified", "zh_Hans_HK", "zh_CN", "qt_zh_CN", "qt_zh_CN.qm");
+    addRow("zh_Hans_SG-script-simplified", "zh_Hans_SG", "zh_CN", "qt_zh_CN", "qt_zh_CN.qm");
+    addRow("zh-simplified", "zh", "zh_CN", "qt_zh_CN", "qt_zh_CN.qm");
     addRow("zh_CN-simplified", "zh_CN", "zh_CN", "qt_zh_CN", "qt_zh_CN.qm");
-    addRow("zh_SG-simplified", "zh_SG", "zh_CN", "qt_zh_SG", "");
+    addRow("zh_SG-simplified", "zh_SG", "zh_CN", "qt_zh_CN", "qt_zh_CN.qm");
+    addRow("zh_SG-with-encoding", "zh_SG.UTF-8", "zh_CN", "qt_zh_CN", "qt_zh_CN.qm");
     // English pages: the toolkit's English buttons, though the system has Portuguese ones.
     addRow("pt_BR-english-column", "pt_BR", "en_US", "", "");
     addRow("de_DE-with-modifier", "de_DE@euro", "de_DE", "qt_de_DE@euro", "qt_de.qm");
     addRow("C-english", "C", "en_US", "", "");
     addRow("empty-english", "", "en_US", "", "");
-    addRow("upper-case-language", "JA_JP", "ja_JP", "qt_JA_JP", "");
+    // The files are named in the toolkit's case, whatever case the locale came in.
+    addRow("upper-case-language", "JA_JP", "ja_JP", "qt_ja_JP", "qt_ja.qm");
+    addRow("upper-case-with-encoding", "FR_CA.UTF-8", "fr_FR", "qt_fr_CA.UTF-8", "qt_fr.qm");
+    addRow("lower-case-territory", "de_at", "de_DE", "qt_de_AT", "qt_de.qm");
+    addRow("upper-case-traditional", "ZH_TW", "zh_TW", "qt_zh_TW", "qt_zh_TW.qm");
 }
 
 // Guards against a Chinese locale of the traditional script given the simplified column or
@@ -133,38 +140,44 @@ void TestStartupChoices::localeFromEnvironment_data()
     QTest::addColumn<QStringList>("environment"); // NAME=VALUE, over none of the locale's
     QTest::addColumn<QString>("column");
     QTest::addColumn<QString>("loaded"); // "" none: the toolkit's English texts
+    // The translations folder the entry is given holds this file alone ("" the system's folder);
+    // loaded then names the file in that folder.
+    QTest::addColumn<QString>("ownFile");
 
     const QString tw = systemFile("qt_zh_TW.qm");
-    QTest::newRow("LANG-zh_TW") << QStringList{"LANG=zh_TW.UTF-8"} << "zh_TW" << tw;
-    QTest::newRow("LANG-zh_HK") << QStringList{"LANG=zh_HK.UTF-8"} << "zh_TW" << tw;
-    QTest::newRow("LANG-zh_Hant_HK") << QStringList{"LANG=zh_Hant_HK.UTF-8"} << "zh_TW" << tw;
+    QTest::newRow("LANG-zh_TW") << QStringList{"LANG=zh_TW.UTF-8"} << "zh_TW" << tw << QString();
+    QTest::newRow("LANG-zh_HK") << QStringList{"LANG=zh_HK.UTF-8"} << "zh_TW" << tw << QString();
+    QTest::newRow("LANG-zh_Hant_HK")
+        << QStringList{"LANG=zh_Hant_HK.UTF-8"} << "zh_TW" << tw << QString();
     QTest::newRow("LC_ALL-zh_MO-over-LANG")
-        << QStringList{"LANG=de_DE.UTF-8", "LC_ALL=zh_MO.UTF-8"} << "zh_TW" << tw;
+        << QStringList{"LANG=de_DE.UTF-8", "LC_ALL=zh_MO.UTF-8"} << "zh_TW" << tw << QString();
     QTest::newRow("LC_MESSAGES-zh_TW-over-LANG")
-        << QStringList{"LANG=en_US.UTF-8", "LC_MESSAGES=zh_TW.UTF-8"} << "zh_TW" << tw;
+        << QStringList{"LANG=en_US.UTF-8", "LC_MESSAGES=zh_TW.UTF-8"} << "zh_TW" << tw << QString();
     QTest::newRow("LANG-zh_CN") << QStringList{"LANG=zh_CN.UTF-8"} << "zh_CN"
-                                << systemFile("qt_zh_CN.qm");
+                                << systemFile("qt_zh_CN.qm") << QString();
+    QTest::newRow("LANG-zh_SG") << QStringList{"LANG=zh_SG.UTF-8"} << "zh_CN"
+                                << systemFile("qt_zh_CN.qm") << QString();
     QTest::newRow("LANG-de_AT") << QStringList{"LANG=de_AT.UTF-8"} << "de_DE"
-                                << systemFile("qt_de.qm");
+                                << systemFile("qt_de.qm") << QString();
     QTest::newRow("LANG-fr_FR") << QStringList{"LANG=fr_FR.UTF-8"} << "fr_FR"
-                                << systemFile("qt_fr.qm");
+                                << systemFile("qt_fr.qm") << QString();
     QTest::newRow("LANG-ja_JP") << QStringList{"LANG=ja_JP.UTF-8"} << "ja_JP"
-                                << systemFile("qt_ja.qm");
-    // Swedish and Norwegian keep the toolkit's own buttons beside the English pages; where the
-    // system has no file for the language (Debian ships no qt_nb), the translator stays empty.
+                                << systemFile("qt_ja.qm") << QString();
+    // Swedish and Norwegian keep the toolkit's own buttons beside the English pages. Debian
+    // ships no qt_nb: the entry is given a folder that holds one.
     QTest::newRow("LANG-sv_SE") << QStringList{"LANG=sv_SE.UTF-8"} << "en_US"
-                                << systemFile("qt_sv.qm");
-    const QString nb = systemFile("qt_nb.qm");
+                                << systemFile("qt_sv.qm") << QString();
     QTest::newRow("LANG-nb_NO") << QStringList{"LANG=nb_NO.UTF-8"} << "en_US"
-                                << (QFileInfo::exists(nb) ? nb : QString());
+                                << "qt_nb.qm"
+                                << "qt_nb.qm";
     // Languages the system's toolkit speaks but the pages do not: English buttons, and no
     // right-to-left window for Hebrew, Arabic or Persian.
     for (const char *locale : {"pt_BR", "pl_PL", "he_IL", "ar_EG", "fa_IR", "tr_TR"})
         QTest::addRow("LANG-%s", locale)
             << QStringList{QStringLiteral("LANG=%1.UTF-8").arg(QLatin1String(locale))} << "en_US"
-            << "";
+            << "" << QString();
     QTest::newRow("LANG-C") << QStringList{"LANG=C"} << "en_US"
-                            << "";
+                            << "" << QString();
 }
 
 // Guards against a traditional-Chinese system locale shown in simplified Chinese (the column
@@ -178,10 +191,20 @@ void TestStartupChoices::localeFromEnvironment()
     QFETCH(QStringList, environment);
     QFETCH(QString, column);
     QFETCH(QString, loaded);
+    QFETCH(QString, ownFile);
 
     QTemporaryDir startedIn;
     QVERIFY(startedIn.isValid());
     QVERIFY(QFile::copy(systemFile("qtbase_he.qm"), startedIn.filePath(QStringLiteral(".qm"))));
+    QStringList arguments{QStringLiteral("language")};
+    QTemporaryDir translations;
+    if (!ownFile.isEmpty()) {
+        // Any of the toolkit's catalogues under the name looked for: it translates the buttons.
+        QVERIFY(translations.isValid());
+        QVERIFY(QFile::copy(systemFile("qtbase_de.qm"), translations.filePath(ownFile)));
+        arguments << translations.path();
+        loaded = translations.filePath(loaded);
+    }
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     for (const char *name : {"LANG", "LANGUAGE", "LC_ALL", "LC_MESSAGES"})
         env.remove(QString::fromLatin1(name));
@@ -190,7 +213,7 @@ void TestStartupChoices::localeFromEnvironment()
     QProcess p;
     p.setProcessEnvironment(env);
     p.setWorkingDirectory(startedIn.path());
-    p.start(QStringLiteral(ORVALON_ENTRY_PROBE), {QStringLiteral("language")});
+    p.start(QStringLiteral(ORVALON_ENTRY_PROBE), arguments);
     QVERIFY(p.waitForFinished(30000));
     QCOMPARE(p.exitCode(), 0);
     const QStringList lines = QString::fromUtf8(p.readAllStandardOutput()).split(QLatin1Char('\n'));
