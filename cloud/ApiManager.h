@@ -24,8 +24,9 @@
 // them. Every request of this manager has the transfer (inactivity) time-out and a bound of its
 // own: it ends within kRequestTimeoutMs of its start, the firmware image once its transfer falls
 // below kFirmwareFloorBytesPerS over the last kFirmwareRateWindowMs. What a reply may bring is
-// capped (kMaxReplyBytes, kMaxFirmwareBytes, kMaxMd5TextBytes, kMaxMinVersionBytes), judged at
-// each progress report, the last one included (it can come once the reply has ended). Each
+// capped (kMaxReplyBytes, kMaxFirmwareBytes, kMaxMd5TextBytes, kMaxMinVersionBytes), judged on
+// the size the head announces as it arrives and at each progress report, the last one included
+// (it can come once the reply has ended). Each
 // reply's bounds and cause are held by its ReplyWatch; a reply cut by a bound or over its cap
 // is a failed exchange, whatever the toolkit reports of it, and its method reports failure as
 // for a request that timed out. A failed request is logged once per host and kind of cause (an

@@ -35,6 +35,13 @@ ReplyWatch::ReplyWatch(QNetworkReply *reply, int idle, const Bounds &b)
         for (const QSslError &e : errors)
             tlsErrors << e.errorString();
     });
+    // An announced size over the cap is judged as the head arrives: a stalled body would
+    // otherwise wait for the inactivity time-out, and a large one be read up to the cap.
+    connect(rep, &QNetworkReply::metaDataChanged, this, [this] {
+        const QVariant announced = rep->header(QNetworkRequest::ContentLengthHeader);
+        if (announced.isValid())
+            checkCap(received, announced.toLongLong());
+    });
     connect(rep, &QNetworkReply::downloadProgress, this, &ReplyWatch::onProgress);
     connect(rep, &QNetworkReply::finished, this, &ReplyWatch::onFinished);
     if (bounds.maxRedirects >= 0) {

@@ -7,10 +7,10 @@
 // - a floor rate (the firmware image): the reply fails once less than floorBytesPerS came in
 //   over the last floorWindowMs, judged over that whole window (bytes that came before the
 //   first sample count in the first window);
-// - a byte cap: what the reply announces or brings may not pass capBytes; checked at each of
-//   the toolkit's progress reports, the last one included, which can come once the reply has
-//   ended (a small reply arrives whole before its size is reported): a cause given then still
-//   makes the reply a failure;
+// - a byte cap: what the reply announces or brings may not pass capBytes; the announced size
+//   is checked as the head arrives, what came at each of the toolkit's progress reports, the
+//   last one included, which can come once the reply has ended (a small reply arrives whole
+//   before its size is reported): a cause given then still makes the reply a failure;
 // - a number of redirects the reply may follow.
 // A bound that is crossed aborts the reply with its cause (fail()). A reply with a cause is a
 // failed exchange whatever the toolkit reports of it: ok() is false and content() empty, so its

@@ -9,10 +9,13 @@
 #include <QCryptographicHash>
 #include <QJsonDocument>
 #include <QLoggingCategory>
+#include <QPointer>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QSslConfiguration>
 #include <QSslError>
+#include <QTimer>
 
 #include <functional>
 #include <memory>
@@ -94,6 +97,65 @@ void expectFailureLine(const QString &cause)
         QTest::ignoreMessage(QtWarningMsg, FakeCloud::failureWarning(cause));
 }
 
+// Every message while it lives goes to lines; the handler before it comes back however the
+// test ends (a failed comparison returns at once), so no later message writes to a list gone.
+class CapturedMessages
+{
+public:
+    explicit CapturedMessages(QStringList *lines)
+    {
+        into = lines;
+        previous = qInstallMessageHandler(&CapturedMessages::capture);
+    }
+    ~CapturedMessages()
+    {
+        qInstallMessageHandler(previous);
+        into = nullptr;
+    }
+    CapturedMessages(const CapturedMessages &) = delete;
+    CapturedMessages &operator=(const CapturedMessages &) = delete;
+
+private:
+    static void capture(QtMsgType, const QMessageLogContext &, const QString &msg)
+    {
+        if (into)
+            into->append(msg);
+    }
+    static inline QStringList *into = nullptr;
+    QtMessageHandler previous = nullptr;
+};
+
+// A client that counts the ticks of its firmware image's rate timer from the very first one,
+// and the tick at which the image was cut.
+class TickCountingApi : public ApiManager
+{
+public:
+    using ApiManager::ApiManager;
+    int tickMs = 0;
+    int ticks = 0;
+    int cutAtTick = 0;
+
+protected:
+    QNetworkReply *createRequest(Operation op, const QNetworkRequest &request,
+                                 QIODevice *outgoingData) override
+    {
+        QNetworkReply *rep = ApiManager::createRequest(op, request, outgoingData);
+        const QPointer<ReplyWatch> watch = ReplyWatch::of(rep);
+        if (watch && request.url().path() == QString::fromLatin1(FakeCloud::kFirmwarePath)) {
+            for (QTimer *timer : watch->findChildren<QTimer *>()) {
+                tickMs = timer->interval();
+                // Linked after the watch's own sampling: the tick's judgement is made.
+                connect(timer, &QTimer::timeout, this, [this, watch] {
+                    ++ticks;
+                    if (watch && watch->failed() && cutAtTick == 0)
+                        cutAtTick = ticks;
+                });
+            }
+        }
+        return rep;
+    }
+};
+
 } // namespace
 
 class TestApiManager : public QObject
@@ -130,6 +192,9 @@ private slots:
     void slowHonestImageNotCut();
     void floorJudgedOverWholeWindow_data();
     void floorJudgedOverWholeWindow();
+    void floorWindowRunsOnItsOwnTimer();
+    void announcedSizeOverCap_data();
+    void announcedSizeOverCap();
     void capOfWholeReply_data();
     void capOfWholeReply();
     void tokenReplyWithoutToken_data();
@@ -708,6 +773,9 @@ void TestApiManager::replyFailures_data()
                                   QByteArray(ApiManager::kMaxReplyBytes, 'x') + "\"}}");
     QTest::newRow("redirect-not-followed")
         << redirect << QVariantMap() << QStringLiteral("HTTP 302 ");
+    // Not a redirect the toolkit knows, and no success either.
+    QTest::newRow("status-300") << status(300, R"({"status":"ok","body":{}})") << QVariantMap()
+                                << QStringLiteral("HTTP 300 ");
     QTest::newRow("malformed-json") << status(200, R"({"status":"ok",)") << QVariantMap()
                                     << QStringLiteral("the reply is not the cloud's JSON");
     QTest::newRow("http-400-json-error")
@@ -905,11 +973,97 @@ void TestApiManager::floorJudgedOverWholeWindow()
     QCOMPARE(api->firmwareImage(), image);
 }
 
+// Guards against a floor judged over less than its window by its own timer (a step shorter
+// than a window's share cuts an honest image up to 7/6 of the floor), and against a first
+// judgement a step late (the reply's start taken for no sample): the image brings nothing, so
+// the first judgement over the whole window cuts it.
+void TestApiManager::floorWindowRunsOnItsOwnTimer()
+{
+    cloud->setFirmware(QByteArray(4096, 'w'));
+    cloud->setScript(FakeCloud::kFirmwarePath, held());
+    TickCountingApi api(cloud->clientSettings());
+    const int window = ReplyWatch::kRateSteps * 100;
+    api.setFirmwareFloor(1000, window);
+    expectFailureLine(QStringLiteral("under 1000 bytes/s over 600 ms"));
+    QSignalSpy fwDone(&api, &ApiManager::fwDownloadCompleted);
+    api.getFirmwareInfo(kMac, kSecret, 1, 2);
+    WAIT_COMPARE(fwDone.size(), 1);
+    QCOMPARE(fwDone.first().at(0).toBool(), false);
+    QCOMPARE(api.tickMs * ReplyWatch::kRateSteps, window);
+    QCOMPARE(api.cutAtTick, ReplyWatch::kRateSteps);
+}
+
+void TestApiManager::announcedSizeOverCap_data()
+{
+    QTest::addColumn<Call>("call");
+    QTest::addColumn<QByteArray>("path");
+    QTest::addColumn<qint64>("announced");
+    QTest::addColumn<qsizetype>("sent"); // what of the body comes before it stalls
+    QTest::addColumn<qint64>("cap");
+    const Call image = [](ApiManager &a) { a.getFirmwareInfo(kMac, kSecret, 1, 2); };
+    QTest::newRow("image-terabyte-stalled")
+        << image << FakeCloud::kFirmwarePath << qint64(1000000000000) << qsizetype(0)
+        << ApiManager::kMaxFirmwareBytes;
+    QTest::newRow("image-100MiB-sized")
+        << image << FakeCloud::kFirmwarePath << qint64(100) * 1024 * 1024 << qsizetype(64 * 1024)
+        << ApiManager::kMaxFirmwareBytes;
+    QTest::newRow("version-text") << Call([](ApiManager &a) {
+        a.getMinVersion(QUrl(QStringLiteral("https://") + a.settings().firmwareHost +
+                             QStringLiteral("/OrvalonWizard_MinVersion.txt")));
+    }) << QByteArray("/OrvalonWizard_MinVersion.txt")
+                                  << ApiManager::kMaxMinVersionBytes + 1 << qsizetype(0)
+                                  << ApiManager::kMaxMinVersionBytes;
+    QTest::newRow("ping") << Call([](ApiManager &a) { a.ping(); }) << QByteArray("/mgt/ping")
+                          << ApiManager::kMaxReplyBytes + 1 << qsizetype(0)
+                          << ApiManager::kMaxReplyBytes;
+}
+
+// Guards against an announced size over its cap judged only as body bytes come: a stalled
+// body would wait for the inactivity time-out (30 s here), a large one be read up to its cap.
+// The head alone ends the reply, with the cap's cause and the toolkit's error by its name.
+void TestApiManager::announcedSizeOverCap()
+{
+    QFETCH(Call, call);
+    QFETCH(QByteArray, path);
+    QFETCH(qint64, announced);
+    QFETCH(qsizetype, sent);
+    QFETCH(qint64, cap);
+    cloud->setFirmware(QByteArray(128 * 1024, 'f'));
+    Script s = held(sent);
+    s.announcedLength = announced;
+    cloud->setScript(path, s);
+    QTest::ignoreMessage(
+        QtWarningMsg,
+        cloud->failureLine(QStringLiteral("reply over %1 bytes, OperationCanceledError").arg(cap),
+                           path));
+    auto api = makeApi();
+    QSignalSpy done(api.get(), &ApiManager::completed);
+    QSignalSpy fwDone(api.get(), &ApiManager::fwDownloadCompleted);
+    QSignalSpy versionDone(api.get(), &ApiManager::minVersionCompleted);
+    call(*api);
+    WAIT_COMPARE(done.size() + fwDone.size() + versionDone.size(), 1);
+    if (!fwDone.isEmpty())
+        QCOMPARE(fwDone.first().at(0).toBool(), false);
+    else if (!versionDone.isEmpty())
+        QCOMPARE(versionDone.first(), (QVariantList{false, QByteArray()}));
+    else
+        QCOMPARE(done.first(), (QVariantList{false, QVariantMap(), QVariantMap()}));
+    // The client, not the fake, ended it: the fake sees the connection closed, and the rest
+    // of the reply finds it so.
+    QVERIFY(waitUntil([&] { return cloud->openConnections() == 0; }));
+    cloud->releaseHeld(path);
+    QVERIFY(lateReplyEnds(path, false));
+    QCOMPARE(cloud->requestsTo(FakeCloud::kFirmwarePath + ".md5").size(), 0);
+}
+
 void TestApiManager::capOfWholeReply_data()
 {
     QTest::addColumn<bool>("unsized");
-    QTest::newRow("announced") << false;
-    QTest::newRow("unsized") << true;
+    QTest::addColumn<bool>("version"); // the minimum-version text, else the MD5 text
+    QTest::newRow("announced") << false << false;
+    QTest::newRow("unsized") << true << false;
+    QTest::newRow("version-text-announced") << false << true;
+    QTest::newRow("version-text-unsized") << true << true;
 }
 
 // Guards against a small reply over its cap that came whole before its size was reported:
@@ -918,6 +1072,23 @@ void TestApiManager::capOfWholeReply_data()
 void TestApiManager::capOfWholeReply()
 {
     QFETCH(bool, unsized);
+    QFETCH(bool, version);
+    if (version) {
+        // A version text over its cap is no answer: reported as failed, not as an empty text.
+        const QByteArray path = "/OrvalonWizard_MinVersion.txt";
+        cloud->setMinVersionText("27648" + QByteArray(ApiManager::kMaxMinVersionBytes, ' '));
+        Script s;
+        s.unsized = unsized;
+        cloud->setScript(path, s);
+        expectFailureLine(
+            QStringLiteral("reply over %1 bytes").arg(ApiManager::kMaxMinVersionBytes));
+        auto api = makeApi();
+        QSignalSpy versionDone(api.get(), &ApiManager::minVersionCompleted);
+        api->getMinVersion(QUrl(cloud->baseUrl() + QString::fromLatin1(path)));
+        WAIT_COMPARE(versionDone.size(), 1);
+        QCOMPARE(versionDone.first(), (QVariantList{false, QByteArray()}));
+        return;
+    }
     const QByteArray image(1024, 'c');
     QByteArray md5 = QCryptographicHash::hash(image, QCryptographicHash::Md5).toHex() + "  ";
     md5 += QByteArray(ApiManager::kMaxMd5TextBytes + 1 - md5.size(), ' ');
@@ -1169,34 +1340,24 @@ void TestApiManager::destroyedWhileDownloading()
     QCOMPARE(cloud->requestsTo(FakeCloud::kFirmwarePath + ".md5").size(), 0);
 }
 
-namespace {
-QStringList *captured = nullptr;
-void capture(QtMsgType, const QMessageLogContext &, const QString &msg)
-{
-    if (captured)
-        captured->append(msg);
-}
-} // namespace
-
 // Guards against a password, token, key or secret in any log line of the client.
 void TestApiManager::noSecretInLogs()
 {
     QStringList lines;
-    captured = &lines;
-    QLoggingCategory::setFilterRules(QStringLiteral("cloud.http.debug=true"));
-    QtMessageHandler previous = qInstallMessageHandler(capture);
-    auto api = makeApi();
-    QSignalSpy done(api.get(), &ApiManager::completed);
-    api->associateDevice(QString::fromUtf8(FakeCloud::kUserEmail),
-                         QString::fromUtf8(FakeCloud::kUserPassword), kMac, kSecret);
-    WAIT_COMPARE(done.size(), 1);
-    api->ping();
-    WAIT_COMPARE(done.size(), 2);
-    api->storeStats(kMac, kSecret, QVariantList{QStringLiteral("statistics-text")});
-    WAIT_COMPARE(done.size(), 3);
-    qInstallMessageHandler(previous);
-    QLoggingCategory::setFilterRules(QString());
-    captured = nullptr;
+    {
+        QLoggingCategory::setFilterRules(QStringLiteral("cloud.http.debug=true"));
+        const auto rules = qScopeGuard([] { QLoggingCategory::setFilterRules(QString()); });
+        const CapturedMessages capture(&lines);
+        auto api = makeApi();
+        QSignalSpy done(api.get(), &ApiManager::completed);
+        api->associateDevice(QString::fromUtf8(FakeCloud::kUserEmail),
+                             QString::fromUtf8(FakeCloud::kUserPassword), kMac, kSecret);
+        WAIT_COMPARE(done.size(), 1);
+        api->ping();
+        WAIT_COMPARE(done.size(), 2);
+        api->storeStats(kMac, kSecret, QVariantList{QStringLiteral("statistics-text")});
+        WAIT_COMPARE(done.size(), 3);
+    }
 
     QVERIFY(lines.size() >= 6);
     QList<QByteArray> secrets{FakeCloud::kMgtKey,
@@ -1221,8 +1382,13 @@ void TestApiManager::noSecretInLogs()
 void TestApiManager::failureSaidOnce_data()
 {
     QTest::addColumn<bool>("tls");
-    QTest::newRow("untrusted-certificate") << true;
-    QTest::newRow("version-text-404") << false;
+    QTest::addColumn<QByteArray>("body"); // of the version text's 404
+    QTest::newRow("untrusted-certificate") << true << QByteArray("gone");
+    QTest::newRow("version-text-404") << false << QByteArray("gone");
+    // Only the cloud's own refusal of a POST is left to its caller to show: the firmware
+    // host's error page is said whatever it holds.
+    QTest::newRow("version-text-404-json-error")
+        << false << QByteArray(R"({"error":{"code":404,"message":"not found"}})");
 }
 
 // Guards against a failure that only a debug line tells of (a proxy that replaces certificates
@@ -1231,35 +1397,35 @@ void TestApiManager::failureSaidOnce_data()
 void TestApiManager::failureSaidOnce()
 {
     QFETCH(bool, tls);
+    QFETCH(QByteArray, body);
     FakeCloud rogue(FakeCloud::Cert::Untrusted);
     QVERIFY(rogue.listen());
     DeploymentSettings s = cloud->clientSettings();
     if (tls)
         s.apiHost = rogue.host();
-    cloud->setScript("/OrvalonWizard_MinVersion.txt", status(404, "gone"));
+    cloud->setScript("/OrvalonWizard_MinVersion.txt", status(404, body));
     auto api = makeApi(s);
     const QUrl versionUrl(cloud->baseUrl() +
                           QStringLiteral("/OrvalonWizard_MinVersion.txt?key=query-secret"));
 
     QStringList lines;
-    captured = &lines;
-    QtMessageHandler previous = qInstallMessageHandler(capture);
-    QSignalSpy done(api.get(), &ApiManager::completed);
-    QSignalSpy versionDone(api.get(), &ApiManager::minVersionCompleted);
-    for (int attempt = 1; attempt <= 2; ++attempt) {
-        if (tls) {
-            api->ping();
-            WAIT_COMPARE(done.size(), attempt);
-            QCOMPARE(done.last().at(0).toBool(), false);
-        } else {
-            api->getMinVersion(versionUrl);
-            WAIT_COMPARE(versionDone.size(), attempt);
-            // The error page is no text of the firmware host.
-            QCOMPARE(versionDone.last(), (QVariantList{false, QByteArray()}));
+    {
+        const CapturedMessages capture(&lines);
+        QSignalSpy done(api.get(), &ApiManager::completed);
+        QSignalSpy versionDone(api.get(), &ApiManager::minVersionCompleted);
+        for (int attempt = 1; attempt <= 2; ++attempt) {
+            if (tls) {
+                api->ping();
+                WAIT_COMPARE(done.size(), attempt);
+                QCOMPARE(done.last().at(0).toBool(), false);
+            } else {
+                api->getMinVersion(versionUrl);
+                WAIT_COMPARE(versionDone.size(), attempt);
+                // The error page is no text of the firmware host.
+                QCOMPARE(versionDone.last(), (QVariantList{false, QByteArray()}));
+            }
         }
     }
-    qInstallMessageHandler(previous);
-    captured = nullptr;
 
     const QString host = tls ? rogue.host() : cloud->host();
     const QStringList said = lines.filter(QRegularExpression(QStringLiteral("^request to ")));

@@ -344,6 +344,17 @@ QRegularExpression FakeCloud::failureWarning(const QString &cause)
     return QRegularExpression(QStringLiteral("^request to 127\\.0\\.0\\.1:\\d+ failed: ") + cause);
 }
 
+QRegularExpression FakeCloud::failureLine(const QString &text, const QByteArray &path) const
+{
+    return QRegularExpression(
+        QLatin1Char('^') +
+        QRegularExpression::escape(QStringLiteral("request to ") + host() +
+                                   QStringLiteral(" failed: ") + text + QStringLiteral(" (") +
+                                   baseUrl() + QString::fromLatin1(path) +
+                                   QStringLiteral("; said once for this host and cause)")) +
+        QLatin1Char('$'));
+}
+
 QVariant FakeCloud::decodeStatsLog(const QByteArray &onceDecoded)
 {
     const QJsonDocument doc = QJsonDocument::fromJson(QByteArray::fromPercentEncoding(onceDecoded));
@@ -452,7 +463,10 @@ void FakeCloud::respond(QTcpSocket *socket, const QByteArray &path, const Reply 
     QByteArray head = "HTTP/1.1 " + QByteArray::number(reply.status) + ' ' + phrase +
                       "\r\nContent-Type: " + reply.contentType + "\r\n";
     if (!script.unsized)
-        head += "Content-Length: " + QByteArray::number(reply.body.size()) + "\r\n";
+        head += "Content-Length: " +
+                QByteArray::number(script.announcedLength >= 0 ? script.announcedLength
+                                                               : qint64(reply.body.size())) +
+                "\r\n";
     for (const auto &h : script.headers)
         head += h.first + ": " + h.second + "\r\n";
     head += "Connection: close\r\n\r\n";

@@ -64,6 +64,9 @@ public:
         // releaseHeld().
         qsizetype holdAfterBytes = -1;
         QByteArray reason; // null: the status's usual reason phrase
+        // At least 0: the Content-Length announced, whatever the body's size (a sized body
+        // cut short, with holdAfterBytes a huge one that stalls).
+        qint64 announcedLength = -1;
     };
 
     // Fixture values (test values, never real ones).
@@ -134,6 +137,8 @@ public:
     // The cloud client's warning of a failed request to a fake on 127.0.0.1 (any port) whose
     // cause begins with the pattern cause, for QTest::ignoreMessage.
     static QRegularExpression failureWarning(const QString &cause);
+    // The whole warning of a failed request to path of this fake whose cause reads text.
+    QRegularExpression failureLine(const QString &text, const QByteArray &path) const;
 
 signals:
     void requestReceived(const QByteArray &path);
