@@ -875,6 +875,14 @@ void ApiManager::getMinVersion(QUrl url)
          SLOT(minVersionHandler(QNetworkReply *)));
 }
 
+void ApiManager::dropMinVersion()
+{
+    const QNetworkReply *rep = pending.data();
+    if (rep &&
+        Transfer(rep->request().attribute(kTransferAttribute).toInt()) == Transfer::VersionText)
+        abandonMethod();
+}
+
 void ApiManager::minVersionHandler(QNetworkReply *rep)
 {
     if (!isCurrent(rep))

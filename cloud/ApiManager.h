@@ -159,6 +159,9 @@ public slots:
     // GET of the minimum-version text at url (redirects only to https, kMaxMinVersionRedirects
     // at most; kMaxMinVersionBytes at most).
     void getMinVersion(QUrl url);
+    // Ends the minimum-version request in progress, if it is the one in progress, without a
+    // report or a failure line: nobody waits for it any more.
+    void dropMinVersion();
 
 protected:
     // Every request of this manager trusts the extra certificate authorities of the deployment

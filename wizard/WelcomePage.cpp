@@ -109,6 +109,9 @@ void WelcomePage::cutLinks()
     retryTimer->stop();
     disconnect(api, &ApiManager::minVersionCompleted, this, nullptr);
     disconnect(api, &ApiManager::completed, this, nullptr);
+    // A version request nobody waits for would run on, and its failure be said.
+    if (versionSent)
+        api->dropMinVersion();
     versionSent = false;
     step = Step::Idle;
     versionCheckAfterPaint = false;

@@ -11,9 +11,9 @@
 //
 // Steps: checking the version -> pinging (-> waiting to retry -> pinging ...) -> ready, or
 // checking the version -> too old (for good). Each result slot first checks that it belongs to
-// the step and visit in progress; a visit's links to the cloud client and its retry timer are
-// cut in one place (cutLinks), at the start of each visit and when the window cuts the page
-// off (endVisit).
+// the step and visit in progress; a visit's links to the cloud client, its version request and
+// its retry timer are cut in one place (cutLinks), at the start of each visit and when the
+// window cuts the page off (endVisit).
 
 #include "InstallerPage.h"
 

@@ -55,6 +55,7 @@ private slots:
     void pingRetriesUntilAnswered();
     void manufacturingModeSkipsChecks();
     void staleVersionReplyIgnored();
+    void versionRequestEndsWithVisit();
     void statisticsSwitch_data();
     void statisticsSwitch();
     void keyboardStartsOnStatisticsBox_data();
@@ -375,6 +376,26 @@ void TstWelcomePage::staleVersionReplyIgnored()
     QCOMPARE(f->cloud.requestsTo(kVersionPath).size(), 2);
     QVERIFY(settle());
     QCOMPARE(f->cloud.requestsTo(kPingPath).size(), 1);
+}
+
+// A version request nobody waits for any more (the window cut the page off) is ended, not left
+// to run on and have its failure said: the fake, holding its reply, sees the connection closed.
+void TstWelcomePage::versionRequestEndsWithVisit()
+{
+    make(NormalMode);
+    FakeCloud::Script held;
+    held.holdAfterBytes = 0;
+    f->cloud.setScript(kVersionPath, held);
+    QSignalSpy ended(&f->cloud, &FakeCloud::lateReplyEnded);
+    f->wizard->show();
+    QVERIFY(waitUntil([&] { return f->cloud.requestsTo(kVersionPath).size() == 1; }));
+    page()->endVisit();
+    QVERIFY(waitUntil([&] { return f->cloud.openConnections() == 0; }));
+    f->cloud.releaseHeld(kVersionPath);
+    QCOMPARE(ended.size(), 1);
+    QCOMPARE(ended.first(), (QVariantList{kVersionPath, false}));
+    QVERIFY(settle());
+    QCOMPARE(f->cloud.requestsTo(kPingPath).size(), 0);
 }
 
 void TstWelcomePage::statisticsSwitch_data()
