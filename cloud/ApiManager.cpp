@@ -260,11 +260,9 @@ QNetworkReply *ApiManager::send(const QNetworkRequest &request, Transfer kind,
 
 void ApiManager::refuse(const QUrl &url, const char *handlerSlot, const char *why)
 {
-    if (!refusalsLogged.contains(why)) {
-        refusalsLogged.insert(why);
-        qCWarning(lcCloudHttp) << "not sent:" << why << cloudlog::redactedUrl(url)
-                               << "(logged once)";
-    }
+    // Said as a failed request is (the pages retry every second): once for its host and cause.
+    const QString cause = QString::fromLatin1(why) + QStringLiteral(", nothing sent");
+    logFailure(url, {cause, cause});
     abandonPending();
     auto *rep = new RefusedReply(url, QString::fromLatin1(why), this);
     rep->setProperty(kOwnReply, true);

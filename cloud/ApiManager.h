@@ -226,9 +226,8 @@ private:
     // Sends the request as the current one, with handlerSlot linked to finished().
     QNetworkReply *send(const QNetworkRequest &request, Transfer kind, const QByteArray &body,
                         const char *handlerSlot);
-    // Reports a request that cannot be sent (a missing setting) through its handler.
-    // Reports a request that cannot be sent; each reason is logged once per client (the pages
-    // retry every second).
+    // Reports a request that cannot be sent (a missing setting) through its handler, and says
+    // so as for a failed request.
     void refuse(const QUrl &url, const char *handlerSlot, const char *why);
     // True for the reply of the current request; releases a stale reply of this client.
     bool isCurrent(QNetworkReply *rep);
@@ -240,7 +239,6 @@ private:
     void stationCall(const char *method, QMap<QString, QByteArray> fields, bool success);
 
     DeploymentSettings cfg;
-    QSet<QByteArray> refusalsLogged;
     QSet<QString> failuresLogged; // host and kind of cause
     int requestTimeoutMs = kRequestTimeoutMs;
     QMap<QString, int> pathTimeoutMs; // bounds set for one URL path

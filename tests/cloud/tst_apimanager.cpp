@@ -1188,18 +1188,28 @@ void TestApiManager::missingSettings_data()
     QTest::addColumn<QString>("blank");
     QTest::addColumn<Call>("call");
     QTest::addColumn<QVariantList>("report");
-    QTest::newRow("no-mgtkey-ping") << "mgtkey" << Call([](ApiManager &a) { a.ping(); })
-                                    << QVariantList{false, QVariantMap(), QVariantMap()};
+    QTest::addColumn<QByteArray>("path"); // of the request that was not sent
+    QTest::addColumn<QString>("cause");
+    const QString noKey = QStringLiteral("no management key, nothing sent");
+    const QString noSecret = QStringLiteral("no client secret, nothing sent");
+    QTest::newRow("no-mgtkey-ping")
+        << "mgtkey" << Call([](ApiManager &a) { a.ping(); })
+        << QVariantList{false, QVariantMap(), QVariantMap()} << QByteArray("/mgt/ping") << noKey;
     QTest::newRow("no-mgtkey-getipinfo") << "mgtkey" << Call([](ApiManager &a) { a.getIpInfo(); })
-                                         << QVariantList{false, QVariantMap(), QVariantMap()};
+                                         << QVariantList{false, QVariantMap(), QVariantMap()}
+                                         << QByteArray("/mgt/getipinfo") << noKey;
     QTest::newRow("no-client-secret")
         << "secret" << Call([](ApiManager &a) { a.checkDeviceGrant(kMac, kSecret); })
-        << QVariantList{false, QVariantMap{{"idFail", false}}, QVariantMap()};
+        << QVariantList{false, QVariantMap{{"idFail", false}}, QVariantMap()}
+        << QByteArray("/oauth2device/token") << noSecret;
     QTest::newRow("no-client-secret-method")
         << "secret" << Call([](ApiManager &a) { a.getDevice(kMac, kSecret); })
-        << QVariantList{false, QVariantMap(), QVariantMap()};
+        << QVariantList{false, QVariantMap(), QVariantMap()} << QByteArray("/oauth2device/token")
+        << noSecret;
     QTest::newRow("no-host") << "host" << Call([](ApiManager &a) { a.ping(); })
-                             << QVariantList{false, QVariantMap(), QVariantMap()};
+                             << QVariantList{false, QVariantMap(), QVariantMap()}
+                             << QByteArray("/mgt/ping")
+                             << QStringLiteral("no API host, nothing sent");
 }
 
 // Guards against sending a request without its key (or anywhere at all without a host),
@@ -1209,6 +1219,8 @@ void TestApiManager::missingSettings()
 {
     QFETCH(QString, blank);
     QFETCH(Call, call);
+    QFETCH(QByteArray, path);
+    QFETCH(QString, cause);
     DeploymentSettings s = cloud->clientSettings();
     if (blank == QLatin1String("mgtkey"))
         s.apiMgtKey.clear();
@@ -1218,7 +1230,19 @@ void TestApiManager::missingSettings()
         s.apiHost.clear();
     auto api = makeApi(s);
     QSignalSpy done(api.get(), &ApiManager::completed);
-    QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("^not sent: ")));
+    // Said as any failed request is, once.
+    if (blank == QLatin1String("host"))
+        QTest::ignoreMessage(
+            QtWarningMsg,
+            QRegularExpression(QLatin1Char('^') +
+                               QRegularExpression::escape(
+                                   QStringLiteral("request to  failed: ") + cause +
+                                   QStringLiteral(" (https://") + QString::fromLatin1(path) +
+                                   QStringLiteral("; said once for this host "
+                                                  "and cause)")) +
+                               QLatin1Char('$')));
+    else
+        QTest::ignoreMessage(QtWarningMsg, cloud->failureLine(cause, path));
     call(*api);
     QCOMPARE(done.size(), 1);
     QTEST(done.first(), "report");

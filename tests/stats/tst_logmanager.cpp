@@ -151,11 +151,11 @@ void TestLogManager::commitForms()
         log.enableLog(state);
 
     const QVariantList sent = log.closeForCommit();
-    const QStringList expected =
-        sentWhole ? QStringList{LogKey::OrvalonWizard, LogKey::InstallerVersion, LogKey::Error,
-                                LogKey::LogCommit}
-                  : QStringList{LogKey::OrvalonWizard, LogKey::InstallerVersion,
-                                LogKey::LogDisabled, LogKey::LogCommit};
+    const QStringList expected = sentWhole
+                                     ? QStringList{LogKey::OrvalonWizard, LogKey::InstallerVersion,
+                                                   LogKey::Error, LogKey::LogCommit}
+                                     : QStringList{LogKey::OrvalonWizard, LogKey::InstallerVersion,
+                                                   LogKey::LogDisabled, LogKey::LogCommit};
     QCOMPARE(keysOf(sent), expected);
     QCOMPARE(timeOf(sent.first()), sentWhole ? 1700000000u : 1700000050u);
     QCOMPARE(timeOf(sent.last()), 1700000050u);
@@ -174,8 +174,7 @@ void TestLogManager::commitNeedsIdentity_data()
     QTest::addColumn<int>("result");
     QTest::newRow("null-id") << QByteArray() << QByteArray("s") << true << -1;
     QTest::newRow("null-secret") << QByteArray("70:ee:50:00:00:01") << QByteArray() << true << -1;
-    QTest::newRow("no-client") << QByteArray("70:ee:50:00:00:01") << QByteArray("s") << false
-                               << -1;
+    QTest::newRow("no-client") << QByteArray("70:ee:50:00:00:01") << QByteArray("s") << false << -1;
     QTest::newRow("empty-not-null") << QByteArray("") << QByteArray("") << true << 0;
 }
 
@@ -196,11 +195,13 @@ void TestLogManager::commitNeedsIdentity()
     QSignalSpy completed(&api, &ApiManager::completed);
 
     if (result == 0) // the upload is refused before the network: no client secret here
-        QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("^not sent: ")));
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral(
+                                               "^request to .* failed: no client secret, nothing "
+                                               "sent \\(")));
     QCOMPARE(log.commit(mac, secret, withApi ? &api : nullptr), result);
     if (result < 0) {
-        QCOMPARE(keysOf(log.snapshot()), (QStringList{LogKey::OrvalonWizard,
-                                                      LogKey::InstallerVersion, LogKey::Error}));
+        QCOMPARE(keysOf(log.snapshot()),
+                 (QStringList{LogKey::OrvalonWizard, LogKey::InstallerVersion, LogKey::Error}));
         QCOMPARE(completed.count(), 0);
     } else {
         QCOMPARE(keysOf(log.snapshot()),
