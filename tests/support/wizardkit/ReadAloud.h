@@ -77,6 +77,8 @@ struct HeardFocus
     QPointer<QWidget> widget;
     QString objectName;
     bool enabled = false;
+    bool showing = false; // visible on screen at that moment
+    QString heardName;    // the name a listener heard with it
 };
 
 // Records every focus event the toolkit sends while it lives (one at a time), and counts its
@@ -114,16 +116,48 @@ public:
             ok = ok && h.enabled && !avoid.contains(h.objectName);
         return ok ? QString() : QStringLiteral("heard ") + describe();
     }
-    // The events as "name" (or "name(disabled)"), for messages.
+    // The events as "name" (or "name(disabled)", "name(hidden)", "name ''" for one heard
+    // without a name), for messages.
     QString describe() const
     {
         QStringList out;
         for (const HeardFocus &h : heard)
-            out << h.objectName + (h.enabled ? QString() : QStringLiteral("(disabled)"));
+            out << describe(h);
+        return out.join(QStringLiteral(", "));
+    }
+    // The object names of the widgets heard, in order.
+    QStringList objectNames() const
+    {
+        QStringList out;
+        for (const HeardFocus &h : heard)
+            out << h.objectName;
+        return out;
+    }
+    // Empty when every event was on an enabled, showing widget heard with a name; else the
+    // events that were not.
+    QString misheard() const
+    {
+        QStringList out;
+        for (const HeardFocus &h : heard)
+            if (!h.enabled || !h.showing || h.heardName.isEmpty())
+                out << describe(h);
         return out.join(QStringLiteral(", "));
     }
 
 private:
+    static QString describe(const HeardFocus &h)
+    {
+        QString out = h.objectName.isEmpty()
+            ? QLatin1String(h.widget ? h.widget->metaObject()->className() : "gone")
+            : h.objectName;
+        if (!h.enabled)
+            out += QStringLiteral("(disabled)");
+        if (!h.showing)
+            out += QStringLiteral("(hidden)");
+        if (h.heardName.isEmpty())
+            out += QStringLiteral(" ''");
+        return out;
+    }
     static FocusLog *&current()
     {
         static FocusLog *log = nullptr;
@@ -144,7 +178,7 @@ private:
         auto *w = qobject_cast<QWidget *>(event->object());
         if (!w)
             return;
-        current()->heard.append({w, w->objectName(), w->isEnabled()});
+        current()->heard.append({w, w->objectName(), w->isEnabled(), w->isVisible(), name(w)});
     }
 
     QList<HeardFocus> heard;
