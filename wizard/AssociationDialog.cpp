@@ -76,8 +76,8 @@ AssociationDialog::AssociationDialog(DeviceManager *devices, ApiManager *api, QW
     associateButton->setDefault(true);
     auto *cancelButton = new QPushButton(QCoreApplication::translate("QWizard", "Cancel"));
     cancelButton->setObjectName(QStringLiteral("cancelButton"));
-    // Only Associate answers Return; a focused Cancel must not turn into the default button.
-    cancelButton->setAutoDefault(false);
+    // Return presses the focused button, as in every dialog: a focused Cancel cancels, and
+    // with the focus in a field Return presses Associate, the default button.
 
     auto *emailLabel = new QLabel(text(55));
     emailLabel->setObjectName(QStringLiteral("emailLabel"));

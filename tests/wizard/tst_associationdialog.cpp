@@ -75,6 +75,8 @@ private slots:
     void associateNeedsPlausibleEntries();
     void pastedAddressWithNewline();
     void returnOnDisabledAssociateDoesNothing();
+    void returnPressesTheFocusedButton_data();
+    void returnPressesTheFocusedButton();
     void results_data();
     void results();
     void reopenShowsEmptyPasswordAndKeepsEmail_data();
@@ -416,6 +418,70 @@ void TestAssociationDialog::returnOnDisabledAssociateDoesNothing()
     QTest::keyClick(passwordEdit(), Qt::Key_Return);
     QVERIFY(finished.wait(10000));
     QCOMPARE(finished.value(0).value(0).toInt(), 1);
+}
+
+void TestAssociationDialog::returnPressesTheFocusedButton_data()
+{
+    QTest::addColumn<QList<int>>("moves"); // keys from the e-mail field, before the press
+    QTest::addColumn<int>("key");
+    QTest::addColumn<bool>("signsIn");
+    const int tab = Qt::Key_Tab, back = Qt::Key_Backtab;
+    QTest::newRow("return-on-cancel") << QList<int>{tab, tab, tab} << int(Qt::Key_Return) << false;
+    QTest::newRow("enter-on-cancel") << QList<int>{tab, tab, tab} << int(Qt::Key_Enter) << false;
+    QTest::newRow("return-on-associate") << QList<int>{tab, tab} << int(Qt::Key_Return) << true;
+    QTest::newRow("return-in-field-after-cancel")
+        << QList<int>{tab, tab, tab, back, back} << int(Qt::Key_Return) << true;
+}
+
+// Return presses the button that has the focus, as in every dialog: on Cancel it cancels, and
+// the typed password reaches nobody; on Associate, or back in a field after Cancel had the
+// focus, it signs in. Guards against a Cancel that lets Return through to Associate, which
+// sends the password the user asked to keep back, and against a Cancel that stays the default
+// button once the focus has left it.
+void TestAssociationDialog::returnPressesTheFocusedButton()
+{
+    QFETCH(QList<int>, moves);
+    QFETCH(int, key);
+    QFETCH(bool, signsIn);
+    const QString user = QString::fromUtf8(FakeCloud::kUserEmail);
+    const QByteArray right = FakeCloud::kUserPassword;
+    const QByteArray typed = signsIn ? right : QByteArrayLiteral("wrong-pa55");
+    QSignalSpy finished(dialog, &QDialog::finished);
+    dialog->open();
+    QVERIFY(QTest::qWaitForWindowActive(dialog));
+    QCOMPARE(QApplication::focusWidget(), emailEdit());
+    typeInto(emailEdit(), user);
+    typeInto(passwordEdit(), QString::fromUtf8(typed));
+    for (const int move : moves)
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key(move),
+                        move == Qt::Key_Backtab ? Qt::ShiftModifier : Qt::NoModifier);
+    const QString landed = QApplication::focusWidget()->objectName();
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key(key));
+    if (signsIn) {
+        QTRY_COMPARE_WITH_TIMEOUT(finished.count(), 1, 10000);
+        QCOMPARE(finished.value(0).value(0).toInt(), 1);
+    } else {
+        QVERIFY2(finished.count() == 1, qPrintable(QStringLiteral("Return on %1: %2 closes, "
+                                                                  "message '%3'")
+                                                       .arg(landed)
+                                                       .arg(finished.count())
+                                                       .arg(messageLabel()->text())));
+        QCOMPARE(finished.value(0).value(0).toInt(), 0);
+        QVERIFY(!dialog->isVisible());
+        // The next opening signs in by Return in the password field; that sign-in is the only
+        // one the cloud ever received.
+        dialog->open();
+        QVERIFY(QTest::qWaitForWindowActive(dialog));
+        QCOMPARE(QApplication::focusWidget(), passwordEdit());
+        typeInto(passwordEdit(), QString::fromUtf8(right));
+        QTest::keyClick(passwordEdit(), Qt::Key_Return);
+        QTRY_COMPARE_WITH_TIMEOUT(finished.count(), 2, 10000);
+        QCOMPARE(finished.value(1).value(0).toInt(), 1);
+    }
+    const QList<FakeCloud::Request> logins = cloud->requestsTo("/oauth2/token");
+    QCOMPARE(logins.size(), 1);
+    QCOMPARE(logins.first().form.value(QStringLiteral("password")), right);
+    QCOMPARE(cloud->requestsTo("/api/associatedevice").size(), 1);
 }
 
 // What the cloud answers decides what the user sees: attached (closed with 1), the login
