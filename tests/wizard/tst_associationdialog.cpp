@@ -88,6 +88,8 @@ private slots:
     void tabHeardOncePerMove_data();
     void tabHeardOncePerMove();
     void refusalReadWithTheField();
+    void refusalReadPlainOnBothFields_data();
+    void refusalReadPlainOnBothFields();
     void signInWaitHeldOffCancel();
     void lateReplyAfterCancelReachesNobody();
     void textsBreakCleanly_data();
@@ -273,6 +275,46 @@ void TestAssociationDialog::refusalReadWithTheField()
     QVERIFY(messageLabel()->text().isEmpty());
     QCOMPARE(description(passwordEdit()), QString());
     QCOMPARE(description(emailEdit()), QString());
+}
+
+void TestAssociationDialog::refusalReadPlainOnBothFields_data()
+{
+    QTest::addColumn<QString>("password");
+    QTest::addColumn<bool>("networkFailure");
+    QTest::addColumn<int>("messageRow");
+    QTest::newRow("wrong-login") << "wrong password" << false << 11;
+    QTest::newRow("network-error-with-link")
+        << QString::fromUtf8(FakeCloud::kUserPassword) << true << 7;
+}
+
+// A refusal is read with each field, the e-mail as the password, as the words a listener hears
+// of the message above them: the network error's support link reads as its text, never as
+// its markup. Guards against a description that carries the message's HTML (a screen reader
+// then spells out "<a href=...") and against one field that reads the refusal while the other
+// reads nothing.
+void TestAssociationDialog::refusalReadPlainOnBothFields()
+{
+    QFETCH(QString, password);
+    QFETCH(bool, networkFailure);
+    QFETCH(int, messageRow);
+    if (networkFailure)
+        cloud->setScript("/oauth2/token", dropped());
+    dialog->open();
+    QVERIFY(QTest::qWaitForWindowActive(dialog));
+    type(QString::fromUtf8(FakeCloud::kUserEmail), password);
+    QTest::keyClick(passwordEdit(), Qt::Key_Return);
+    QTRY_COMPARE_WITH_TIMEOUT(messageLabel()->text(), text(messageRow), 10000);
+    // The link's row shows markup; what a listener hears of the message is its words.
+    QCOMPARE(messageLabel()->text().contains(QLatin1String("<a ")), networkFailure);
+    const QString heard = readaloud::name(messageLabel());
+    QVERIFY2(!heard.isEmpty() && !heard.contains(QLatin1Char('<')), qPrintable(heard));
+    for (QLineEdit *field : {emailEdit(), passwordEdit()}) {
+        const QString description =
+            QAccessible::queryAccessibleInterface(field)->text(QAccessible::Description);
+        QVERIFY2(description == heard, qPrintable(field->objectName() + QStringLiteral(": ") +
+                                                  description));
+    }
+    dialog->reject();
 }
 
 // While the cloud checks the password, the focus rests on the message that names the wait,
