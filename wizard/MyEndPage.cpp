@@ -71,6 +71,9 @@ QLayout *MyEndPage::createLayout()
     statusLabel->setObjectName(QStringLiteral("statusLabel"));
     statusLabel->setWordWrap(true);
     routeLinksThroughHttps(statusLabel);
+    // What the page is doing ("Please wait...") is what a listener hears while it has nothing
+    // to press.
+    setStatusLine(statusLabel);
     loader = new MyLoader;
     loader->setObjectName(QStringLiteral("loader"));
     imageLabel = new QLabel;

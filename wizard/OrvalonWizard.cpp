@@ -493,8 +493,12 @@ void OrvalonWizard::switchTo(int index, bool reinitialize)
     else
         page->initializePage();
     if (generation == switchGeneration && !closing) {
-        pageStack->setCurrentIndex(index);
+        // The new page takes the focus while the old one still shows: hidden with the focus,
+        // the old page would hand it to the stack's next pane first, and a listener would hear
+        // that nameless pane before every page.
+        page->show();
         page->takeFocus();
+        pageStack->setCurrentIndex(index);
     }
 }
 
