@@ -485,12 +485,19 @@ void WifiPage::backToList()
 {
     if (step != Step::StaticEntry)
         return;
+    // Where the user goes on, the list with no row chosen (the hidden network's name in hidden
+    // mode), is shown and takes the focus before the static entry is hidden: hidden with the
+    // focus, Back would pass it down the chain over Connect and Search first.
+    QWidget *goesOn = hiddenBox->isChecked() ? static_cast<QWidget *>(hiddenSsidEdit)
+                                             : static_cast<QWidget *>(networkList);
+    networkList->setCurrentItem(nullptr);
+    goesOn->setEnabled(true);
+    goesOn->show();
+    goesOn->setFocus(Qt::OtherFocusReason);
     leaveStaticEntry();
     hostConfig.reset();
     step = Step::Selecting;
     updateNetwSelectionMethod();
-    networkList->setCurrentItem(nullptr);
-    focusList();
 }
 
 // ---- errors ----

@@ -52,6 +52,8 @@ private slots:
     void waitHeardOnItsStatus();
     void listShowsTheFocusWithNoRowChosen_data();
     void listShowsTheFocusWithNoRowChosen();
+    void staticEntryBackHeardOnce_data();
+    void staticEntryBackHeardOnce();
 
 private:
     // The rig shown and active, scanned; state: list (a network chosen, its key typed),
@@ -318,6 +320,54 @@ void TestWifiPageFocus::listShowsTheFocusWithNoRowChosen()
     rig.button("wifiSearchButton")->setFocus(Qt::TabFocusReason);
     QVERIFY(looksAlike(rowFocused, rig.list()->grab(below).toImage()));
     rig.list()->setStyle(nullptr);
+    QVERIFY(rig.waitIdle());
+    rig.wizard->hide();
+}
+
+void TestWifiPageFocus::staticEntryBackHeardOnce_data()
+{
+    QTest::addColumn<bool>("hidden"); // the static entry of a hidden network
+    QTest::addColumn<int>("key");
+    QTest::newRow("list-return") << false << int(Qt::Key_Return);
+    QTest::newRow("list-space") << false << int(Qt::Key_Space);
+    QTest::newRow("hidden-return") << true << int(Qt::Key_Return);
+}
+
+// Back on the static entry is heard once, on where the user goes on: the list, or the hidden
+// network's name in hidden mode. Guards against Back hiding the static entry (itself with it)
+// while it holds the focus, which then runs down the chain over Connect and Search before it
+// reaches the list.
+void TestWifiPageFocus::staticEntryBackHeardOnce()
+{
+    QFETCH(bool, hidden);
+    QFETCH(int, key);
+    WifiPageRig rig;
+    if (hidden) {
+        sb_add_fault(rig.sb(), WifiPageRig::kDhcp, 1, SB_FAULT_STATUS, 1);
+        QVERIFY(reach(rig, QStringLiteral("hidden")));
+        rig.addNetwork("Other", 0x84, 50);
+        QTest::keyClick(rig.edit("hiddenSsidEdit"), Qt::Key_Return);
+        QTRY_VERIFY_WITH_TIMEOUT(rig.edit("keyEdit")->isVisible(), 15000);
+        rig.typeKey(kWpaKey);
+        rig.button("wifiConnectButton")->click();
+        QVERIFY(QTest::qWaitFor(
+            [&] {
+                return rig.staticIp()->isVisible() && rig.button("wifiConnectButton")->isEnabled();
+            },
+            15000));
+    } else {
+        QVERIFY(reach(rig, QStringLiteral("static")));
+    }
+    QPushButton *back = rig.button("wifiBackButton");
+    back->setFocus(Qt::TabFocusReason);
+    QCOMPARE(QApplication::focusWidget(), back);
+    QWidget *goesOn = hidden ? rig.widget("hiddenSsidEdit") : static_cast<QWidget *>(rig.list());
+    readaloud::FocusLog heard;
+    QTest::keyClick(back, Qt::Key(key));
+    QVERIFY(rig.staticIp()->isHidden());
+    QCOMPARE(QApplication::focusWidget(), goesOn);
+    QVERIFY2(heard.events().size() == 1 && heard.last() == goesOn && heard.misheard().isEmpty(),
+             qPrintable(heard.describe()));
     QVERIFY(rig.waitIdle());
     rig.wizard->hide();
 }
