@@ -381,6 +381,10 @@ void MyEndPage::modifyMainDeviceName()
     if (!inStep(Step::Naming))
         return;
     deviceManager->resetModuleIteration();
+    // The title ("Finalizing configuration...") names the wait: it holds the focus while the
+    // names are sent, so a listener hears the wait once and never the name field again as OK
+    // and the field are disabled.
+    holdFocusForWait(titleLabel);
     okButton->setEnabled(false);
     nameEdit->setEnabled(false);
     loader->show();

@@ -241,6 +241,8 @@ private slots:
     void namingFieldHeardOncePerMove();
     void namingOkPressedByReturn_data();
     void namingOkPressedByReturn();
+    void namingWaitHeardOnce_data();
+    void namingWaitHeardOnce();
     void typedWhereTheFocusIs_data();
     void typedWhereTheFocusIs();
     void association_data();
@@ -682,6 +684,58 @@ void TestEndPage::namingOkPressedByReturn()
     ok->setFocus(Qt::TabFocusReason);
     QTest::keyClick(ok, Qt::Key(key));
     QTRY_VERIFY_WITH_TIMEOUT(!rig.namings().isEmpty(), 20000);
+    QTRY_VERIFY_WITH_TIMEOUT(rig.onFinalScreen(), 20000);
+    collect(rig);
+}
+
+void TestEndPage::namingWaitHeardOnce_data()
+{
+    QTest::addColumn<bool>("onOk");     // Return on the focused OK, else in the name field
+    QTest::addColumn<bool>("noAccount"); // no account by address: the account dialog follows
+    QTest::newRow("return-on-ok-to-dialog") << true << true;
+    QTest::newRow("return-in-field-to-dialog") << false << true;
+    QTest::newRow("return-on-ok-to-final-screen") << true << false;
+}
+
+// From Return on the naming step to where the user goes on (the account dialog's e-mail, or
+// the final screen) each widget is heard at most once, named and showing: the wait is heard on
+// a text that names it, never on the name field again as OK and the field are disabled. Guards
+// against the focus running from the disabled OK to the name field and on while the names are
+// sent.
+void TestEndPage::namingWaitHeardOnce()
+{
+    QFETCH(bool, onOk);
+    QFETCH(bool, noAccount);
+    Rig rig(NormalMode, {});
+    rig.f.cloud.setScript("/api/getdevice", okBody("{}"));
+    if (noAccount)
+        rig.f.cloud.setScript("/api/associateifipmatch", failedWith(33));
+    QVERIFY(rig.enter());
+    QVERIFY(QTest::qWaitForWindowActive(rig.f.wizard.get()));
+    auto *nameEdit = rig.child<QLineEdit>("nameEdit");
+    auto *ok = rig.child<QPushButton>("okButton");
+    QTRY_VERIFY_WITH_TIMEOUT(nameEdit->isVisible() && nameEdit->isEnabled(), 20000);
+    QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget *>(nameEdit));
+    QTest::keyClicks(nameEdit, QStringLiteral("Garden"));
+    QWidget *pressed = onOk ? static_cast<QWidget *>(ok) : nameEdit;
+    pressed->setFocus(Qt::TabFocusReason);
+    QCOMPARE(QApplication::focusWidget(), pressed);
+    QWidget *goesOn = noAccount
+        ? static_cast<QWidget *>(rig.dialog()->findChild<QLineEdit *>(QStringLiteral("emailEdit")))
+        : rig.child<QCheckBox>("shortcutBox");
+    readaloud::FocusLog heard;
+    QTest::keyClick(pressed, Qt::Key_Return);
+    QTRY_COMPARE_WITH_TIMEOUT(QApplication::focusWidget(), goesOn, 20000);
+    QCOMPARE(rig.namings(), QStringList{"Garden/" + text(MsgIndoor)});
+    QStringList names = heard.objectNames();
+    QVERIFY2(heard.misheard().isEmpty() && names.removeDuplicates() == 0 &&
+                 heard.last() == goesOn,
+             qPrintable(heard.describe()));
+    QVERIFY2(!names.contains(nameEdit->objectName()) && !names.contains(ok->objectName()),
+             qPrintable(heard.describe()));
+    QCOMPARE(heard.events().first().heardName, text(22));
+    if (noAccount)
+        rig.dialog()->reject();
     QTRY_VERIFY_WITH_TIMEOUT(rig.onFinalScreen(), 20000);
     collect(rig);
 }
