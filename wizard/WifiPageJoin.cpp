@@ -199,6 +199,7 @@ void WifiPage::wifiDHCPDone(bool success)
         box.button(QMessageBox::No)->setText(text(110));
         box.setDefaultButton(QMessageBox::Yes);
         box.setEscapeButton(QMessageBox::Yes);
+        const auto focusRelease = releaseTextFocusForBox();
         const int answer = box.exec();
         if (answer == -1)
             return;
@@ -591,6 +592,7 @@ int WifiPage::showJoinError(uint code, bool wep)
         body = composeRich(MessageId(61), QString::number(signedCode), MessageId(62));
         break;
     }
+    const auto focusRelease = releaseTextFocusForBox();
     return SafeMessageBox::warning(this, text(50), body, deviceManager, QMessageBox::Ok,
                                    QMessageBox::NoButton);
 }
@@ -600,6 +602,7 @@ int WifiPage::showConnectivityError(int code)
     const QString body = (code == -25 || code == -24 || code == -22)
                              ? text(69)
                              : composeRich(MessageId(61), QString::number(code), MessageId(62));
+    const auto focusRelease = releaseTextFocusForBox();
     return SafeMessageBox::warning(this, text(50), body, deviceManager, QMessageBox::Ok,
                                    QMessageBox::NoButton);
 }

@@ -1,0 +1,168 @@
+// Where the focus goes when a box closes or a wait ends, as a listener hears it: once, to where
+// the user goes on. The real window over the simulated station and the fake cloud
+// (WifiPageRig); its boxes open as windows of their own, take the keys from the wizard and give
+// them back as a desktop does: the window manager activates the wizard again as the box goes,
+// and the toolkit then focuses the wizard's focus widget once more.
+#include <QAccessible>
+#include <QApplication>
+#include <QTest>
+
+#include "ReadAloud.h"
+#include "WifiPageRig.h"
+
+using namespace wifitest;
+
+namespace {
+
+const QString kWpaKey = QStringLiteral("correct horse");
+
+// Answers every box as a user on a desktop does: the box is shown and takes the keys, then is
+// closed with Ok (Yes where offered) and the window behind it takes the keys again. The focus
+// log is emptied as each box closes, so it holds what was heard from the last close on.
+class DesktopBoxes
+{
+public:
+    explicit DesktopBoxes(readaloud::FocusLog &heard) : log(heard)
+    {
+        SafeMessageBox::setRunner([this](SafeMessageBox &box) { return run(box); });
+    }
+    ~DesktopBoxes() { SafeMessageBox::setRunner(SafeMessageBox::Runner()); }
+    DesktopBoxes(const DesktopBoxes &) = delete;
+    DesktopBoxes &operator=(const DesktopBoxes &) = delete;
+
+    QStringList texts;
+    int closed = 0;
+    bool activated = true; // every shown box took the keys
+
+private:
+    int run(SafeMessageBox &box)
+    {
+        texts << box.text();
+        QWidget *behind = box.parentWidget() ? box.parentWidget()->window() : nullptr;
+        box.show();
+        box.activateWindow();
+        activated = takesKeys(&box) && activated;
+        log.clear();
+        box.hide();
+        ++closed;
+        // The window manager gives the window behind the keys back before the box's call has
+        // returned to the page.
+        if (behind) {
+            behind->activateWindow();
+            activated = takesKeys(behind) && activated;
+        }
+        return (box.standardButtons() & QMessageBox::Yes) ? QMessageBox::Yes : QMessageBox::Ok;
+    }
+    static bool takesKeys(QWidget *w)
+    {
+        return QTest::qWaitFor([w] {
+            return QGuiApplication::focusWindow() == w->windowHandle() &&
+                   QApplication::activeWindow() == w;
+        });
+    }
+    readaloud::FocusLog &log;
+};
+
+// The events up to and including the first one on a widget inside within (all when none is).
+QList<readaloud::HeardFocus> upTo(const readaloud::FocusLog &log, const QWidget *within)
+{
+    QList<readaloud::HeardFocus> out;
+    for (const readaloud::HeardFocus &h : log.events()) {
+        out << h;
+        if (h.widget && within->isAncestorOf(h.widget))
+            break;
+    }
+    return out;
+}
+
+QString describe(const QList<readaloud::HeardFocus> &events)
+{
+    QStringList out;
+    for (const readaloud::HeardFocus &h : events)
+        out << h.objectName + (h.showing ? QString() : QStringLiteral("(hidden)")) +
+                   (h.heardName.isEmpty() ? QStringLiteral(" ''") : QString());
+    return out.join(QStringLiteral(", "));
+}
+
+} // namespace
+
+class TestFocusAfterBox : public QObject
+{
+    Q_OBJECT
+private slots:
+    void cleanup();
+
+    void stationDetectedBoxHeardOnceOnTheWifiPage();
+    void wrongKeyBoxHeardOnceOnTheKey();
+
+private:
+    // The window shown and active.
+    static bool showWindow(WifiPageRig &rig);
+};
+
+void TestFocusAfterBox::cleanup()
+{
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QVERIFY(QApplication::topLevelWidgets().isEmpty());
+}
+
+bool TestFocusAfterBox::showWindow(WifiPageRig &rig)
+{
+    rig.wizard->show();
+    return QTest::qWaitForWindowActive(rig.wizard);
+}
+
+// "Congratulations, your Weather Station has been detected!" closes while the page still
+// readies the station's Wi-Fi; the next thing heard is the Wi-Fi page. Guards against the
+// page's "Station connected, please wait..." heard again as the window gets the keys back.
+void TestFocusAfterBox::stationDetectedBoxHeardOnceOnTheWifiPage()
+{
+    WifiPageRig rig;
+    rig.addNetwork("Home", 0x84, 60);
+    readaloud::FocusLog heard;
+    DesktopBoxes boxes(heard);
+    QVERIFY(showWindow(rig));
+    rig.wizard->setCurrentWidget(&rig.wizard->connectionPage);
+    QTRY_COMPARE_WITH_TIMEOUT(boxes.closed, 1, 20000);
+    QVERIFY(boxes.activated);
+    QCOMPARE(boxes.texts.first(), row(100));
+    QTRY_VERIFY_WITH_TIMEOUT(rig.page()->isAncestorOf(QApplication::focusWidget()), 20000);
+    const QList<readaloud::HeardFocus> first = upTo(heard, rig.page());
+    QVERIFY2(first.size() == 1 && rig.page()->isAncestorOf(first.first().widget),
+             qPrintable(describe(first)));
+    QVERIFY2(heard.misheard().isEmpty(), qPrintable(heard.misheard()));
+    QVERIFY(rig.waitScanned());
+    QVERIFY(rig.waitIdle());
+    rig.wizard->hide();
+}
+
+// The wrong-key box closes and the key is what the user types again: it is the one thing
+// heard. Guards against "Connecting..." heard again (nothing connects any more) before the
+// key field.
+void TestFocusAfterBox::wrongKeyBoxHeardOnceOnTheKey()
+{
+    WifiPageRig rig;
+    rig.addNetwork("Home", 0x84, 60);
+    sb_add_fault(rig.sb(), WifiPageRig::kJoin, 1, SB_FAULT_STATUS, 8);
+    QVERIFY(rig.start());
+    QVERIFY(showWindow(rig));
+    QVERIFY(rig.enterAndScan());
+    QVERIFY(rig.clickRow(QStringLiteral("Home")));
+    rig.typeKey(kWpaKey);
+    QLineEdit *key = rig.edit("keyEdit");
+    QCOMPARE(QApplication::focusWidget(), key);
+    readaloud::FocusLog heard;
+    DesktopBoxes boxes(heard);
+    QTest::keyClick(key, Qt::Key_Return);
+    QTRY_COMPARE_WITH_TIMEOUT(boxes.closed, 1, 20000);
+    QVERIFY(boxes.activated);
+    QCOMPARE(boxes.texts.first(), row(92));
+    QTRY_COMPARE(QApplication::focusWidget(), key);
+    QVERIFY(rig.waitIdle());
+    QVERIFY2(heard.objectNames() == QStringList{key->objectName()}, qPrintable(heard.describe()));
+    QVERIFY2(heard.misheard().isEmpty(), qPrintable(heard.misheard()));
+    rig.wizard->hide();
+}
+
+QTEST_MAIN(TestFocusAfterBox)
+#include "tst_focusafterbox.moc"
