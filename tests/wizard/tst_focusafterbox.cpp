@@ -5,7 +5,10 @@
 // and the toolkit then focuses the wizard's focus widget once more.
 #include <QAccessible>
 #include <QApplication>
+#include <QMap>
 #include <QTest>
+
+#include <functional>
 
 #include "ReadAloud.h"
 #include "WifiPageRig.h"
@@ -30,6 +33,8 @@ public:
     DesktopBoxes(const DesktopBoxes &) = delete;
     DesktopBoxes &operator=(const DesktopBoxes &) = delete;
 
+    // Runs while a box of this text is open (before it is answered).
+    QMap<QString, std::function<void()>> whileOpen;
     QStringList texts;
     int closed = 0;
     bool activated = true; // every shown box took the keys
@@ -39,6 +44,8 @@ private:
     {
         texts << box.text();
         QWidget *behind = box.parentWidget() ? box.parentWidget()->window() : nullptr;
+        if (const auto action = whileOpen.value(box.text()))
+            action();
         box.show();
         box.activateWindow();
         activated = takesKeys(&box) && activated;
@@ -94,6 +101,7 @@ private slots:
 
     void stationDetectedBoxHeardOnceOnTheWifiPage();
     void wrongKeyBoxHeardOnceOnTheKey();
+    void secondVisitAfterUnplugHeardOnce();
 
 private:
     // The window shown and active.
@@ -161,6 +169,43 @@ void TestFocusAfterBox::wrongKeyBoxHeardOnceOnTheKey()
     QVERIFY(rig.waitIdle());
     QVERIFY2(heard.objectNames() == QStringList{key->objectName()}, qPrintable(heard.describe()));
     QVERIFY2(heard.misheard().isEmpty(), qPrintable(heard.misheard()));
+    rig.wizard->hide();
+}
+
+// The station is pulled during the join and put back while the window says it was lost; the
+// setup runs again to the Wi-Fi page, whose second visit is heard as its first: the scan, then
+// the list. Guards against the connection page's wait heard again as the station-detected box
+// closes, and against a focus that walks over the list while it is not showing.
+void TestFocusAfterBox::secondVisitAfterUnplugHeardOnce()
+{
+    WifiPageRig rig;
+    rig.addNetwork("Home", 0x84, 60);
+    readaloud::FocusLog heard;
+    DesktopBoxes boxes(heard);
+    boxes.whileOpen.insert(row(25), [&rig] { QVERIFY(rig.station.replug()); });
+    QVERIFY(rig.start());
+    QVERIFY(showWindow(rig));
+    QVERIFY(rig.enterAndScan());
+    QVERIFY(rig.clickRow(QStringLiteral("Home")));
+    rig.typeKey(kWpaKey);
+    sb_add_fault(rig.sb(), WifiPageRig::kJoin, 1, SB_FAULT_NO_REPLY, 0);
+    const unsigned joins = rig.count(WifiPageRig::kJoin);
+    QTest::keyClick(rig.edit("keyEdit"), Qt::Key_Return);
+    QTRY_VERIFY_WITH_TIMEOUT(rig.count(WifiPageRig::kJoin) > joins, 10000);
+    rig.station.unplug();
+    QTRY_COMPARE_WITH_TIMEOUT(boxes.closed, 2, 30000);
+    QVERIFY(boxes.activated);
+    QCOMPARE(boxes.texts, (QStringList{row(25), row(100)}));
+    QTRY_COMPARE_WITH_TIMEOUT(rig.wizard->currentPage(), static_cast<WizardPage *>(rig.page()), 20000);
+    QVERIFY(rig.waitScanned());
+    QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget *>(rig.list()));
+    // From the station-detected box's close: the Wi-Fi page's scan, then its list, each once;
+    // nothing of the connection page, nothing hidden.
+    const QStringList names = heard.objectNames();
+    QVERIFY2(names == (QStringList{QStringLiteral("wifiMessageLabel"), rig.list()->objectName()}),
+             qPrintable(heard.describe()));
+    QVERIFY2(heard.misheard().isEmpty(), qPrintable(heard.misheard()));
+    QVERIFY(rig.waitIdle());
     rig.wizard->hide();
 }
 
