@@ -199,7 +199,6 @@ void WifiPage::wifiDHCPDone(bool success)
         box.button(QMessageBox::No)->setText(text(110));
         box.setDefaultButton(QMessageBox::Yes);
         box.setEscapeButton(QMessageBox::Yes);
-        const auto focusRelease = releaseTextFocusForBox();
         const int answer = box.exec();
         if (answer == -1)
             return;
@@ -420,6 +419,8 @@ void WifiPage::wifiCheckHandleError()
         if (showConnectivityError(checkError) != 0) {
             updateNetwSelectionMethod();
             networkList->setCurrentItem(nullptr);
+            // The join's status line is emptied: the list is where the user chooses again.
+            focusList();
         }
         return;
     }

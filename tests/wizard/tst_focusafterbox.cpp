@@ -99,8 +99,10 @@ class TestFocusAfterBox : public QObject
 private slots:
     void cleanup();
 
+    void stationDetectedBoxHeardOnceOnTheWifiPage_data();
     void stationDetectedBoxHeardOnceOnTheWifiPage();
-    void wrongKeyBoxHeardOnceOnTheKey();
+    void joinRefusalHeardOnceWhereTheUserGoesOn_data();
+    void joinRefusalHeardOnceWhereTheUserGoesOn();
     void secondVisitAfterUnplugHeardOnce();
 
 private:
@@ -120,20 +122,38 @@ bool TestFocusAfterBox::showWindow(WifiPageRig &rig)
     return QTest::qWaitForWindowActive(rig.wizard);
 }
 
-// "Congratulations, your Weather Station has been detected!" closes while the page still
+void TestFocusAfterBox::stationDetectedBoxHeardOnceOnTheWifiPage_data()
+{
+    QTest::addColumn<bool>("stored"); // a working Ethernet configuration is on the station
+    QTest::addColumn<int>("boxRow");
+    QTest::newRow("nothing-stored") << false << 100;
+    QTest::newRow("working-configuration-replaced") << true << 71;
+}
+
+// "Congratulations, your Weather Station has been detected!" (or, with a working stored
+// configuration, the question whether to keep it, answered Yes) closes while the page still
 // readies the station's Wi-Fi; the next thing heard is the Wi-Fi page. Guards against the
 // page's "Station connected, please wait..." heard again as the window gets the keys back.
 void TestFocusAfterBox::stationDetectedBoxHeardOnceOnTheWifiPage()
 {
+    QFETCH(bool, stored);
+    QFETCH(int, boxRow);
     WifiPageRig rig;
     rig.addNetwork("Home", 0x84, 60);
+    if (stored) {
+        // Ethernet with DHCP, marked as having worked.
+        QByteArray config(130, '\0');
+        config[128] = 1;
+        sb_config_set(rig.sb(), 7, 0, config.constData(), size_t(config.size()));
+        sb_config_set(rig.sb(), 30, 0, "\0\0", 2);
+    }
     readaloud::FocusLog heard;
     DesktopBoxes boxes(heard);
     QVERIFY(showWindow(rig));
     rig.wizard->setCurrentWidget(&rig.wizard->connectionPage);
     QTRY_COMPARE_WITH_TIMEOUT(boxes.closed, 1, 20000);
     QVERIFY(boxes.activated);
-    QCOMPARE(boxes.texts.first(), row(100));
+    QCOMPARE(boxes.texts.first(), row(boxRow));
     QTRY_VERIFY_WITH_TIMEOUT(rig.page()->isAncestorOf(QApplication::focusWidget()), 20000);
     const QList<readaloud::HeardFocus> first = upTo(heard, rig.page());
     QVERIFY2(first.size() == 1 && rig.page()->isAncestorOf(first.first().widget),
@@ -144,14 +164,29 @@ void TestFocusAfterBox::stationDetectedBoxHeardOnceOnTheWifiPage()
     rig.wizard->hide();
 }
 
-// The wrong-key box closes and the key is what the user types again: it is the one thing
-// heard. Guards against "Connecting..." heard again (nothing connects any more) before the
-// key field.
-void TestFocusAfterBox::wrongKeyBoxHeardOnceOnTheKey()
+void TestFocusAfterBox::joinRefusalHeardOnceWhereTheUserGoesOn_data()
 {
+    QTest::addColumn<int>("request"); // the station request that refuses
+    QTest::addColumn<int>("status");
+    QTest::addColumn<int>("boxRow");
+    QTest::addColumn<QString>("target");
+    QTest::newRow("wrong-key") << int(WifiPageRig::kJoin) << 8 << 92 << "keyEdit";
+    QTest::newRow("server-unreachable") << int(WifiPageRig::kCheck) << -25 << 69 << "networkList";
+}
+
+// A refused join's box closes and the focus goes once to where the user goes on: the key after
+// a wrong key, the list after a server the station cannot reach. Guards against the join's
+// status ("Connecting...", or the same line emptied) heard again as the window gets the keys
+// back, though nothing connects any more, before the field or the list.
+void TestFocusAfterBox::joinRefusalHeardOnceWhereTheUserGoesOn()
+{
+    QFETCH(int, request);
+    QFETCH(int, status);
+    QFETCH(int, boxRow);
+    QFETCH(QString, target);
     WifiPageRig rig;
     rig.addNetwork("Home", 0x84, 60);
-    sb_add_fault(rig.sb(), WifiPageRig::kJoin, 1, SB_FAULT_STATUS, 8);
+    sb_add_fault(rig.sb(), uint16_t(request), 1, SB_FAULT_STATUS, status);
     QVERIFY(rig.start());
     QVERIFY(showWindow(rig));
     QVERIFY(rig.enterAndScan());
@@ -164,10 +199,10 @@ void TestFocusAfterBox::wrongKeyBoxHeardOnceOnTheKey()
     QTest::keyClick(key, Qt::Key_Return);
     QTRY_COMPARE_WITH_TIMEOUT(boxes.closed, 1, 20000);
     QVERIFY(boxes.activated);
-    QCOMPARE(boxes.texts.first(), row(92));
-    QTRY_COMPARE(QApplication::focusWidget(), key);
+    QCOMPARE(boxes.texts.first(), row(boxRow));
+    QTRY_COMPARE(QApplication::focusWidget(), rig.widget(target.toLatin1().constData()));
     QVERIFY(rig.waitIdle());
-    QVERIFY2(heard.objectNames() == QStringList{key->objectName()}, qPrintable(heard.describe()));
+    QVERIFY2(heard.objectNames() == QStringList{target}, qPrintable(heard.describe()));
     QVERIFY2(heard.misheard().isEmpty(), qPrintable(heard.misheard()));
     rig.wizard->hide();
 }
