@@ -161,6 +161,7 @@ void DeviceConnectionPage::leaveTo(WizardPage *page)
 bool DeviceConnectionPage::notice(const QString &message)
 {
     expect(Step::Box);
+    const auto focusRelease = releaseTextFocusForBox();
     const int answer = SafeMessageBox::information(
         this, text(MsgWizardTitle), message, deviceManager, QMessageBox::Ok, QMessageBox::NoButton);
     return answer != 0 && awaiting(Step::Box);
@@ -565,6 +566,7 @@ void DeviceConnectionPage::netwCheckCfgEnd(bool success)
         return;
     }
     expect(Step::Box);
+    const auto focusRelease = releaseTextFocusForBox();
     const int answer = SafeMessageBox::question(
         this, text(MsgWizardTitle), text(fwUpdated ? 72 : 71), deviceManager,
         QMessageBox::StandardButtons(QMessageBox::Yes | QMessageBox::No), QMessageBox::NoButton);

@@ -419,6 +419,8 @@ void WifiPage::wifiCheckHandleError()
         if (showConnectivityError(checkError) != 0) {
             updateNetwSelectionMethod();
             networkList->setCurrentItem(nullptr);
+            // The join's status line is emptied: the list is where the user chooses again.
+            focusList();
         }
         return;
     }
@@ -598,6 +600,7 @@ int WifiPage::showJoinError(uint code, bool wep)
         body = composeRich(MessageId(61), QString::number(signedCode), MessageId(62));
         break;
     }
+    const auto focusRelease = releaseTextFocusForBox();
     return SafeMessageBox::warning(this, text(50), body, deviceManager, QMessageBox::Ok,
                                    QMessageBox::NoButton);
 }
@@ -607,6 +610,7 @@ int WifiPage::showConnectivityError(int code)
     const QString body = (code == -25 || code == -24 || code == -22)
                              ? text(69)
                              : composeRich(MessageId(61), QString::number(code), MessageId(62));
+    const auto focusRelease = releaseTextFocusForBox();
     return SafeMessageBox::warning(this, text(50), body, deviceManager, QMessageBox::Ok,
                                    QMessageBox::NoButton);
 }

@@ -3,6 +3,7 @@
 #include <QAccessible>
 
 #include <QAbstractButton>
+#include <QFocusEvent>
 #include <QCoreApplication>
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -49,6 +50,33 @@ bool readsText(QLabel *label)
                      .trimmed()
                      .isEmpty();
 }
+
+// Watches a text that holds the focus: when the window loses the keys (a box took them), the
+// text is no longer the window's focus widget. It no longer has the focus then, so nothing is
+// told to the bus.
+class FocusReleaseOnDeactivate : public QObject
+{
+public:
+    explicit FocusReleaseOnDeactivate(QWidget *text) : watched(text)
+    {
+        text->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject *object, QEvent *event) override
+    {
+        if (object == watched && event->type() == QEvent::FocusOut &&
+            static_cast<QFocusEvent *>(event)->reason() == Qt::ActiveWindowFocusReason) {
+            watched->removeEventFilter(this);
+            if (!watched->hasFocus())
+                watched->clearFocus();
+        }
+        return false;
+    }
+
+private:
+    QWidget *watched;
+};
 
 } // namespace
 
@@ -244,6 +272,14 @@ void WizardPage::holdFocusForWait(QLabel *status)
     if (current && current != this && !isAncestorOf(current))
         return;
     holder->setFocus(Qt::OtherFocusReason);
+}
+
+std::unique_ptr<QObject> WizardPage::releaseTextFocusForBox()
+{
+    auto *text = qobject_cast<QLabel *>(window()->focusWidget());
+    if (!text || !isAncestorOf(text))
+        return nullptr;
+    return std::make_unique<FocusReleaseOnDeactivate>(text);
 }
 
 bool WizardPage::focusIsIdle() const

@@ -16,6 +16,8 @@
 #include <QPushButton>
 #include <QWidget>
 
+#include <memory>
+
 class MyValidator;
 class OrvalonWizard;
 class QLayout;
@@ -67,6 +69,11 @@ public:
     // status (else the status line) when shown. When the wait ends, takeFocus() or the page's
     // own rule gives it on (focusIsIdle() holds while a text has it).
     void holdFocusForWait(QLabel *status = nullptr);
+    // Before a box opens over the page: a text of the page that holds the focus (a wait's)
+    // gives up its place as the window's focus widget once the box has taken the keys, so the
+    // window, given the keys back as the box closes, does not read it again; what the page
+    // does after the box gives the focus on. Keep the result for as long as the box is open.
+    [[nodiscard]] std::unique_ptr<QObject> releaseTextFocusForBox();
     OrvalonWizard *wizard() const;
 
     virtual void initializePage();
