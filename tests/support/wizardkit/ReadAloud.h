@@ -231,7 +231,7 @@ public:
 
     const QList<Told> &told() const { return events; }
     // What a listener hears, in order, as "objectName: name": the name of each widget that takes
-    // the focus, and the new name of the focused widget each time it changes.
+    // the focus, and the new name of the focused widget each time it changes to a text.
     QStringList heard() const
     {
         QStringList out;
@@ -239,7 +239,9 @@ public:
         for (const Told &t : events) {
             if (t.kind == Focus)
                 focused = t.widget;
-            if (t.kind == Focus || (t.kind == Name && t.widget && t.widget == focused))
+            // A name emptied reads nothing; a focus event with no name is heard as such.
+            const bool read = t.kind == Name && t.widget && t.widget == focused && !t.name.isEmpty();
+            if (t.kind == Focus || read)
                 out << t.objectName + QStringLiteral(": ") + t.name;
         }
         return out;
