@@ -259,14 +259,20 @@ void MfgTestDialog::orderTabStops(QWidget *const (&pages)[4])
 
 bool MfgTestDialog::focusNextPrevChild(bool next)
 {
-    // Qt moves the focus on along the chain when its widget is disabled. Start disables itself
-    // when pressed, often before Stop is enabled, and the chain would give the focus to Exit,
-    // where the operator's next Space ("stop it") would end factory mode with the radio on.
-    // So Start hands the focus to Stop, and Stop back to Start, as soon as the other takes it.
+    // Qt moves the focus on along the chain when its widget is disabled, and would give it to
+    // Exit when Start disables itself before Stop is enabled: the operator's next Space ("stop
+    // it") would end factory mode with the radio on. This runs as Start or Stop is disabled
+    // under the focus, before a listener is told it is: the focus goes to the status text,
+    // which says what the test is doing now (each start and stop sets it before it disables
+    // its button), and rests there until Start or Stop is enabled again (eventFilter). With no
+    // text to hear, it goes to the other button if that one can take it, else to the dialog.
     QWidget *leaving = focusWidget();
     if ((leaving == startButton || leaving == stopButton) && !leaving->isEnabled()) {
         QPushButton *other = leaving == startButton ? stopButton : startButton;
-        if (other->isEnabled() && other->isVisible()) {
+        if (!statusLabel->text().isEmpty()) {
+            focusParked = true;
+            statusLabel->setFocus(Qt::OtherFocusReason);
+        } else if (other->isEnabled() && other->isVisible()) {
             other->setFocus(Qt::OtherFocusReason);
         } else {
             focusParked = true;
@@ -282,11 +288,23 @@ bool MfgTestDialog::eventFilter(QObject *watched, QEvent *event)
     if (focusParked && event->type() == QEvent::EnabledChange &&
         (watched == startButton || watched == stopButton)) {
         auto *button = static_cast<QPushButton *>(watched);
-        if (focusWidget() != this) {
+        if (focusWidget() != statusLabel && focusWidget() != this) {
             focusParked = false; // the operator has moved on
         } else if (button->isEnabled()) {
-            focusParked = false;
-            button->setFocus(Qt::OtherFocusReason);
+            // Given once the button has told it is enabled (after this event): a focus given
+            // now would be heard on a button still unavailable.
+            QMetaObject::invokeMethod(
+                this,
+                [this, button = QPointer<QPushButton>(button)] {
+                    const bool parked = focusWidget() == statusLabel || focusWidget() == this;
+                    if (!focusParked || closing || !button || !parked)
+                        return;
+                    if (button->isEnabled() && button->isVisible()) {
+                        focusParked = false;
+                        button->setFocus(Qt::OtherFocusReason);
+                    }
+                },
+                Qt::QueuedConnection);
         }
     }
     return QDialog::eventFilter(watched, event);

@@ -175,7 +175,7 @@ public slots:
 
 protected:
     void closeEvent(QCloseEvent *event) override;
-    // Start and Stop, disabled under the focus, hand it to each other (see focusParked).
+    // Start and Stop, disabled under the focus, hand it to the status text (see focusParked).
     bool focusNextPrevChild(bool next) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
 
@@ -337,9 +337,9 @@ private:
     bool running = false;
     std::array<MfgTabKind, 4> tabKinds{{MFG_TAB_NONE, MFG_TAB_NONE, MFG_TAB_NONE, MFG_TAB_NONE}};
     QCheckBox *deferredCheck = nullptr; // built, never placed
-    // The focus left a disabled Start or Stop while neither could take it: it rests on the
-    // dialog (where Space presses nothing) until the first of the two is enabled again, unless
-    // the operator moves it first.
+    // The focus left a disabled Start or Stop: it rests on the status text (on the dialog when
+    // that is empty), where Space and Return press nothing, until the first of the two is
+    // enabled again, unless the operator moves it first.
     bool focusParked = false;
 
     // ---- close path ----

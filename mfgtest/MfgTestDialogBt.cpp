@@ -339,6 +339,8 @@ void MfgTestDialog::updateBtTestParameters()
 
 void MfgTestDialog::startBtTest()
 {
+    // Said first: Start gives the focus to this text as it is disabled.
+    statusLabel->setText(mfgText(MfgText::InitBt));
     setBtFieldsEnabled(false);
     setOtherTabsEnabled(false, MFG_TAB_BT);
     loader->setVisible(true);
@@ -375,7 +377,6 @@ void MfgTestDialog::startBtTest()
     if (sendDeferred(MFG_DEFERRED_BT, msg, size))
         return;
 
-    statusLabel->setText(mfgText(MfgText::InitBt));
     btFamilyStartDue = btTxRadio->isChecked() || btRxRadio->isChecked() ||
                        btCarrierRadio->isChecked() || btDutRadio->isChecked();
     if (!btFamilyStartDue) {
@@ -538,6 +539,8 @@ void MfgTestDialog::updateBleTestParameters()
 
 void MfgTestDialog::startBleTest()
 {
+    // Said first: Start gives the focus to this text as it is disabled.
+    statusLabel->setText(mfgText(MfgText::InitBle));
     mfgwidgets::setEnabled(
         {bleTxRadio, bleRxRadio, bleFrequencyCombo, blePayloadCombo, blePacketLengthSpin}, false);
     setOtherTabsEnabled(false, MFG_TAB_BLE);
@@ -563,7 +566,6 @@ void MfgTestDialog::startBleTest()
                                              uint(payload), uint(length));
     if (sendDeferred(MFG_DEFERRED_BLE, msg, size))
         return;
-    statusLabel->setText(mfgText(MfgText::InitBle));
     btFamilyStartDue = true;
     giveStart(MFG_TAB_BLE, [&] {
         deviceManager->bleDtmStart(

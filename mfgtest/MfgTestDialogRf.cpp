@@ -216,6 +216,8 @@ void MfgTestDialog::updateRfTestParameters()
 void MfgTestDialog::startRfTest()
 {
     QObject::disconnect(deviceManager, &DeviceManager::deviceGeoInfoSet, nullptr, nullptr);
+    // Said first: Start gives the focus to this text as it is disabled.
+    statusLabel->setText(mfgText(MfgText::SettingBand));
     setRfFieldsEnabled(false);
     setOtherTabsEnabled(false, MFG_TAB_RF);
     startButton->setEnabled(false);
@@ -236,7 +238,6 @@ void MfgTestDialog::startRfTest()
         }
     }
 
-    statusLabel->setText(mfgText(MfgText::SettingBand));
     if (rfBandCombo) {
         rfStep = RfSettingBand;
         connect(deviceManager, &DeviceManager::deviceGeoInfoSet, this,

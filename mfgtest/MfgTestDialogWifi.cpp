@@ -181,6 +181,9 @@ void MfgTestDialog::updateWifiTestParameters()
 
 void MfgTestDialog::startWifiTest()
 {
+    // Said first: Start gives the focus to this text as it is disabled.
+    wifiFailure.clear();
+    statusLabel->setText(mfgText(MfgText::WifiStarting));
     setOtherTabsEnabled(false, MFG_TAB_WIFI);
     setWifiFieldsEnabled(false);
     startButton->setEnabled(false);
@@ -203,8 +206,6 @@ void MfgTestDialog::startWifiTest()
     if (sendDeferred(MFG_DEFERRED_WIFI, msg, size))
         return;
 
-    wifiFailure.clear();
-    statusLabel->setText(mfgText(MfgText::WifiStarting));
     stopButton->setEnabled(true);
     ++wifiStartId;
     // Without the station's Wi-Fi up the manager drops the command unanswered: no reply to
@@ -220,6 +221,9 @@ void MfgTestDialog::startWifiTest()
 
 void MfgTestDialog::stopWifiTest()
 {
+    // Said first: Stop gives the focus to this text as it is disabled (here when the stop is
+    // held, or as the tab is restored when it goes out at once).
+    statusLabel->setText(mfgText(MfgText::Stopping));
     const int mode = itemData(wifiModeCombo);
     // With the station's Wi-Fi released the manager refuses every test command: none runs.
     if (deferred() || !deviceManager->isWifiInitialised()) {
@@ -231,7 +235,6 @@ void MfgTestDialog::stopWifiTest()
     if (handOverStop(MFG_TAB_WIFI, false, wifiStopCall(mode)))
         return;
     // Held: the tab says so until the stop has gone out.
-    statusLabel->setText(mfgText(MfgText::Stopping));
     startButton->setEnabled(false);
     stopButton->setEnabled(false);
 }
@@ -246,10 +249,11 @@ std::function<void()> MfgTestDialog::wifiStopCall(int mode) const
 
 void MfgTestDialog::restoreWifiTab()
 {
+    // Stop goes first, so a focus it held goes to the text still saying what was under way.
+    stopButton->setEnabled(false);
     // A refused start's text outlives the restore (which may come later, at the worker's end).
     statusLabel->setText(wifiFailure);
     loader->setVisible(false);
-    stopButton->setEnabled(false);
     setWifiFieldsEnabled(true);
     setOtherTabsEnabled(true, MFG_TAB_WIFI);
     updateWifiTestParameters();

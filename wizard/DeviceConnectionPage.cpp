@@ -406,10 +406,9 @@ void DeviceConnectionPage::fwUpdateStarted()
         return;
     firmwareUpdater->show();
     busyBar->hide();
-    // Nothing on the page takes input while the station is written: the focus goes to the
-    // window, which a screen reader reads by its title, not to the page's nameless pane.
-    if (focusIsIdle())
-        window()->setFocus(Qt::OtherFocusReason);
+    // Nothing on the page takes input while the station is written and restarts: the box's
+    // status text names the wait and holds the focus, heard anew as it changes step.
+    holdFocusForWait(firmwareUpdater->statusText());
 }
 
 void DeviceConnectionPage::fwUpdateDone(bool updated)

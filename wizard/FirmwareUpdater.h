@@ -10,7 +10,8 @@
 // window restarts the page, whose next start() then reports false at once. A write the station
 // manager could not hand over (commandDropped) ends as a failed update: completed(false).
 //
-// The box neither shows nor hides itself; the page shows it on started().
+// The box neither shows nor hides itself; the page shows it on started(). Its status text
+// changes in place from the write to the restart, so a listener on it hears each step.
 
 #include <QGroupBox>
 #include <QString>
@@ -33,6 +34,10 @@ public:
     static QString productName(int productId);
     // The product the box never updates.
     static constexpr int neverUpdatedProduct = 246;
+    // The text of the step under way ("Weather Station firmware upgrading" while the station is
+    // written, "Rebooting Weather Station" while it restarts): what names the wait, so the page
+    // gives it the focus while the box is shown.
+    QLabel *statusText() const { return statusLabel; }
 
 signals:
     void started();

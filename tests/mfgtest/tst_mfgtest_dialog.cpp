@@ -39,6 +39,69 @@ const Types kBtTypes = {0x0100, 0x0105, 0x0140, 0x0141, 0x0142, 0x0143,
 const Types kRfTypes = {0x0022, 0x0017, 0x0030, 0x0130, 0x0133,
                         0x0134, 0x0136, 0x0137, 0x0138, 0x0139};
 
+// The refusals of one command as the manager logs them (in the same call that refused it, before
+// its caller goes on), from its making to its end; every message goes on to the handler before
+// it, which comes back at the end whatever the test's outcome.
+// The caller of a refused command starts its retry timer right after the refusal returns, so
+// the time from a refusal's return to the next refusal is at least the retry's interval for a
+// retry that never comes early, however loaded the machine.
+class RefusalClock
+{
+public:
+    explicit RefusalClock(int command)
+        : prefix(QStringLiteral("command %1 dropped:").arg(command))
+    {
+        clock.start();
+        current() = this;
+        previous = qInstallMessageHandler(&RefusalClock::handle);
+    }
+    ~RefusalClock()
+    {
+        qInstallMessageHandler(previous);
+        current() = nullptr;
+    }
+    RefusalClock(const RefusalClock &) = delete;
+    RefusalClock &operator=(const RefusalClock &) = delete;
+
+    // The times from one refusal's return to the next refusal shorter than ms, as text; empty
+    // when none was.
+    QString gapsUnder(int ms) const
+    {
+        QStringList out;
+        for (qsizetype i = 1; i < refused.size(); i++) {
+            const qint64 gap = refused[i] - returned[i - 1];
+            if (gap < qint64(ms) * 1000000)
+                out << QStringLiteral("%1: %2 ms").arg(i).arg(double(gap) / 1e6);
+        }
+        return out.join(QStringLiteral(", "));
+    }
+    qsizetype count() const { return refused.size(); }
+
+private:
+    static RefusalClock *&current()
+    {
+        static RefusalClock *c = nullptr;
+        return c;
+    }
+    static void handle(QtMsgType type, const QMessageLogContext &context, const QString &message)
+    {
+        RefusalClock *c = current();
+        const bool refusal = c && message.startsWith(c->prefix);
+        if (refusal)
+            c->refused << c->clock.nsecsElapsed();
+        if (c && c->previous)
+            c->previous(type, context, message);
+        if (refusal)
+            c->returned << c->clock.nsecsElapsed();
+    }
+
+    QString prefix;
+    QElapsedTimer clock;
+    QList<qint64> refused;  // ns since the clock's start
+    QList<qint64> returned; // the same refusals' returns
+    QtMessageHandler previous = nullptr;
+};
+
 SeenBox box(const char *title, const QString &text)
 {
     return {QString::fromUtf8(title), text};
@@ -1101,8 +1164,10 @@ private slots:
 
     // Guards against a stop given up after its retries leaving Stop disabled and the test taken
     // for stopped: a later Exit sent nothing and the station went on transmitting. Also against
-    // a refused stop given again sooner than its retry bound (at the next poll), which spends its
-    // attempts in a fraction of the time they are meant to span.
+    // a refused stop given again sooner than its retry bound (at the next poll, or a timer that
+    // may fire early), which spends its attempts in less than the time they are meant to span:
+    // each refusal comes at least the bound after the one before, as the manager's own log
+    // times them (a loaded machine can only lengthen a gap).
     void stopGivenUpStaysAvailable()
     {
         MfgBench b(0xEF);
@@ -1127,8 +1192,13 @@ private slots:
         QTest::ignoreMessage(QtWarningMsg, "the test's stop was given up: dropped 20 times");
         QElapsedTimer sinceStop;
         sinceStop.start();
+        std::optional<RefusalClock> refusals(std::in_place, int(DEVICE_CMD_BT_MFG_STOP));
         b.button("stopButton")->click();
         QTRY_COMPARE_WITH_TIMEOUT(b.status(), QStringLiteral("Station busy, try again"), 20000);
+        QCOMPARE(refusals->count(), qsizetype(MfgHeldStop::kStopAttempts));
+        const QString early = refusals->gapsUnder(MfgHeldStop::kStopRetryMs);
+        refusals.reset();
+        QVERIFY2(early.isEmpty(), qPrintable(early));
         // Twenty hand-overs, each given no sooner than the retry bound after the refusal before
         // it; a loaded machine can only lengthen this.
         const qint64 spanMs = sinceStop.elapsed();

@@ -9,6 +9,8 @@
 #include <QAccessible>
 #include <QApplication>
 #include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
 #include <QTabBar>
 
 namespace {
@@ -123,6 +125,97 @@ private slots:
         // The tab bar stays one Shift+Tab away.
         QTest::keyClick(focus, Qt::Key_Tab, Qt::ShiftModifier);
         QCOMPARE(QApplication::focusWidget(), b.w<QTabWidget>("tabWidget")->tabBar());
+    }
+
+    void startAndStopHeard_data()
+    {
+        QTest::addColumn<QString>("tab");
+        QTest::addColumn<QString>("choice"); // the test choice clicked first, if any
+        QTest::addColumn<QList<int>>("types"); // the tab's station messages
+        QTest::addColumn<QStringList>("whileStarting"); // the status texts heard after Start
+        QTest::newRow("wifi") << QStringLiteral("Wi-Fi") << QString()
+                              << QList<int>{0x0110, 0x0111, 0x0112, 0x0113, 0x0114, 0x0116}
+                              << QStringList{QStringLiteral("Starting...")};
+        const QList<int> bt{0x0100, 0x0105, 0x0140, 0x0141, 0x0142, 0x0143,
+                            0x0144, 0x0145, 0x0146, 0x0147, 0x0148};
+        QTest::newRow("bt") << QStringLiteral("BT") << QStringLiteral("btTxRadio") << bt
+                            << QStringList{QStringLiteral("Initializing BT..."),
+                                           QStringLiteral("Running...")};
+        QTest::newRow("ble") << QStringLiteral("BLE") << QStringLiteral("bleTxRadio") << bt
+                             << QStringList{QStringLiteral("Initializing BT/BLE..."),
+                                            QStringLiteral("Running...")};
+    }
+
+    // Start and Stop by keyboard, as a listener hears them: Space on Start puts the focus on
+    // the status text, heard with what the test is doing ("Running..." once it runs, while it
+    // still has the focus), and then on Stop once the test can be stopped; Space on Stop puts
+    // it on the status text ("Stopping...") and back on Start once a test can start again.
+    // Return presses neither button. Guards against the focus sent through the dialog (a pane
+    // heard by its title), onto a disabled button, or onto a button before the bus is told it
+    // was enabled (heard as unavailable), and against a status text never heard.
+    void startAndStopHeard()
+    {
+        QFETCH(QString, tab);
+        QFETCH(QString, choice);
+        QFETCH(QList<int>, types);
+        QFETCH(QStringList, whileStarting);
+        MfgBench b(0xF6);
+        QVERIFY(QTest::qWaitForWindowActive(b.kit.wizard.get()));
+        QVERIFY(b.open());
+        QTRY_COMPARE(QApplication::activeWindow(), b.dialog.data());
+        QVERIFY(b.showTab(tab));
+        if (!choice.isEmpty()) {
+            auto *radio = b.w<QRadioButton>(choice.toLatin1().constData());
+            QVERIFY(radio);
+            radio->click();
+        }
+        QList<uint16_t> only;
+        for (int t : types)
+            only << uint16_t(t);
+        QPushButton *start = b.button("startButton");
+        QPushButton *stop = b.button("stopButton");
+        QTRY_VERIFY(start->isEnabled());
+        start->setFocus(Qt::TabFocusReason);
+        readaloud::FocusLog focus;
+        readaloud::BusLog bus;
+
+        QTest::keyClick(start, Qt::Key_Return);
+        QVERIFY(b.f.waitIdle());
+        QCOMPARE(b.sent(only).size(), 0);
+        QVERIFY(!b.dialog->isRunning());
+
+        QTest::keyClick(start, Qt::Key_Space);
+        QTRY_COMPARE(b.status(), QStringLiteral("Running..."));
+        QTRY_COMPARE(QApplication::focusWidget(), stop);
+        QVERIFY(b.f.waitIdle());
+        const qsizetype started = b.sent(only).size();
+        QVERIFY(started > 0);
+        const QStringList heardStarting = bus.heard();
+        QTest::keyClick(stop, Qt::Key_Return);
+        QVERIFY(b.f.waitIdle());
+        QCOMPARE(b.sent(only).size(), started);
+        QVERIFY(b.dialog->isRunning());
+
+        QTest::keyClick(stop, Qt::Key_Space);
+        QTRY_VERIFY(start->isEnabled());
+        QTRY_COMPARE(QApplication::focusWidget(), start);
+        QVERIFY(b.f.waitIdle());
+        QVERIFY(b.sent(only).size() > started);
+        QVERIFY(!b.dialog->isRunning());
+
+        QVERIFY2(focus.misheard().isEmpty(), qPrintable(focus.misheard()));
+        const QStringList early = bus.focusedWhileToldDisabled();
+        QVERIFY2(early.isEmpty(), qPrintable(early.join(QLatin1Char(' '))));
+        QVERIFY2(!focus.objectNames().contains(QStringLiteral("mfgTestDialog")),
+                 qPrintable(focus.describe()));
+        QStringList expected;
+        for (const QString &t : whileStarting)
+            expected << QStringLiteral("statusLabel: ") + t;
+        expected << QStringLiteral("stopButton: Stop");
+        QCOMPARE(heardStarting, expected);
+        QCOMPARE(bus.heard().mid(heardStarting.size()),
+                 (QStringList{QStringLiteral("statusLabel: Stopping..."),
+                              QStringLiteral("startButton: Start")}));
     }
 };
 

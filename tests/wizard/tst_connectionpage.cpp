@@ -13,6 +13,8 @@
 #include <QTextDocumentFragment>
 #include <QTimer>
 
+#include <optional>
+
 #include "BuildSettings.h"
 #include "ConnectionRig.h"
 #include "FirmwareUpdater.h"
@@ -69,7 +71,7 @@ private slots:
     void initialisedWifiDoesNotStallTheRoute();
 
     void closeDuringFirmwareWrite();
-    void focusReadsANameDuringFirmwareWrite();
+    void firmwareUpdateHeardOnItsTexts();
     void focusReadsTheWaitWhileConnecting_data();
     void focusReadsTheWaitWhileConnecting();
     void noReconnectAfterTheClose();
@@ -646,10 +648,13 @@ void TestConnectionPage::closeDuringFirmwareWrite()
     QCOMPARE(shown, int(image().size()));
 }
 
-// While the station is written, nothing on the page takes input: the focus is on the window,
-// which a screen reader reads by its title. Guards against the focus left on the page's own
-// pane, which reads no name.
-void TestConnectionPage::focusReadsANameDuringFirmwareWrite()
+// The firmware update heard by a listener: while the station is written and while it restarts,
+// the focus is on the box's status text, heard with "Weather Station firmware upgrading" and
+// then, on the same text, "Rebooting Weather Station"; then "Station connected, please
+// wait..." once the station is back, the update notice, and the Wi-Fi page. Guards against the
+// focus left on the window (its title) through the write and the restart, so that neither step
+// is heard, and against any focus event on a nameless, hidden or disabled widget.
+void TestConnectionPage::firmwareUpdateHeardOnItsTexts()
 {
     HeldMessage chunk(0x0015);
     ConnectionRig rig(NormalMode);
@@ -658,24 +663,42 @@ void TestConnectionPage::focusReadsANameDuringFirmwareWrite()
     setUp(rig, {QStringLiteral("fw")});
     static_cast<QWidget &>(rig.w()).show();
     QVERIFY(QTest::qWaitForWindowActive(&rig.w()));
+    // From the page shown to its hand-over, taken before the window's own link switches the
+    // page (the page switches are not this test's).
+    std::optional<readaloud::FocusLog> focus;
+    std::optional<readaloud::BusLog> bus;
+    QString misheard = QStringLiteral("no hand-over");
+    QObject::connect(rig.page, &WizardPage::goToPage, rig.page,
+                     [&] { misheard = focus->misheard(); });
     rig.start();
+    focus.emplace();
+    bus.emplace();
     QVERIFY(chunk.waitEntered());
     auto *box = rig.page->findChild<FirmwareUpdater *>(QStringLiteral("firmwareUpdater"));
     QVERIFY(box);
     QTRY_VERIFY(box->isVisible());
-    QWidget *focus = QApplication::focusWidget();
-    QVERIFY(focus);
-    QAccessibleInterface *read = QAccessible::queryAccessibleInterface(focus);
-    QVERIFY(read);
-    QVERIFY2(!read->text(QAccessible::Name).isEmpty(), focus->metaObject()->className());
-    QVERIFY2(focus == &rig.w() || qobject_cast<QAbstractButton *>(focus),
-             focus->metaObject()->className());
-    QCOMPARE(read->text(QAccessible::Name), rig.w().windowTitle());
+    // In the middle of the write, the wait's text has the keyboard.
+    QWidget *status = box->statusText();
+    QCOMPARE(QApplication::focusWidget(), status);
+    QCOMPARE(readaloud::name(status), text(41));
     const QString unnamed = readaloud::focusedWithoutName(&rig.w());
     QVERIFY2(unnamed.isEmpty(), qPrintable(unnamed));
     chunk.release();
     QVERIFY(rig.waitLeft());
     QCOMPARE(rig.pageName(), QStringLiteral("wifi"));
+    QCOMPARE(rig.snap.boxes, QStringList{QStringLiteral("i:101")});
+    QVERIFY2(misheard.isEmpty(), qPrintable(misheard));
+    // From the write to the station's return, the listener hears the box's two steps and
+    // nothing else.
+    const QStringList heard = bus->heard();
+    const QString writing = QStringLiteral("fwStatusLabel: ") + text(41);
+    const qsizetype from = heard.indexOf(writing);
+    QVERIFY2(from >= 0, qPrintable(heard.join(QStringLiteral(" | "))));
+    const QString back =
+        QStringLiteral("connectionStatusLabel: ") +
+        QTextDocumentFragment::fromHtml(text(23)).toPlainText();
+    QCOMPARE(heard.mid(from, 3),
+             (QStringList{writing, QStringLiteral("fwStatusLabel: ") + text(59), back}));
 }
 
 void TestConnectionPage::focusReadsTheWaitWhileConnecting_data()

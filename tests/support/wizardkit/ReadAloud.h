@@ -202,4 +202,105 @@ inline QString heardOneMove(int key, Qt::KeyboardModifiers modifiers = Qt::NoMod
         .arg(log.describe(), from->objectName(), to ? to->objectName() : QStringLiteral("none"));
 }
 
+
+// What the bus is told besides where the focus goes, in order with it: each focus event, each
+// name change (a listener hears the new text of the widget that has the focus) and each change
+// of a widget's enabled state. Make it while a FocusLog lives (that log turns the bus on, and
+// this one hands every event on to it) and let it end first.
+class BusLog
+{
+public:
+    enum Kind { Focus, Name, Enabled };
+    struct Told
+    {
+        Kind kind;
+        QPointer<QWidget> widget;
+        QString objectName;
+        QString name;         // the widget's name at that moment
+        bool enabled = false; // the widget's enabled state at that moment
+    };
+
+    BusLog() : previous(QAccessible::installUpdateHandler(&BusLog::handle)) { current() = this; }
+    ~BusLog()
+    {
+        current() = nullptr;
+        QAccessible::installUpdateHandler(previous);
+    }
+    BusLog(const BusLog &) = delete;
+    BusLog &operator=(const BusLog &) = delete;
+
+    const QList<Told> &told() const { return events; }
+    // What a listener hears, in order, as "objectName: name": the name of each widget that takes
+    // the focus, and the new name of the focused widget each time it changes to a text.
+    QStringList heard() const
+    {
+        QStringList out;
+        const QWidget *focused = nullptr;
+        for (const Told &t : events) {
+            if (t.kind == Focus)
+                focused = t.widget;
+            // A name emptied reads nothing; a focus event with no name is heard as such.
+            const bool read = t.kind == Name && t.widget && t.widget == focused && !t.name.isEmpty();
+            if (t.kind == Focus || read)
+                out << t.objectName + QStringLiteral(": ") + t.name;
+        }
+        return out;
+    }
+    // The object names of the widgets that took the focus while the bus still held them
+    // disabled: the last enabled change told before the focus event was to disabled or, with
+    // none before, the first one told after it is to enabled. Empty when there was none.
+    QStringList focusedWhileToldDisabled() const
+    {
+        QStringList out;
+        for (qsizetype i = 0; i < events.size(); i++) {
+            const Told &f = events[i];
+            if (f.kind != Focus)
+                continue;
+            bool toldEnabled = f.enabled;
+            bool before = false;
+            for (qsizetype j = i - 1; j >= 0 && !before; j--)
+                if (events[j].kind == Enabled && events[j].widget == f.widget) {
+                    toldEnabled = events[j].enabled;
+                    before = true;
+                }
+            for (qsizetype j = i + 1; j < events.size() && !before; j++)
+                if (events[j].kind == Enabled && events[j].widget == f.widget) {
+                    toldEnabled = !events[j].enabled;
+                    break;
+                }
+            if (!toldEnabled)
+                out << f.objectName;
+        }
+        return out;
+    }
+
+private:
+    static BusLog *&current()
+    {
+        static BusLog *log = nullptr;
+        return log;
+    }
+    static void handle(QAccessibleEvent *event)
+    {
+        if (BusLog *log = current()) {
+            auto *w = qobject_cast<QWidget *>(event->object());
+            const bool enabledChange =
+                event->type() == QAccessible::StateChanged &&
+                static_cast<QAccessibleStateChangeEvent *>(event)->changedStates().disabled;
+            Kind kind = Focus;
+            if (event->type() == QAccessible::NameChanged)
+                kind = Name;
+            else if (enabledChange)
+                kind = Enabled;
+            if (w && (kind != Focus || event->type() == QAccessible::Focus))
+                log->events.append({kind, w, w->objectName(), name(w), w->isEnabled()});
+            if (log->previous)
+                log->previous(event);
+        }
+    }
+
+    QAccessible::UpdateHandler previous;
+    QList<Told> events;
+};
+
 } // namespace readaloud
