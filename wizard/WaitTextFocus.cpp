@@ -5,6 +5,9 @@
 #include <QLabel>
 #include <QWidget>
 
+#include <algorithm>
+#include <vector>
+
 // QWidget::clearFocus tells the bus that the widget losing the focus is focused, and a screen
 // reader reads it again; the toolkit's own switch of the focus widget, as when the window loses
 // the keys, tells it nothing.
@@ -20,6 +23,12 @@ int &delayOverride()
 {
     static int ms = -1;
     return ms;
+}
+
+std::vector<WaitTextFocus *> &instances()
+{
+    static std::vector<WaitTextFocus *> all;
+    return all;
 }
 
 // The focus leaves w for nothing, without a word to the bus; disabling or hiding w afterwards
@@ -42,6 +51,13 @@ WaitTextFocus::WaitTextFocus(QWidget *scope, std::function<bool()> isIdle)
 {
     timer.setSingleShot(true);
     connect(&timer, &QTimer::timeout, this, &WaitTextFocus::settle);
+    instances().push_back(this);
+}
+
+WaitTextFocus::~WaitTextFocus()
+{
+    auto &all = instances();
+    all.erase(std::remove(all.begin(), all.end(), this), all.end());
 }
 
 void WaitTextFocus::hold(QLabel *waitText)
@@ -89,4 +105,14 @@ int WaitTextFocus::delay()
 void WaitTextFocus::setDelay(int ms)
 {
     delayOverride() = ms;
+}
+
+void WaitTextFocus::settlePending()
+{
+    const std::vector<WaitTextFocus *> all = instances();
+    for (WaitTextFocus *w : all)
+        if (w->timer.isActive()) {
+            w->timer.stop();
+            w->settle();
+        }
 }

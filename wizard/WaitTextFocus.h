@@ -27,6 +27,7 @@ class WaitTextFocus : public QObject
 {
 public:
     WaitTextFocus(QWidget *scope, std::function<bool()> isIdle);
+    ~WaitTextFocus() override;
 
     // Takes the focus off the focused widget of scope (unless it is text itself) and gives it to
     // text after delay(), if the wait is still on then.
@@ -40,6 +41,8 @@ public:
     // For tests: a delay long enough that an answer surely comes first, or 0. Negative: the
     // usual one.
     static void setDelay(int ms);
+    // For tests: every wait whose delay is still running reaches its end now.
+    static void settlePending();
 
 private:
     void settle();

@@ -353,6 +353,8 @@ void TestAssociationDialog::answerAtOnceHeardOnlyWhereTheUserGoesOn()
     }
     QTRY_COMPARE_WITH_TIMEOUT(messageLabel()->text(), text(11), 10000);
     QCOMPARE(QApplication::focusWidget(), passwordEdit());
+    // The moment the message waits for passes after the answer: nothing more is heard.
+    WaitTextFocus::settlePending();
     QVERIFY2(heard.objectNames() == QStringList{QStringLiteral("passwordEdit")},
              qPrintable(heard.describe()));
     QVERIFY2(heard.misheard().isEmpty(), qPrintable(heard.misheard()));

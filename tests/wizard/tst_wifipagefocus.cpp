@@ -332,6 +332,8 @@ void TestWifiPageFocus::waitEndedAtOnceHeardOnlyWhereTheUserGoesOn()
         QTRY_COMPARE_WITH_TIMEOUT(QApplication::focusWidget(),
                                   rig.widget(target.toLatin1().constData()), 15000);
         QVERIFY(rig.waitIdle());
+        // The moment a wait's text waits for passes after the wait: nothing more is heard.
+        WaitTextFocus::settlePending();
         QVERIFY2(heard.objectNames() == QStringList{target}, qPrintable(heard.describe()));
         QVERIFY2(heard.misheard().isEmpty(), qPrintable(heard.misheard()));
     }
