@@ -18,6 +18,7 @@
 #include "HttpsLinks.h"
 #include "MessageCatalogue.h"
 #include "TextFit.h"
+#include "WaitTextFocus.h"
 
 namespace {
 
@@ -42,7 +43,12 @@ bool plausibleEmail(const QString &email)
 AssociationDialog::AssociationDialog(DeviceManager *devices, ApiManager *api, QWidget *parent)
     : QDialog(parent), deviceManager(devices), apiManager(api), messageLabel(new QLabel),
       emailEdit(new QLineEdit), passwordEdit(new QLineEdit),
-      associateButton(new QPushButton(text(10)))
+      associateButton(new QPushButton(text(10))),
+      waitFocus(new WaitTextFocus(this, [this] {
+          // Nothing takes the keys: the focus is on nothing, or on a field the wait disabled.
+          const QWidget *current = focusWidget();
+          return !current || !current->isEnabled() || !current->isVisible();
+      }))
 {
     setObjectName(QStringLiteral("associationDialog"));
     setWindowTitle(text(MsgWizardTitle));
@@ -157,6 +163,7 @@ void AssociationDialog::done(int r)
     setLinkText(messageLabel, QString());
     describeLogin(QString());
     waiting = false;
+    waitFocus->drop();
     disconnect(apiManager, nullptr, this, nullptr);
     emailEdit->setEnabled(true);
     passwordEdit->setEnabled(true);
@@ -213,9 +220,10 @@ void AssociationDialog::associate()
     if (waiting)
         return;
     showMessage(text(58));
-    // The message names the wait: it holds the focus while the fields are disabled, never
-    // Cancel, where one Space would end the sign-in.
-    messageLabel->setFocus(Qt::OtherFocusReason);
+    // The message names the wait: the password gives up the focus before the fields are
+    // disabled (so it never passes to Cancel, where one Space would end the sign-in), and the
+    // message takes it if the cloud has not answered a moment later.
+    waitFocus->hold(messageLabel);
     waiting = true;
     associateButton->setEnabled(false);
     emailEdit->setEnabled(false);
@@ -232,6 +240,7 @@ void AssociationDialog::associateComplete(bool success, QVariantMap body)
     if (!waiting)
         return;
     waiting = false;
+    waitFocus->drop();
     if (success) {
         setLinkText(messageLabel, QString());
         describeLogin(QString());

@@ -15,6 +15,7 @@
 class ApiManager;
 class DeviceManager;
 class QLabel;
+class WaitTextFocus;
 class QLineEdit;
 class QPushButton;
 
@@ -56,4 +57,6 @@ private:
     QLineEdit *passwordEdit;      // objectName "passwordEdit"
     QPushButton *associateButton; // objectName "associateButton"; the default button
     bool waiting = false;         // an association request is in flight
+    // The focus while the cloud is asked: off the password at once, on the message later.
+    WaitTextFocus *waitFocus;
 };

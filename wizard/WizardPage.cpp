@@ -15,6 +15,7 @@
 
 #include "MyValidator.h"
 #include "OrvalonWizard.h"
+#include "WaitTextFocus.h"
 
 namespace {
 
@@ -81,7 +82,8 @@ private:
 } // namespace
 
 WizardPage::WizardPage(QWidget *parent)
-    : QWidget(parent), wizardStyle(style()->styleHint(QStyle::SH_WizardStyle, nullptr, this))
+    : QWidget(parent), wizardStyle(style()->styleHint(QStyle::SH_WizardStyle, nullptr, this)),
+      waitFocus(new WaitTextFocus(this, [this] { return focusIsIdle(); }))
 {
     titleLabel = new QLabel(this);
     titleLabel->setObjectName(QStringLiteral("titleLabel"));
@@ -244,6 +246,7 @@ void WizardPage::focusNextButton()
 
 void WizardPage::takeFocus()
 {
+    waitFocus->drop();
     // A page being prepared behind the one shown leaves the focus where it is.
     if (!isVisibleTo(window()))
         return;
@@ -271,7 +274,13 @@ void WizardPage::holdFocusForWait(QLabel *status)
     const QWidget *current = window()->focusWidget();
     if (current && current != this && !isAncestorOf(current))
         return;
-    holder->setFocus(Qt::OtherFocusReason);
+    waitFocus->hold(holder);
+}
+
+void WizardPage::endVisit()
+{
+    ++visitNumber;
+    waitFocus->drop();
 }
 
 std::unique_ptr<QObject> WizardPage::releaseTextFocusForBox()

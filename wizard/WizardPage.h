@@ -21,6 +21,7 @@
 class MyValidator;
 class OrvalonWizard;
 class QLayout;
+class WaitTextFocus;
 
 class WizardPage : public QWidget
 {
@@ -65,9 +66,11 @@ public:
     // The text that names what the page is waiting for; it holds the focus during a wait, so
     // a listener hears the wait and never the inputs as they are disabled.
     void setStatusLine(QLabel *line) { statusLine = line; }
-    // Before inputs are disabled for a wait: the focus, while it is the page's, goes once to
-    // status (else the status line) when shown. When the wait ends, takeFocus() or the page's
-    // own rule gives it on (focusIsIdle() holds while a text has it).
+    // Before inputs are disabled for a wait: the focus, while it is the page's, leaves the
+    // input that has it without a word, and goes to status (else the status line) if the wait
+    // is still on a moment later and nothing took it meanwhile; a wait that ends at once is not
+    // heard. When the wait ends, takeFocus() or the page's own rule gives it on
+    // (focusIsIdle() holds while nothing or a text has it).
     void holdFocusForWait(QLabel *status = nullptr);
     // Before a box opens over the page: a text of the page that holds the focus (a wait's)
     // gives up its place as the window's focus widget once the box has taken the keys, so the
@@ -87,7 +90,7 @@ public:
     // Called by the window when it cuts the page off (restart, close): no result of the
     // visit in progress is acted on afterwards. Pages that hold more (timers, dialogs,
     // helper threads' links) override it and call the base.
-    virtual void endVisit() { ++visitNumber; }
+    virtual void endVisit();
 
 signals:
     void goToNextPage();
@@ -113,6 +116,7 @@ protected:
     QLabel *statusLine = nullptr;
 
 private:
+    WaitTextFocus *waitFocus;
     quint64 visitNumber = 0;
     bool layoutPending = false;
     bool pendingNext = false;

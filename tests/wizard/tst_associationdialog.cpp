@@ -8,6 +8,7 @@
 #include <QScopeGuard>
 #include <QSignalSpy>
 #include <QTest>
+#include <QTextDocumentFragment>
 
 #include <memory>
 
@@ -19,6 +20,7 @@
 #include "MessageCatalogue.h"
 #include "ReadAloud.h"
 #include "TabRound.h"
+#include "WaitTextFocus.h"
 #include "WaitUntil.h"
 #include "WrappedLines.h"
 
@@ -91,6 +93,8 @@ private slots:
     void refusalReadPlainOnBothFields_data();
     void refusalReadPlainOnBothFields();
     void signInWaitHeldOffCancel();
+    void answerAtOnceHeardOnlyWhereTheUserGoesOn_data();
+    void answerAtOnceHeardOnlyWhereTheUserGoesOn();
     void lateReplyAfterCancelReachesNobody();
     void textsBreakCleanly_data();
     void textsBreakCleanly();
@@ -317,12 +321,19 @@ void TestAssociationDialog::refusalReadPlainOnBothFields()
     dialog->reject();
 }
 
-// While the cloud checks the password, the focus rests on the message that names the wait,
-// never on Cancel or a disabled field, and comes back to the password after a refusal: at most
-// two focus events from Return to the end. Guards against the disabled fields sending the focus
+// While the cloud checks the password, the focus rests on nothing and then on the message that
+// names the wait, never on Cancel or a disabled field, and comes back to the password after a
+// refusal: the message once, with its text, then the password, from Return to the end.
+// Guards against the disabled fields sending the focus
 // to Cancel, where one Space ends the sign-in.
 void TestAssociationDialog::signInWaitHeldOffCancel()
 {
+    // The cloud holds its answer to the sign-in until the wait has been heard.
+    WaitTextFocus::setDelay(0);
+    const auto usualDelay = qScopeGuard([] { WaitTextFocus::setDelay(-1); });
+    Script held;
+    held.holdAfterBytes = 0;
+    cloud->setScript("/oauth2/token", held);
     dialog->open();
     QVERIFY(QTest::qWaitForWindowActive(dialog));
     type(QString::fromUtf8(FakeCloud::kUserEmail), QStringLiteral("wrong password"));
@@ -333,11 +344,68 @@ void TestAssociationDialog::signInWaitHeldOffCancel()
     // Space where the focus is during the wait does not end the sign-in.
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space);
     QVERIFY(dialog->isVisible());
+    QTRY_COMPARE_WITH_TIMEOUT(QApplication::focusWidget(), static_cast<QWidget *>(messageLabel()),
+                              10000);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space);
+    QVERIFY(dialog->isVisible());
+    QVERIFY(waitUntil([&] { return !cloud->requestsTo("/oauth2/token").isEmpty(); }, 10000));
+    cloud->clearScripts();
+    cloud->releaseHeld("/oauth2/token");
     QTRY_COMPARE_WITH_TIMEOUT(messageLabel()->text(), text(11), 10000);
     QCOMPARE(QApplication::focusWidget(), passwordEdit());
     const QString fault = heard.faultDuringWait(2, {QStringLiteral("cancelButton")});
     QVERIFY2(fault.isEmpty(), qPrintable(fault));
-    QCOMPARE(heard.events().first().objectName, QStringLiteral("messageLabel"));
+    QVERIFY2(heard.objectNames() ==
+                 (QStringList{QStringLiteral("messageLabel"), QStringLiteral("passwordEdit")}),
+             qPrintable(heard.describe()));
+    QCOMPARE(heard.events().first().heardName, text(58));
+    dialog->reject();
+}
+
+void TestAssociationDialog::answerAtOnceHeardOnlyWhereTheUserGoesOn_data()
+{
+    QTest::addColumn<QString>("password");
+    QTest::newRow("right-password") << QString::fromUtf8(FakeCloud::kUserPassword);
+    QTest::newRow("wrong-password") << QStringLiteral("wrong password");
+}
+
+// A sign-in the cloud answers at once is not heard as a wait: nothing of the dialog after a
+// right password (it closes), the password field alone, read with the refusal, after a wrong
+// one. Guards against the message that takes the focus as the wait starts, so that a screen
+// reader, reading it a moment later, finds it emptied, or reads the refusal on it and then
+// again with the field.
+void TestAssociationDialog::answerAtOnceHeardOnlyWhereTheUserGoesOn()
+{
+    QFETCH(QString, password);
+    const bool right = password == QString::fromUtf8(FakeCloud::kUserPassword);
+    // Longer than any answer of the fake cloud: the wait ends before its text would speak.
+    WaitTextFocus::setDelay(600000);
+    const auto usualDelay = qScopeGuard([] { WaitTextFocus::setDelay(-1); });
+    cloud->addStation(station->dm.deviceId(false), kStationSecret);
+    QSignalSpy finished(dialog, &QDialog::finished);
+    dialog->open();
+    QVERIFY(QTest::qWaitForWindowActive(dialog));
+    type(QString::fromUtf8(FakeCloud::kUserEmail), password);
+    readaloud::FocusLog heard;
+    QTest::keyClick(passwordEdit(), Qt::Key_Return);
+    if (right) {
+        QTRY_COMPARE_WITH_TIMEOUT(finished.count(), 1, 10000);
+        QCOMPARE(finished.value(0).value(0).toInt(), int(QDialog::Accepted));
+        for (const readaloud::HeardFocus &h : heard.events())
+            QVERIFY2(h.widget != dialog && !dialog->isAncestorOf(h.widget),
+                     qPrintable(heard.describe()));
+        return;
+    }
+    QTRY_COMPARE_WITH_TIMEOUT(messageLabel()->text(), text(11), 10000);
+    QCOMPARE(QApplication::focusWidget(), passwordEdit());
+    // The moment the message waits for passes after the answer: nothing more is heard.
+    WaitTextFocus::settlePending();
+    QVERIFY2(heard.objectNames() == QStringList{QStringLiteral("passwordEdit")},
+             qPrintable(heard.describe()));
+    QVERIFY2(heard.misheard().isEmpty(), qPrintable(heard.misheard()));
+    QVERIFY(QAccessible::queryAccessibleInterface(passwordEdit())
+                ->text(QAccessible::Description)
+                .contains(QTextDocumentFragment::fromHtml(text(11)).toPlainText()));
     dialog->reject();
 }
 

@@ -744,7 +744,8 @@ void TestConnectionPage::focusReadsTheWaitWhileConnecting()
     if (movedElsewhere) {
         QCOMPARE(QApplication::focusWidget(), elsewhere);
     } else {
-        QCOMPARE(QApplication::focusWidget(), status);
+        // The wait lasts (the cloud holds its answer): its text takes the focus a moment later.
+        QTRY_COMPARE(QApplication::focusWidget(), status);
         QCOMPARE(heard().trimmed(),
                  QTextDocumentFragment::fromHtml(QString::fromUtf8(uiText(MessageId(23))))
                      .toPlainText()

@@ -13,6 +13,7 @@
 #include <memory>
 
 #include "ReadAloud.h"
+#include "WaitTextFocus.h"
 #include "WifiPageRig.h"
 
 using namespace wifitest;
@@ -36,6 +37,19 @@ bool looksAlike(const QImage &a, const QImage &b)
     return true;
 }
 
+// How long a wait lasts before its text takes the focus, for one test.
+class WaitTextDelay
+{
+public:
+    explicit WaitTextDelay(int ms) { WaitTextFocus::setDelay(ms); }
+    ~WaitTextDelay() { WaitTextFocus::setDelay(-1); }
+    WaitTextDelay(const WaitTextDelay &) = delete;
+    WaitTextDelay &operator=(const WaitTextDelay &) = delete;
+};
+
+// Longer than any answer of the simulated station: the wait ends before its text would speak.
+constexpr int kAnswerFirstMs = 600000;
+
 } // namespace
 
 class TestWifiPageFocus : public QObject
@@ -50,6 +64,9 @@ private slots:
     void refusalReadWithItsField();
     void waitHeardOnItsStatus_data();
     void waitHeardOnItsStatus();
+    void waitEndedAtOnceHeardOnlyWhereTheUserGoesOn_data();
+    void waitEndedAtOnceHeardOnlyWhereTheUserGoesOn();
+    void heldWaitHeardOnItsTextThenWhereTheUserGoesOn();
     void listShowsTheFocusWithNoRowChosen_data();
     void listShowsTheFocusWithNoRowChosen();
     void staticEntryBackHeardOnce_data();
@@ -214,8 +231,8 @@ void TestWifiPageFocus::waitHeardOnItsStatus_data()
 }
 
 // From the key press that starts a wait to its end (the page done, or the list back after a
-// scan) the listener hears at most two focus events, none for a disabled widget, and the
-// wait's own status text among them: Return in an octet of the static entry, Return in the key
+// scan) the listener hears at most two focus events, none for a disabled widget, the wait's own
+// status text only first and never emptied: Return in an octet of the static entry, Return in the key
 // field, Search. Guards against the focus that runs over the inputs as they are disabled (and
 // rests on a disabled Connect), and against a scan that holds it on a pane with no name.
 void TestWifiPageFocus::waitHeardOnItsStatus()
@@ -262,8 +279,102 @@ void TestWifiPageFocus::waitHeardOnItsStatus()
     }
     QVERIFY2(heard.faultDuringWait(2).isEmpty(), qPrintable(heard.faultDuringWait(2)));
     QVERIFY(!heard.events().isEmpty());
-    QCOMPARE(heard.events().first().objectName, status);
+    // The wait's text, when the wait lasted long enough to be heard, is heard first and while
+    // it names the wait.
+    for (int i = 0; i < heard.events().size(); ++i)
+        if (heard.events().at(i).objectName == status)
+            QVERIFY2(i == 0 && !heard.events().at(i).heardName.isEmpty(),
+                     qPrintable(heard.describe()));
     QVERIFY(rig.waitIdle());
+    rig.wizard->hide();
+}
+
+void TestWifiPageFocus::waitEndedAtOnceHeardOnlyWhereTheUserGoesOn_data()
+{
+    QTest::addColumn<QString>("wait");
+    QTest::addColumn<QString>("target"); // empty: the next page
+    QTest::newRow("scan") << "scan" << "networkList";
+    QTest::newRow("hidden-name-found") << "hidden-found" << "keyEdit";
+    QTest::newRow("hidden-name-refused") << "hidden-refused" << "hiddenSsidEdit";
+    QTest::newRow("right-key") << "key" << "";
+}
+
+// A wait the station answers at once (a scan, a hidden name found or refused, a right key) is
+// not heard: from the key press to where the user goes on, the one focus event is there (the
+// list, the key, the refused name read with its refusal), or, for the key, none on this page. Guards against the wait's text that takes the focus as the wait starts, so that a
+// screen reader, reading it a moment later, finds it emptied, or reads the refusal on it and
+// then again with the field.
+void TestWifiPageFocus::waitEndedAtOnceHeardOnlyWhereTheUserGoesOn()
+{
+    QFETCH(QString, wait);
+    QFETCH(QString, target);
+    WaitTextDelay answerFirst(kAnswerFirstMs);
+    WifiPageRig rig;
+    const bool hidden = wait.startsWith(QLatin1String("hidden"));
+    QVERIFY(reach(rig, hidden                        ? QStringLiteral("hidden")
+                       : wait == QLatin1String("key") ? QStringLiteral("list")
+                                                      : QStringLiteral("scanned")));
+    if (wait == QLatin1String("hidden-found"))
+        rig.addNetwork("Other", 0x84, 50);
+    QWidget *start = wait == QLatin1String("scan") ? rig.widget("wifiSearchButton")
+                     : hidden                      ? rig.widget("hiddenSsidEdit")
+                                                   : rig.widget("keyEdit");
+    start->setFocus(Qt::TabFocusReason);
+    QTRY_COMPARE(QApplication::focusWidget(), start);
+    QSignalSpy next(rig.page(), &WizardPage::goToNextPage);
+    readaloud::FocusLog heard;
+    QTest::keyClick(start, wait == QLatin1String("scan") ? Qt::Key_Space : Qt::Key_Return);
+    if (target.isEmpty()) {
+        QVERIFY(rig.waitFor(next, 1, 20000));
+        // What the next page is heard on is the page switch's.
+        for (const readaloud::HeardFocus &h : heard.events())
+            QVERIFY2(!h.widget || !rig.page()->isAncestorOf(h.widget),
+                     qPrintable(heard.describe()));
+    } else {
+        QTRY_COMPARE_WITH_TIMEOUT(QApplication::focusWidget(),
+                                  rig.widget(target.toLatin1().constData()), 15000);
+        QVERIFY(rig.waitIdle());
+        // The moment a wait's text waits for passes after the wait: nothing more is heard.
+        WaitTextFocus::settlePending();
+        QVERIFY2(heard.objectNames() == QStringList{target}, qPrintable(heard.describe()));
+        QVERIFY2(heard.misheard().isEmpty(), qPrintable(heard.misheard()));
+    }
+    if (wait == QLatin1String("hidden-refused")) {
+        QCOMPARE(rig.label("wifiMessageLabel")->text(), row(99));
+        QVERIFY(QAccessible::queryAccessibleInterface(rig.widget(target.toLatin1().constData()))
+                    ->text(QAccessible::Description)
+                    .contains(row(99)));
+    }
+    QVERIFY(rig.waitIdle());
+    rig.wizard->hide();
+}
+
+// A wait that lasts (the station refused DHCP and the computer's own settings are slow to
+// read) is heard once on its text, "Connecting..." while it still shows, then once where the
+// user goes on, the static entry's first field. Guards against a wait whose text never takes
+// the focus, leaving a listener with nothing while the page works.
+void TestWifiPageFocus::heldWaitHeardOnItsTextThenWhereTheUserGoesOn()
+{
+    WaitTextDelay atOnce(0);
+    WifiPageRig rig;
+    QVERIFY(reach(rig, QStringLiteral("list")));
+    sb_add_fault(rig.sb(), WifiPageRig::kDhcp, 1, SB_FAULT_STATUS, 1);
+    rig.holdReads();
+    QLineEdit *key = rig.edit("keyEdit");
+    key->setFocus(Qt::TabFocusReason);
+    readaloud::FocusLog heard;
+    QTest::keyClick(key, Qt::Key_Return);
+    QLabel *status = rig.label("wifiMessageLabel");
+    QTRY_COMPARE_WITH_TIMEOUT(QApplication::focusWidget(), static_cast<QWidget *>(status), 15000);
+    QTRY_VERIFY_WITH_TIMEOUT(rig.reads.load() > 0, 15000);
+    rig.releaseReader();
+    QWidget *first = rig.staticIp()->ipField->octet(0);
+    QTRY_COMPARE_WITH_TIMEOUT(QApplication::focusWidget(), first, 15000);
+    QVERIFY(rig.waitIdle());
+    QVERIFY2(heard.objectNames() == (QStringList{status->objectName(), first->objectName()}),
+             qPrintable(heard.describe()));
+    QCOMPARE(heard.events().first().heardName, row(123));
+    QVERIFY2(heard.misheard().isEmpty(), qPrintable(heard.misheard()));
     rig.wizard->hide();
 }
 
