@@ -650,8 +650,8 @@ void TestConnectionPage::closeDuringFirmwareWrite()
 
 // The firmware update heard by a listener: while the station is written and while it restarts,
 // the focus is on the box's status text, heard with "Weather Station firmware upgrading" and
-// then, on the same text, "Rebooting Weather Station"; then "Station connected, please
-// wait..." once the station is back, the update notice, and the Wi-Fi page. Guards against the
+// then, on the same text, "Rebooting Weather Station"; then, once the station is back, the
+// update notice and the Wi-Fi page. Guards against the
 // focus left on the window (its title) through the write and the restart, so that neither step
 // is heard, and against any focus event on a nameless, hidden or disabled widget.
 void TestConnectionPage::firmwareUpdateHeardOnItsTexts()
@@ -679,7 +679,7 @@ void TestConnectionPage::firmwareUpdateHeardOnItsTexts()
     QTRY_VERIFY(box->isVisible());
     // In the middle of the write, the wait's text has the keyboard.
     QWidget *status = box->statusText();
-    QCOMPARE(QApplication::focusWidget(), status);
+    QTRY_COMPARE(QApplication::focusWidget(), status);
     QCOMPARE(readaloud::name(status), text(41));
     const QString unnamed = readaloud::focusedWithoutName(&rig.w());
     QVERIFY2(unnamed.isEmpty(), qPrintable(unnamed));
@@ -694,11 +694,13 @@ void TestConnectionPage::firmwareUpdateHeardOnItsTexts()
     const QString writing = QStringLiteral("fwStatusLabel: ") + text(41);
     const qsizetype from = heard.indexOf(writing);
     QVERIFY2(from >= 0, qPrintable(heard.join(QStringLiteral(" | "))));
-    const QString back =
-        QStringLiteral("connectionStatusLabel: ") +
-        QTextDocumentFragment::fromHtml(text(23)).toPlainText();
-    QCOMPARE(heard.mid(from, 3),
-             (QStringList{writing, QStringLiteral("fwStatusLabel: ") + text(59), back}));
+    QCOMPARE(heard.mid(from, 2),
+             (QStringList{writing, QStringLiteral("fwStatusLabel: ") + text(59)}));
+    // Once the station is back, the box's texts are not heard again; "Station connected,
+    // please wait..." is, if that wait lasts long enough to be told at all.
+    for (const QString &later : heard.mid(from + 2))
+        QVERIFY2(!later.startsWith(QLatin1String("fwStatusLabel: ")),
+                 qPrintable(heard.join(QStringLiteral(" | "))));
 }
 
 void TestConnectionPage::focusReadsTheWaitWhileConnecting_data()

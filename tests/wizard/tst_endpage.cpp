@@ -38,6 +38,7 @@
 #include "ReadAloud.h"
 #include "SafeMessageBox.h"
 #include "TabRound.h"
+#include "WaitTextFocus.h"
 #include "WaitUntil.h"
 #include "WizardKit.h"
 
@@ -698,10 +699,10 @@ void TestEndPage::namingWaitHeardOnce_data()
 }
 
 // From Return on the naming step to where the user goes on (the account dialog's e-mail, or
-// the final screen) each widget is heard at most once, named and showing: the wait is heard on
-// a text that names it, never on the name field again as OK and the field are disabled. Guards
-// against the focus running from the disabled OK to the name field and on while the names are
-// sent.
+// the final screen), a wait the cloud answers at once is heard only where the user goes on:
+// never on the name field again as OK and the field are disabled, never on the wait's text
+// that a screen reader would find already changed. Guards against the focus running from the
+// disabled OK to the name field and on while the names are sent.
 void TestEndPage::namingWaitHeardOnce()
 {
     QFETCH(bool, onOk);
@@ -723,17 +724,21 @@ void TestEndPage::namingWaitHeardOnce()
     QWidget *goesOn = noAccount
         ? static_cast<QWidget *>(rig.dialog()->findChild<QLineEdit *>(QStringLiteral("emailEdit")))
         : rig.child<QCheckBox>("shortcutBox");
+    // Longer than any answer of the fake cloud: the wait ends before its text would speak.
+    WaitTextFocus::setDelay(600000);
+    const auto usualDelay = qScopeGuard([] { WaitTextFocus::setDelay(-1); });
     readaloud::FocusLog heard;
     QTest::keyClick(pressed, Qt::Key_Return);
     QTRY_COMPARE_WITH_TIMEOUT(QApplication::focusWidget(), goesOn, 20000);
     QCOMPARE(rig.namings(), QStringList{"Garden/" + text(MsgIndoor)});
+    WaitTextFocus::settlePending();
     QStringList names = heard.objectNames();
     QVERIFY2(heard.misheard().isEmpty() && names.removeDuplicates() == 0 &&
                  heard.last() == goesOn,
              qPrintable(heard.describe()));
     QVERIFY2(!names.contains(nameEdit->objectName()) && !names.contains(ok->objectName()),
              qPrintable(heard.describe()));
-    QCOMPARE(heard.events().first().heardName, text(22));
+    QCOMPARE(heard.objectNames(), QStringList{goesOn->objectName()});
     if (noAccount)
         rig.dialog()->reject();
     QTRY_VERIFY_WITH_TIMEOUT(rig.onFinalScreen(), 20000);
