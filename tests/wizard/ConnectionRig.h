@@ -269,7 +269,10 @@ private:
                 Qt::QueuedConnection);
             const bool onLink = dm->isRunning();
             const int errors = errorRecords();
-            station.unplug();
+            // A station set to be pulled as it answers goes by itself, once the page's command
+            // still on its way reaches it.
+            if (!station.pullPending())
+                station.unplug();
             // The box holds the loss once the manager has taken it in on this thread: the loss
             // logged and the station no longer connected. The page's command still on the link
             // meets the pull; when none was, or it had its answer before the pull, the loss is

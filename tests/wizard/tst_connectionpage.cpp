@@ -473,6 +473,9 @@ void TestConnectionPage::scenario()
     // is not reported lost again.
     if (page != QLatin1String("quit"))
         QCOMPARE(int(errors.size()), int(shown.count(QStringLiteral("i:25"))));
+    // The station was pulled as it answered, not before the request reached it.
+    if (setup.contains(QStringLiteral("pulledOnLeave")))
+        QCOMPARE(rig.station.pulls(), 1u);
     QCOMPARE(rig.snap.cloud.join(QLatin1Char(' ')), cloud);
     // The status text as the user last saw it: once the connected text, once the check of a
     // stored configuration (also after a second pass), or the wait after an interface change.

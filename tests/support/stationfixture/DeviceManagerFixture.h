@@ -72,6 +72,7 @@ public:
         pullArmed = true;
     }
     unsigned pulls() const { return pulled.load(); }
+    bool pullPending() const { return pullArmed.load(); }
 
     // Station messages received, in order (pings, 0x0000, left out unless withPings).
     QList<uint16_t> requestTypes(bool withPings = false) const
