@@ -26,6 +26,7 @@ private slots:
     void fatalConnectCodes();
     void sessionRetried();
     void unplugAndReplug();
+    void pulledAsItAnswersThenBack();
     void keepAliveNoticesUnplug();
     void keepAliveStopAndResume();
     void stopWhileWaitingForStation();
@@ -160,6 +161,26 @@ void TestDeviceManagerConnection::unplugAndReplug()
     QVERIFY(f.station.replug());
     QVERIFY(f.connectAndIdentify());
     QCOMPARE(error.count(), 1);
+}
+
+// Guards against a station plugged back after a loss being taken for lost again: the station
+// had answered the request that met the pull, and its answer never left; the new connection's
+// first requests are answered by what they ask, and the one loss is reported and logged once.
+void TestDeviceManagerConnection::pulledAsItAnswersThenBack()
+{
+    DeviceManagerFixture f;
+    QVERIFY(f.connectAndIdentify());
+    ThreadSpy error(&f.dm, &DeviceManager::deviceError);
+    f.station.pullAsItAnswers(0x0000);
+    f.dm.start(DEVICE_CMD_PING);
+    QVERIFY(f.waitFor(error));
+    QCOMPARE(f.station.pulls(), 1u);
+    QVERIFY(!f.dm.isConnected());
+    QVERIFY(f.station.replug());
+    QVERIFY(f.connectAndIdentify());
+    QVERIFY(f.dm.isConnected());
+    QCOMPARE(error.count(), 1);
+    QCOMPARE(f.logValues(LogKey::Error), QVariantList{0});
 }
 
 // Guards against an unplug while idle going unnoticed (the keep-alive is the only detector).

@@ -203,9 +203,12 @@ public:
 
     // Box answers in order: "Yes", "No", "Ok", "unplug" (the station is pulled while the box is
     // open, and the box closes once it holds the loss, so it returns no answer),
-    // "unplug+change" (the same, and an interface change held by the same box) or "No+unplug"
-    // (No, and the station is pulled as the box closes, so the loss reaches the page just
-    // after the answer). Past the list: Yes where offered, else Ok.
+    // "unplug+back" (the same, and the station is plugged back before the box closes, so it is
+    // there before the connection-lost box opens), "unplug+change" (the same as unplug, and an
+    // interface change held by the same box) or "No+unplug" (No, and the station is pulled as
+    // the box closes, so the loss reaches the page just after the answer). The
+    // connection-lost box plugs the station back while it is open; answered "Ok+backAfter",
+    // only as it closes. Past the list: Yes where offered, else Ok.
     QStringList answers;
     // Every box shown, as kind ("i", "q", "c", "w") and row: "q:71".
     QStringList boxes;
@@ -235,14 +238,21 @@ private:
         const QString row = rowOf(box.text());
         const QString shown = kindOf(box.icon()) + QLatin1Char(':') + row;
         boxes << shown;
-        // The connection-lost box: the station comes back while it is open.
+        const QString a = answers.isEmpty() ? QString() : answers.takeFirst();
+        // The connection-lost box: the station comes back while it is open, or as it closes
+        // (once the window's restart has asked for the station again).
         if (row == QLatin1String("25")) {
             lossOwed = false;
-            if (!station.stats().plugged)
+            if (a == QLatin1String("Ok+backAfter"))
+                QTimer::singleShot(0, page, [this] {
+                    if (!station.stats().plugged)
+                        station.replug();
+                });
+            else if (!station.stats().plugged)
                 station.replug();
         }
-        const QString a = answers.isEmpty() ? QString() : answers.takeFirst();
-        if (a == QLatin1String("unplug") || a == QLatin1String("unplug+change")) {
+        if (a == QLatin1String("unplug") || a == QLatin1String("unplug+back") ||
+            a == QLatin1String("unplug+change")) {
             // A lost station while the box is open: the box holds the loss until it closes.
             // What it let through while open is counted, so a row never passes on another order.
             int delivered = 0;
@@ -251,23 +261,42 @@ private:
                 QObject::connect(dm, &DeviceManager::deviceError, dm, count);
             const QMetaObject::Connection changeSeen =
                 QObject::connect(dm, &DeviceManager::netwInterfaceChange, dm, count);
+            // The end of the page's command still on the link, as this thread hears it: behind
+            // whatever that command reported (the loss it met included).
+            bool runEnded = false;
+            const QMetaObject::Connection endSeen = QObject::connect(
+                dm, &QThread::finished, page, [&runEnded] { runEnded = true; },
+                Qt::QueuedConnection);
+            const bool onLink = dm->isRunning();
             const int errors = errorRecords();
-            station.unplug();
+            // A station set to be pulled as it answers goes by itself, once the page's command
+            // still on its way reaches it.
+            if (!station.pullPending())
+                station.unplug();
             // The box holds the loss once the manager has taken it in on this thread: the loss
-            // logged and the station no longer connected. A ping is skipped while the worker
-            // still returns from the page's last command (the box may open first): it is given
-            // again until then.
+            // logged and the station no longer connected. The page's command still on the link
+            // meets the pull; when none was, or it had its answer before the pull, the loss is
+            // found as the keep-alive finds it: by one ping, given once the worker is free.
+            bool pinged = false;
             const bool held = waitInBox(
                 [&] {
-                    if (!dm->isRunning())
+                    if (errorRecords() > errors && !dm->isConnected())
+                        return true;
+                    if (!pinged && (!onLink || runEnded) && !dm->isBusy()) {
                         dm->ping();
-                    return errorRecords() > errors && !dm->isConnected();
+                        pinged = dm->isRunning();
+                    }
+                    return false;
                 },
                 15000);
+            QObject::disconnect(endSeen);
             // And the station reports another network interface before the box closes: the
             // box holds both.
             if (a == QLatin1String("unplug+change"))
                 dm->setNetwInterfaceChanged();
+            // Or the station is back before the box closes.
+            if (a == QLatin1String("unplug+back"))
+                station.replug();
             QObject::disconnect(lossSeen);
             QObject::disconnect(changeSeen);
             if (!held || delivered > 0)
@@ -286,7 +315,7 @@ private:
         }
         if (a == QLatin1String("No"))
             return QMessageBox::No;
-        if (a == QLatin1String("Ok"))
+        if (a == QLatin1String("Ok") || a == QLatin1String("Ok+backAfter"))
             return QMessageBox::Ok;
         return (box.standardButtons() & QMessageBox::Yes) ? QMessageBox::Yes : QMessageBox::Ok;
     }

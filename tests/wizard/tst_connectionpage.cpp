@@ -178,6 +178,10 @@ void TestConnectionPage::setUp(ConnectionRig &rig, const QStringList &setup)
             sb_set_status(sb, 0x003A, -20);
         } else if (word == QLatin1String("dhcpFail")) {
             sb_set_status(sb, 0x0034, -20);
+        } else if (word == QLatin1String("pulledOnLeave")) {
+            // The station answers the stored configuration test's leave of the network and is
+            // pulled out before that answer leaves.
+            rig.station.pullAsItAnswers(0x0037);
         } else if (word == QLatin1String("ifChange")) {
             // The first Wi-Fi initialisation finds the station on another interface.
             sb_add_fault(sb, 0x0030, 1, SB_FAULT_STATUS, -8);
@@ -211,7 +215,8 @@ void TestConnectionPage::setUp(ConnectionRig &rig, const QStringList &setup)
 // duplicate-address answers), fw / fwRefused / fwBadMd5 / fwEmpty / fwChunkFail (the image
 // offered), ip:zone
 // / ip:bare / ipFail / trFail (IP information and translation), locale:L, cfg:wifi / cfg:eth
-// (a stored configuration), joinFail / checkFail / dhcpFail (its test), ifChange (the first
+// (a stored configuration), joinFail / checkFail / dhcpFail (its test), pulledOnLeave (the
+// station is pulled as it answers the test's leave of the network), ifChange (the first
 // Wi-Fi initialisation reports a changed interface).
 void TestConnectionPage::scenario_data()
 {
@@ -331,6 +336,26 @@ void TestConnectionPage::scenario_data()
         << QStringList{"q:71", "i:25", "q:71"}
         << "token doublemac fwinfo ipinfo translate doublemac ipinfo translate"
         << "init=2 join=2 dhcp=2 cfg=2 mac=0 fw=0" << geoFr + " " + geoFr << "end";
+    // The station is pulled as it answers the test's last request, which still waits when the
+    // question opens; it had answered, and that answer never left. Whenever the station comes
+    // back around the connection-lost box (before it opens, while it is open, as it closes),
+    // its next connection is a new one that answers what it is asked: one loss, one box, one
+    // restart.
+    QTest::newRow("stored Wi-Fi works, pulled as it answers, back before the loss box")
+        << QStringList{"cfg:wifi", "pulledOnLeave"} << QStringList{"unplug+back", "Ok", "No"}
+        << QStringList{"q:71", "i:25", "q:71"}
+        << "token doublemac fwinfo ipinfo translate doublemac ipinfo translate"
+        << "init=2 join=2 dhcp=2 cfg=2 mac=0 fw=0" << geoFr + " " + geoFr << "end";
+    QTest::newRow("stored Wi-Fi works, pulled as it answers, back in the loss box")
+        << QStringList{"cfg:wifi", "pulledOnLeave"} << QStringList{"unplug", "Ok", "No"}
+        << QStringList{"q:71", "i:25", "q:71"}
+        << "token doublemac fwinfo ipinfo translate doublemac ipinfo translate"
+        << "init=2 join=2 dhcp=2 cfg=2 mac=0 fw=0" << geoFr + " " + geoFr << "end";
+    QTest::newRow("stored Wi-Fi works, pulled as it answers, back as the loss box closes")
+        << QStringList{"cfg:wifi", "pulledOnLeave"} << QStringList{"unplug", "Ok+backAfter", "No"}
+        << QStringList{"q:71", "i:25", "q:71"}
+        << "token doublemac fwinfo ipinfo translate doublemac ipinfo translate"
+        << "init=2 join=2 dhcp=2 cfg=2 mac=0 fw=0" << geoFr + " " + geoFr << "end";
     // The loss supersedes the change held with it: one restart, and the whole chain again
     // once the station is back (no interface-change notice, no jump past the identity).
     QTest::newRow("stored Wi-Fi works, station lost and interface changed during the question")
@@ -446,6 +471,13 @@ void TestConnectionPage::scenario()
              qPrintable(QStringLiteral("boxes shown [%1], expected [%2]; all [%3]; errors [%4]")
                             .arg(shown.join(QLatin1Char(' ')), boxes.join(QLatin1Char(' ')),
                                  rig.boxes.join(QLatin1Char(' ')), errors.join(QLatin1Char(' ')))));
+    // One loss record per connection-lost box: a loss is reported once, and a station put back
+    // is not reported lost again.
+    if (page != QLatin1String("quit"))
+        QCOMPARE(int(errors.size()), int(shown.count(QStringLiteral("i:25"))));
+    // The station was pulled as it answered, not before the request reached it.
+    if (setup.contains(QStringLiteral("pulledOnLeave")))
+        QCOMPARE(rig.station.pulls(), 1u);
     QCOMPARE(rig.snap.cloud.join(QLatin1Char(' ')), cloud);
     // The status text as the user last saw it: once the connected text, once the check of a
     // stored configuration (also after a second pass), or the wait after an interface change.

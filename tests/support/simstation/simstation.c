@@ -807,9 +807,20 @@ static void unplug_now(simstation_t *s)
     }
     s->scan_len = 0;
     reset_link(s);
+    /* What the behaviour queued for the host and had not yet sent (a reply to a message that
+       came just before the pull) goes with the link: a station plugged back in starts afresh
+       and never answers the host's next session with a message of the one before. */
     pthread_mutex_lock(&s->lock);
+    st_xfer_t *unsent = s->outq_head;
+    unsigned dropped = 0;
+    for (const st_xfer_t *x = unsent; x; x = x->next)
+        dropped++;
+    s->outq_head = NULL;
+    s->outq_tail = &s->outq_head;
+    s->stats.queued -= dropped < s->stats.queued ? dropped : s->stats.queued;
     s->stats.plugged = 0;
     pthread_mutex_unlock(&s->lock);
+    free_xfers(unsent);
 }
 
 /* ---- station thread ---- */

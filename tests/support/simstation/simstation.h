@@ -162,7 +162,8 @@ int simstation_send_frame(simstation_t *s, const uint8_t *payload, size_t len);
 /* Sends raw bytes as they stand in one packet (bad checksums, short frames, long form). */
 int simstation_send_raw(simstation_t *s, const uint8_t *bytes, size_t len);
 
-/* Unplugs the device now: the host sees the removal; the station forgets its link state. */
+/* Unplugs the device now: the host sees the removal; the station forgets its link state,
+ * messages queued for the host and not yet sent included. */
 void simstation_unplug(simstation_t *s);
 /* Plugs a fresh device back in (a reboot), announcing again. 0 or -1. Not in byte-stream
  * mode. */

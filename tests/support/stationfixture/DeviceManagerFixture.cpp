@@ -44,6 +44,11 @@ void SimulatedStation::hook(simstation_t *s, const uint8_t *msg, size_t len, voi
         simstation_unplug(s);
     } else {
         sb_handle(self->sb, msg, len);
+        if (len >= 2 && uint16_t(msg[0] | msg[1] << 8) == self->pullType.load() &&
+            self->pullArmed.exchange(false)) {
+            self->pulled++;
+            simstation_unplug(s);
+        }
     }
     self->inHook--;
 }

@@ -64,6 +64,15 @@ public:
     // 1: a reboot request (0x0017) unplugs the station and it never comes back.
     void setRebootNeverReturns(bool on) { rebootNeverReturns = on; }
     unsigned reboots() const { return sb_reboots(sb) + lostReboots.load(); }
+    // The station answers the next message of this type and is pulled out before its answer
+    // leaves: the host's request meets the end of the link, and the answer is never sent.
+    void pullAsItAnswers(uint16_t type)
+    {
+        pullType = type;
+        pullArmed = true;
+    }
+    unsigned pulls() const { return pulled.load(); }
+    bool pullPending() const { return pullArmed.load(); }
 
     // Station messages received, in order (pings, 0x0000, left out unless withPings).
     QList<uint16_t> requestTypes(bool withPings = false) const
@@ -125,6 +134,9 @@ private:
     sb_t *sb = nullptr;
     std::atomic<bool> rebootNeverReturns{false};
     std::atomic<unsigned> lostReboots{0};
+    std::atomic<uint16_t> pullType{0};
+    std::atomic<bool> pullArmed{false};
+    std::atomic<unsigned> pulled{0};
     std::atomic<int> inHook{0};
     std::atomic<bool> closing{false};
 };
