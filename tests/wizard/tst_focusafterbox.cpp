@@ -6,11 +6,13 @@
 #include <QAccessible>
 #include <QApplication>
 #include <QMap>
+#include <QScopeGuard>
 #include <QTest>
 
 #include <functional>
 
 #include "ReadAloud.h"
+#include "WaitTextFocus.h"
 #include "WifiPageRig.h"
 
 using namespace wifitest;
@@ -213,6 +215,10 @@ void TestFocusAfterBox::joinRefusalHeardOnceWhereTheUserGoesOn()
 // closes, and against a focus that walks over the list while it is not showing.
 void TestFocusAfterBox::secondVisitAfterUnplugHeardOnce()
 {
+    // Every wait's text would take the focus only much later than its answer: the scan that
+    // ends at once is heard only on the list.
+    WaitTextFocus::setDelay(600000);
+    const auto usualDelay = qScopeGuard([] { WaitTextFocus::setDelay(-1); });
     WifiPageRig rig;
     rig.addNetwork("Home", 0x84, 60);
     readaloud::FocusLog heard;
@@ -234,10 +240,10 @@ void TestFocusAfterBox::secondVisitAfterUnplugHeardOnce()
     QTRY_COMPARE_WITH_TIMEOUT(rig.wizard->currentPage(), static_cast<WizardPage *>(rig.page()), 20000);
     QVERIFY(rig.waitScanned());
     QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget *>(rig.list()));
-    // From the station-detected box's close: the Wi-Fi page's scan, then its list, each once;
-    // nothing of the connection page, nothing hidden.
+    // From the station-detected box's close: the Wi-Fi page's list, once; nothing of the
+    // connection page, nothing hidden, not the scan that ended at once.
     const QStringList names = heard.objectNames();
-    QVERIFY2(names == (QStringList{QStringLiteral("wifiMessageLabel"), rig.list()->objectName()}),
+    QVERIFY2(names == QStringList{rig.list()->objectName()},
              qPrintable(heard.describe()));
     QVERIFY2(heard.misheard().isEmpty(), qPrintable(heard.misheard()));
     QVERIFY(rig.waitIdle());
