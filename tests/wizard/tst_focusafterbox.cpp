@@ -212,7 +212,9 @@ void TestFocusAfterBox::joinRefusalHeardOnceWhereTheUserGoesOn()
 // The station is pulled during the join and put back while the window says it was lost; the
 // setup runs again to the Wi-Fi page, whose second visit is heard as its first: the scan, then
 // the list. Guards against the connection page's wait heard again as the station-detected box
-// closes, and against a focus that walks over the list while it is not showing.
+// closes, against a focus that walks over the list while it is not showing, and against the
+// rows of the first visit's scan, the chosen one above another, heard as they are cleared
+// behind the connection page (the list tells the bus of each new current row).
 void TestFocusAfterBox::secondVisitAfterUnplugHeardOnce()
 {
     // Every wait's text would take the focus only much later than its answer: the scan that
@@ -221,6 +223,7 @@ void TestFocusAfterBox::secondVisitAfterUnplugHeardOnce()
     const auto usualDelay = qScopeGuard([] { WaitTextFocus::setDelay(-1); });
     WifiPageRig rig;
     rig.addNetwork("Home", 0x84, 60);
+    rig.addNetwork("Cafe", 0x84, 40);
     readaloud::FocusLog heard;
     DesktopBoxes boxes(heard);
     boxes.whileOpen.insert(row(25), [&rig] { QVERIFY(rig.station.replug()); });
