@@ -60,13 +60,14 @@ WaitTextFocus::~WaitTextFocus()
     all.erase(std::remove(all.begin(), all.end(), this), all.end());
 }
 
-void WaitTextFocus::hold(QLabel *waitText)
+void WaitTextFocus::hold(QLabel *waitText, QWidget *from)
 {
     drop();
     if (!waitText)
         return;
+    const QWidget *scope = from ? from : owner;
     QWidget *current = owner->window()->focusWidget();
-    if (current && current != waitText && (current == owner || owner->isAncestorOf(current)))
+    if (current && current != waitText && (current == scope || scope->isAncestorOf(current)))
         letGo(current);
     if (waitText->hasFocus())
         return;

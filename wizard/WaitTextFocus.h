@@ -30,8 +30,9 @@ public:
     ~WaitTextFocus() override;
 
     // Takes the focus off the focused widget of scope (unless it is text itself) and gives it to
-    // text after delay(), if the wait is still on then.
-    void hold(QLabel *text);
+    // text after delay(), if the wait is still on then. With from, the focus is let go when it
+    // is anywhere in from (a page just entered takes it from the page it replaces).
+    void hold(QLabel *text, QWidget *from = nullptr);
     // The wait ended: its text no longer takes the focus.
     void drop();
     bool pending() const { return timer.isActive(); }

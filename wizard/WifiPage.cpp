@@ -424,6 +424,9 @@ void WifiPage::followSelection()
 
 void WifiPage::getWifiList()
 {
+    // The list tells the bus of every new current row, shown or not: with no current row, the
+    // rows of the last scan go without a word, and none is heard while the page is hidden.
+    networkList->setCurrentItem(nullptr);
     while (networkList->count() > 0)
         delete networkList->takeItem(0);
     networkList->clear();

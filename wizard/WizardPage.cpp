@@ -260,9 +260,15 @@ void WizardPage::takeFocus()
     if (!target && nextButton && nextButton->isEnabled() && nextButton->isVisibleTo(this))
         target = nextButton;
     // With nothing to press, what the page is doing is what a listener hears: its status, or
-    // its title while the status is a picture alone.
-    if (!target && statusLine && statusLine->isVisibleTo(this))
-        target = readsText(statusLine) ? statusLine : titleLabel;
+    // its title while the status is a picture alone. That text is most often a wait's, begun
+    // as the page was entered: it takes the focus as a wait's text does, once it has lasted a
+    // moment, and the focus the window had (the page left behind, an input of this page the
+    // wait disabled) lets go without a word meanwhile. A wait that ends at once is then heard
+    // only where the user goes on, never on a text already changed or emptied.
+    if (!target && statusLine && statusLine->isVisibleTo(this)) {
+        waitFocus->hold(readsText(statusLine) ? statusLine : titleLabel, window());
+        return;
+    }
     (target ? target : this)->setFocus(Qt::OtherFocusReason);
 }
 

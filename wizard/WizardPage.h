@@ -54,9 +54,10 @@ public:
     // Puts the keyboard focus into the page while the window shows it: an input of the page
     // (what the user types into or ticks) that holds it keeps it; else the page's first input
     // in tab order, else Next, else the status line while shown (the title while it shows a
-    // picture alone), else the page itself, so that keys reach this page and never a page left
-    // behind or none. The window calls it on each page switch; a page whose inputs
-    // come back after a wait calls it then, while focusIsIdle().
+    // picture alone) as a wait's text: a moment later if still idle, the focus letting go of
+    // whatever has it meanwhile without a word; else the page itself, so that keys reach this
+    // page and never a page left behind or none. The window calls it on each page switch; a
+    // page whose inputs come back after a wait calls it then, while focusIsIdle().
     void takeFocus();
     // True while the window shows the page and no widget takes keys for the user: the focus is
     // on nothing, on the page itself, or on a widget of the page that a wait disabled or hid.

@@ -6,11 +6,13 @@
 #include <QAccessible>
 #include <QApplication>
 #include <QMap>
+#include <QScopeGuard>
 #include <QTest>
 
 #include <functional>
 
 #include "ReadAloud.h"
+#include "WaitTextFocus.h"
 #include "WifiPageRig.h"
 
 using namespace wifitest;
@@ -210,11 +212,18 @@ void TestFocusAfterBox::joinRefusalHeardOnceWhereTheUserGoesOn()
 // The station is pulled during the join and put back while the window says it was lost; the
 // setup runs again to the Wi-Fi page, whose second visit is heard as its first: the scan, then
 // the list. Guards against the connection page's wait heard again as the station-detected box
-// closes, and against a focus that walks over the list while it is not showing.
+// closes, against a focus that walks over the list while it is not showing, and against the
+// rows of the first visit's scan, the chosen one above another, heard as they are cleared
+// behind the connection page (the list tells the bus of each new current row).
 void TestFocusAfterBox::secondVisitAfterUnplugHeardOnce()
 {
+    // Every wait's text would take the focus only much later than its answer: the scan that
+    // ends at once is heard only on the list.
+    WaitTextFocus::setDelay(600000);
+    const auto usualDelay = qScopeGuard([] { WaitTextFocus::setDelay(-1); });
     WifiPageRig rig;
     rig.addNetwork("Home", 0x84, 60);
+    rig.addNetwork("Cafe", 0x84, 40);
     readaloud::FocusLog heard;
     DesktopBoxes boxes(heard);
     boxes.whileOpen.insert(row(25), [&rig] { QVERIFY(rig.station.replug()); });
@@ -234,10 +243,10 @@ void TestFocusAfterBox::secondVisitAfterUnplugHeardOnce()
     QTRY_COMPARE_WITH_TIMEOUT(rig.wizard->currentPage(), static_cast<WizardPage *>(rig.page()), 20000);
     QVERIFY(rig.waitScanned());
     QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget *>(rig.list()));
-    // From the station-detected box's close: the Wi-Fi page's scan, then its list, each once;
-    // nothing of the connection page, nothing hidden.
+    // From the station-detected box's close: the Wi-Fi page's list, once; nothing of the
+    // connection page, nothing hidden, not the scan that ended at once.
     const QStringList names = heard.objectNames();
-    QVERIFY2(names == (QStringList{QStringLiteral("wifiMessageLabel"), rig.list()->objectName()}),
+    QVERIFY2(names == QStringList{rig.list()->objectName()},
              qPrintable(heard.describe()));
     QVERIFY2(heard.misheard().isEmpty(), qPrintable(heard.misheard()));
     QVERIFY(rig.waitIdle());

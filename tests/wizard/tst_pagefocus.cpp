@@ -4,9 +4,11 @@
 // page's saved configuration).
 #include <QApplication>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QTest>
 
 #include "ConnectionRig.h"
+#include "WaitTextFocus.h"
 #include "ReadAloud.h"
 #include "WifiPageRig.h"
 
@@ -26,13 +28,21 @@ public:
         QObject::connect(from, &WizardPage::goToNextPage, &context, [this] { begin(); });
         QObject::connect(from, &WizardPage::goToPage, &context, [this] { begin(); });
     }
-    // Ends once the window has handled the request of `from`. Called once `from` is shown, so
-    // that this runs after the window's link, that is, after the page switch.
-    void endOn(WizardPage *from)
+    // Ends once the page entered has the focus on something the user presses or types into:
+    // the waits it began as it was entered have ended (their texts would take the focus only
+    // much later, WaitTextFocus's delay being set long by the test).
+    void endOnceSettledIn(const WizardPage *to)
     {
-        QObject::connect(from, &WizardPage::goToNextPage, &context, [this] { end(); });
-        QObject::connect(from, &WizardPage::goToPage, &context, [this] { end(); });
+        QTRY_VERIFY_WITH_TIMEOUT(settledIn(to), 20000);
+        end();
     }
+    static bool settledIn(const WizardPage *to)
+    {
+        QWidget *focus = QApplication::focusWidget();
+        return focus && to->isAncestorOf(focus) && !qobject_cast<QLabel *>(focus);
+    }
+    const QList<readaloud::HeardFocus> &eventsSoFar() const { return heard.events(); }
+    QString describeSoFar() const { return heard.describe(); }
     void begin()
     {
         heard.clear();
@@ -116,6 +126,9 @@ void TestPageFocus::pageSwitchHeardOnce_data()
 void TestPageFocus::pageSwitchHeardOnce()
 {
     QFETCH(QString, from);
+    // A wait's text takes the focus only when the test says the wait has lasted.
+    WaitTextFocus::setDelay(600000);
+    const auto usualDelay = qScopeGuard([] { WaitTextFocus::setDelay(-1); });
     if (from == QLatin1String("welcome"))
         welcomeToConnection();
     else if (from == QLatin1String("connection"))
@@ -138,8 +151,12 @@ void TestPageFocus::welcomeToConnection()
     HandOver heard;
     heard.begin();
     QTest::keyClick(next, Qt::Key_Space);
-    heard.end();
     QCOMPARE(kit.wizard->currentPage(), &kit.wizard->connectionPage);
+    // The connection page waits for the station: nothing is heard as it is entered, and its
+    // text once the wait has lasted.
+    QVERIFY2(heard.eventsSoFar().isEmpty(), qPrintable(heard.describeSoFar()));
+    WaitTextFocus::settlePending();
+    heard.end();
     const QString fault = heard.fault(&kit.wizard->connectionPage);
     QVERIFY2(fault.isEmpty(), qPrintable(fault));
 }
@@ -161,10 +178,10 @@ void TestPageFocus::fromConnection(bool keepStored)
     QVERIFY(QTest::qWaitForWindowActive(&rig.w()));
     rig.start();
     QCOMPARE(rig.w().currentPage(), rig.page);
-    heard.endOn(rig.page);
     QVERIFY(rig.waitLeft());
     const QString to = keepStored ? QStringLiteral("end") : QStringLiteral("wifi");
     QTRY_COMPARE(rig.pageName(), to);
+    heard.endOnceSettledIn(rig.w().currentPage());
     const QString fault = heard.fault(rig.w().currentPage());
     QVERIFY2(fault.isEmpty(), qPrintable(fault));
 }
@@ -179,11 +196,11 @@ void TestPageFocus::wifiToFinal()
     rig.wizard->show();
     QVERIFY(QTest::qWaitForWindowActive(rig.wizard));
     QVERIFY(rig.enterAndScan());
-    heard.endOn(rig.page());
     QVERIFY(rig.clickRow(QStringLiteral("Home")));
     rig.typeKey(kWpaKey);
     QTest::keyClick(rig.edit("keyEdit"), Qt::Key_Return);
     QTRY_COMPARE_WITH_TIMEOUT(rig.wizard->currentPage(), &rig.wizard->endPage, 20000);
+    heard.endOnceSettledIn(&rig.wizard->endPage);
     const QString fault = heard.fault(&rig.wizard->endPage);
     QVERIFY2(fault.isEmpty(), qPrintable(fault));
     QVERIFY(rig.waitIdle());

@@ -526,7 +526,8 @@ void TstWelcomePage::checksHeardOnTheirStatus()
     QVERIFY(QTest::qWaitForWindowActive(f->wizard.get()));
     QVERIFY(waitUntil([&] { return f->cloud.requestsTo(kPingPath).size() >= 1; }, 10000));
     QVERIFY(!isReady());
-    QCOMPARE(QApplication::focusWidget(), status());
+    // The checks are still held: their text takes the focus once they have lasted a moment.
+    QTRY_COMPARE(QApplication::focusWidget(), status());
     QCOMPARE(readaloud::name(QApplication::focusWidget()), text(12));
     f->cloud.releaseHeld(kPingPath);
     QVERIFY2(waitUntil([&] { return isReady(); }, 10000), qPrintable(status()->text()));

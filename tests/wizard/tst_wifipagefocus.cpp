@@ -278,7 +278,10 @@ void TestWifiPageFocus::waitHeardOnItsStatus()
         QVERIFY(rig.waitFor(next, 1, 20000));
     }
     QVERIFY2(heard.faultDuringWait(2).isEmpty(), qPrintable(heard.faultDuringWait(2)));
-    QVERIFY(!heard.events().isEmpty());
+    // A join that ends at once leaves the page before its text is heard; the next page is
+    // entered without a word until its own wait has lasted or it has something to press.
+    const bool join = wait == QLatin1String("static") || (wait == QLatin1String("dhcp") && !refused);
+    QVERIFY(join || !heard.events().isEmpty());
     // The wait's text, when the wait lasted long enough to be heard, is heard first and while
     // it names the wait.
     for (int i = 0; i < heard.events().size(); ++i)
