@@ -133,6 +133,14 @@ void SimWalker::start()
     // Once the switch has run to its end.
     connect(window->pages(), &QStackedWidget::currentChanged, this, &SimWalker::checkFocusInPage,
             Qt::QueuedConnection);
+    // A page entered during a wait leaves the keys with nothing for a moment: the first widget
+    // of the window that takes them then is judged instead.
+    connect(qApp, &QApplication::focusChanged, this, [this](QWidget *, QWidget *now) {
+        if (focusOwed && now && now->window() == window) {
+            focusOwed = false;
+            checkFocusInPage();
+        }
+    });
     record(); // the page shown first (or to be shown by show()) changes no index
     auto *timer = new QTimer(this);
     connect(timer, &QTimer::timeout, this, &SimWalker::tick);
@@ -258,6 +266,9 @@ void SimWalker::checkFocusInPage()
         return;
     QWidget *page = window->pages()->currentWidget();
     QWidget *focus = window->focusWidget();
+    focusOwed = !focus;
+    if (!focus)
+        return;
     if (page && focus != page && !page->isAncestorOf(focus))
         misses << QStringLiteral("focus outside ") +
                       QString::fromLatin1(page->metaObject()->className());

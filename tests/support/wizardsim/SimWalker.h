@@ -108,6 +108,9 @@ private:
     bool leaveFactory = true;
     bool keepStoredWifi = false;
     bool keyboard = false;
+    // The page shown last left the keys with nothing (a wait): the next widget of the window
+    // that takes them must be in the page shown then.
+    bool focusOwed = false;
     QStringList misses;
     SimNetwork network;
     QStringList seen;
