@@ -381,9 +381,9 @@ void MyEndPage::modifyMainDeviceName()
     if (!inStep(Step::Naming))
         return;
     deviceManager->resetModuleIteration();
-    // The title ("Finalizing configuration...") names the wait: it holds the focus while the
-    // names are sent, so a listener hears the wait once and never the name field again as OK
-    // and the field are disabled.
+    // The title ("Finalizing configuration...") names the wait: the name field lets the focus
+    // go before OK and the field are disabled, so a listener never hears it again, and the
+    // title takes the focus if the names take a moment to send.
     holdFocusForWait(titleLabel);
     okButton->setEnabled(false);
     nameEdit->setEnabled(false);

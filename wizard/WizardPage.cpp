@@ -3,8 +3,8 @@
 #include <QAccessible>
 
 #include <QAbstractButton>
-#include <QFocusEvent>
 #include <QCoreApplication>
+#include <QFocusEvent>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLayout>
